@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <string_view>
+
+#include "core/geometry.h"
+
+class ScreenPlugin;
+class Pacer;
+class SettingsFile;
+class Shell;
+
+// Start and stop of the automation modes, as the routines may call them: the
+// connection monitor's recovery and the digger when it gives up.
+class AssistantCommands {
+public:
+    virtual ~AssistantCommands() = default;
+    virtual void stopAssistant() = 0;
+    virtual void startIdleAssistant() = 0;
+};
+
+// Process-wide values shared by the routines. They live as long as the
+// process; starting or stopping a mode does not reset them.
+struct GameState {
+    // Refreshed by bindPlugin on the UI thread, read by the worker thread.
+    std::atomic<bool> preferSomersaultCloud{false};
+    std::atomic<bool> useWarehouseMaps{false};
+
+    // Worker thread only.
+    Point foundPoint{-1, -1};
+    bool sectSubmittable = false;
+    bool pavilionSubmittable = false;
+    bool refinementSubmittable = false;
+    bool refinementHandIn = false;
+    bool tokenSubmittable = false;
+    bool guildSubmittable = false;
+    Point digSite{0, 0};
+    Point regionPoint{0, 0};
+};
+
+// The one context every routine receives: the plugin, the pacer, the settings
+// file, the shell and the process-wide state. The program makes one; a test
+// makes its own with fakes.
+struct Game {
+    ScreenPlugin& plugin;
+    Pacer& pacer;
+    SettingsFile& settings;
+    Shell& shell;
+    std::string runDir;
+    AssistantCommands* control = nullptr;
+    GameState state;
+
+    // The run directory followed by a relative path such as "/plugin/关闭.bmp".
+    std::string path(std::string_view relative) const { return runDir + std::string(relative); }
+};
+
+// Binds the plugin to the main window, selects the dictionary from
+// "操作系统" and refreshes the two cached flags.
+void bindPlugin(Game& game);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Config.ini: an INI file in the format of the Windows profile routines, GBK
+// on disk, UTF-8 in memory. Every read reads the file anew; every write
+// replaces the file atomically and changes its own item only.
+class SettingsFile {
+public:
+    struct Item {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+
+    // path: the file, normally runDirectory() + "/Config.ini".
+    explicit SettingsFile(std::string path);
+
+    // The stored value, or fallback when the file, section or key is missing.
+    std::string readSetting(std::string_view section, std::string_view key,
+                            std::string_view fallback) const;
+
+    // Stores one value; a failure is not reported and leaves the file as it was.
+    void writeSetting(std::string_view section, std::string_view key, std::string_view value);
+
+    // Stores several values in one atomic replacement of the file, in order.
+    void writeSettings(const std::vector<Item>& items);
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};

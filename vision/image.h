@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A frame or picture in memory: row-major, top row first, one 32-bit value
+// per pixel laid out as 0xAARRGGBB (the layout of QImage::Format_RGB32 and of
+// a little-endian BGRA buffer). Alpha is ignored by every recogniser.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    Image() = default;
+    Image(int w, int h, std::uint32_t fill = 0xff000000u)
+        : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
+    std::uint32_t& at(int x, int y) {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
+};
+
+inline constexpr std::uint32_t rgb(int r, int g, int b) {
+    return 0xff000000u | (static_cast<std::uint32_t>(r & 0xff) << 16) |
+           (static_cast<std::uint32_t>(g & 0xff) << 8) | static_cast<std::uint32_t>(b & 0xff);
+}
