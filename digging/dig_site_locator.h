@@ -1,0 +1,30 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "core/geometry.h"
+
+struct Game;
+
+// One known treasure map: the colour of its picture at the probe point, the
+// point to dig at, and the point of its region clicked just before.
+struct SiteEntry {
+    std::string_view colour;  // "rrggbb", lower case
+    Point digSite;
+    Point regionPoint;
+};
+
+// The 40 known maps, grouped by region in the order the regions are tried.
+// Consecutive entries with the same region point form one region.
+std::span<const SiteEntry> siteTable();
+
+// The client point whose colour identifies a map's picture.
+inline constexpr Point kProbePoint{17, 193};
+
+// Recognises the map whose picture is showing from the colour at the probe
+// point, reading the colour once per region tried. On a match sets
+// game.state.digSite and game.state.regionPoint and returns true. Otherwise
+// both stay (0, 0), the user is shown the colours of the probe box's corners
+// and "无该藏宝图挖宝点数据!", and the result is false.
+bool locateDigSite(Game& game);
