@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/shell.h"
+
+class Pacer;
+class ScenePlugin;
+class Trace;
+class VirtualScheduler;
+
+// The shell of a simulated run. Records status texts, menu states and
+// message boxes in the trace (a message box is answered at once);
+// goToAddress is recorded, fires the scene's "reload" rules and then waits
+// 2000 ms on the pacer. Status texts also fire the scene's "status" rules.
+class FakeShell : public Shell {
+public:
+    FakeShell(VirtualScheduler& scheduler, Trace& trace, Pacer& pacer, ScenePlugin& plugin);
+
+    void statusLine(const std::string& text) override;
+    void setMenuState(MenuState state) override;
+    void messageBox(const std::string& text) override;
+    void goToAddress() override;
+
+private:
+    VirtualScheduler& scheduler_;
+    Trace& trace_;
+    Pacer& pacer_;
+    ScenePlugin& plugin_;
+};
