@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <stop_token>
+
+#include "automation/game.h"
+#include "core/shell.h"
+
+class ThreadLauncher;
+
+// Starts and stops the two automation modes. Each mode runs on one worker
+// thread; both begin with automationPrologue, which runs the daily chores and
+// then starts the monitor thread on the connection monitor. The four start and
+// stop items of the menu follow through Shell::setMenuState.
+//
+// Threads are ended cooperatively: every thread gets a stop source of its own,
+// and a stop request makes the thread's next plugin operation or wait throw
+// Stopped. Start and stop are serialised by one mutex, so a stop that races a
+// start (F12 while the menu command runs) leaves menus and threads consistent.
+// Shell::setMenuState is called under that mutex and must not block (the
+// program queues it to the UI thread).
+//
+// At most one worker and one monitor run at a time: a start that replaces the
+// worker, and a prologue that replaces the monitor, stop the thread they
+// replace, so that no thread is left that a stop could not reach.
+//
+// The program and the scene simulator construct it and set game.control to it.
+class AssistantControl : public AssistantCommands {
+public:
+    // diggerBody: what the digger's worker runs after the prologue (the
+    // program passes runDigLoop).
+    AssistantControl(Game& game, ThreadLauncher& launcher, std::function<void(Game&)> diggerBody);
+    AssistantControl(const AssistantControl&) = delete;
+    AssistantControl& operator=(const AssistantControl&) = delete;
+
+    // Menu "启用自动挖宝": menus to "digger started", then a new worker that
+    // runs the prologue and the digger body.
+    void startDigger();
+
+    // Menu "启用挂机辅助" and the connection monitor's recovery: menus to
+    // "assistant started", then a new worker on the task runner.
+    void startIdleAssistant() override;
+
+    // Menus to idle and stop requested, returning at once. What is stopped
+    // depends on the calling thread:
+    // - any thread but the worker and the monitor (UI, hotkey): both;
+    // - the worker: the monitor, then the worker itself; the call throws
+    //   Stopped, so nothing after it runs;
+    // - the monitor: the worker only; the call returns so the monitor can go
+    //   on with its recovery.
+    void stopAssistant() override;
+
+    // Runs on the worker thread: the daily chores, then a new monitor thread on
+    // the connection monitor (not waited for).
+    void automationPrologue();
+
+    // Program exit: stops both threads without touching the menus; later
+    // starts do nothing. The caller joins the launcher's threads.
+    void shutdown();
+
+    // The main window is about to be destroyed: stops the worker only.
+    void endWorker();
+
+private:
+    enum class Caller { Other, Worker, Monitor };
+    Caller callerLocked() const;
+    // Replaces a thread's stop source with a fresh one, stopping the old one.
+    static std::stop_token replaceLocked(std::stop_source& source);
+    void startWorker(MenuState state, std::function<void()> body);
+    void startMonitor();
+
+    Game& game_;
+    ThreadLauncher& launcher_;
+    std::function<void(Game&)> diggerBody_;
+
+    std::mutex mutex_;
+    // The stop sources of the last started worker and monitor; no state
+    // before the first start.
+    std::stop_source worker_{std::nostopstate};
+    std::stop_source monitor_{std::nostopstate};
+    bool shutDown_ = false;
+};

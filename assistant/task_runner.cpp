@@ -1,0 +1,46 @@
+#include "assistant/task_runner.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "assistant/assistant_control.h"
+#include "assistant/quests/quest_table.h"
+#include "automation/game.h"
+#include "core/shell.h"
+#include "core/stop.h"
+#include "settings/settings_file.h"
+
+namespace {
+constexpr int kFirstPosition = 1;
+constexpr int kLastPosition = 19;
+}  // namespace
+
+void runTaskRunner(Game& game) {
+    auto* control = dynamic_cast<AssistantControl*>(game.control);
+    if (control == nullptr) throw std::logic_error("the task runner needs the assistant control");
+    control->automationPrologue();
+    walkQuestList(game);
+}
+
+void walkQuestList(Game& game) {
+    for (int position = kFirstPosition; position <= kLastPosition; ++position) {
+        throwIfStopped();
+        const std::string name =
+            game.settings.readSetting("任务列表", "任务" + std::to_string(position), "");
+        if (name.empty()) continue;
+        if (game.settings.readSetting("任务", name, "假") != "真") continue;
+        throwIfStopped();
+        game.shell.statusLine(name + "→开始");
+        dispatchQuest(game, name);
+        throwIfStopped();
+        game.shell.statusLine(name + "→结束");
+    }
+}
+
+void dispatchQuest(Game& game, std::string_view name) {
+    for (const QuestEntry& entry : questTable()) {
+        if (entry.name != name) continue;
+        if (entry.routine != nullptr) entry.routine(game);
+        return;
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+struct Game;
+
+// The body of the idle assistant's worker thread: the prologue shared with the
+// digger (daily chores, then the monitor thread), then one walk down the
+// user's quest list, positions 1 to 19 of section "任务列表" in Config.ini.
+// Each position is read afresh from the file when the walk reaches it; a
+// ticked quest is announced with "→开始", run to its end, and closed with
+// "→结束" on the status line. Returns after position 19.
+//
+// game.control must be the AssistantControl that started the worker.
+void runTaskRunner(Game& game);
+
+// The walk down the quest list alone, without the prologue.
+void walkQuestList(Game& game);
+
+// Runs the routine of the quest with exactly this name (no trimming, no case
+// folding) and returns when it returns. A name outside the quest table, or one
+// whose routine does not exist yet, does nothing.
+void dispatchQuest(Game& game, std::string_view name);
