@@ -1,0 +1,73 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "core/geometry.h"
+
+struct Game;
+
+// The quest tracker walk: reads the game's quest window for one quest and acts
+// on what it finds. Closing popups, opening the window, finding the quest's
+// header, expanding its group and the scroll step are shared by every member;
+// a member is described by a WalkMember.
+
+// Where a run of the walk goes after a member has looked at the quest's state.
+enum class WalkNext {
+    End,             // this run ends
+    StartOver,       // this run ends and a new one starts from the top
+    Scroll,          // the scroll step follows
+    NestThenScroll,  // a new run starts; when it has ended, this run goes on with the scroll step
+};
+
+// The points one run of the walk has found.
+struct WalkSighting {
+    Point header;
+    Point entry;  // the entry's point, or the header's for members without an entry level
+    Point state;  // the state text the member acts on
+};
+
+// One state text the member looks for, and what it does when the text shows.
+struct StateCheck {
+    std::string_view text;
+    std::string_view colorFormat;
+    WalkNext (*act)(Game&, const WalkSighting&);
+};
+
+struct WalkMember {
+    std::string_view header;
+    // Empty for members whose state text sits beside the header.
+    std::string_view entry = {};
+    // Rows of the state region, relative to the y of the entry (or header);
+    // the region spans the header's x to 100 pixels right of it.
+    int stateTop = 0;
+    int stateBottom = 35;
+    // Tested in order; the first one found acts.
+    std::span<const StateCheck> checks = {};
+    // Neither state text shows.
+    WalkNext nothingFound = WalkNext::End;
+    // A two-level member whose entry is not under the header.
+    WalkNext entryMissing = WalkNext::End;
+    // When set, replaces the entry and state checks; gets the header's point.
+    WalkNext (*ownChecks)(Game&, Point header) = nullptr;
+    // When set, runs at the start of every run.
+    void (*beforeRun)(Game&) = nullptr;
+};
+
+// Runs the walk for one member until it ends. Starting over is a loop, and
+// nested runs are counted, not recursed into, so the walk may repeat for days
+// without growing the stack.
+void runQuestTrackerWalk(Game& game, const WalkMember& member);
+
+// Sends the character to an open quest: clicks its point, uses fast travel
+// when preferred, confirms the travel dialog, closes popups and waits.
+// statusBeforeWait, when not empty, goes to the status line before the last wait.
+void travelToQuest(Game& game, Point point, int firstWait, int lastWait,
+                   std::string_view statusBeforeWait = {});
+
+// The members of the family; the sect member lives with the sect quest.
+void walkEscortQuest(Game& game);
+void walkPavilionQuest(Game& game);
+void walkRefinementQuest(Game& game);
+void walkTokenQuest(Game& game);
+void walkGuildQuest(Game& game);

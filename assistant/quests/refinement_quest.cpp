@@ -1,0 +1,51 @@
+#include "assistant/quests/refinement_quest.h"
+
+#include <array>
+
+#include "assistant/quests/daily_list.h"
+#include "assistant/quests/dialog_probe.h"
+#include "assistant/quests/quest_tracker_walk.h"
+#include "automation/common_actions.h"
+#include "automation/game.h"
+#include "core/pacer.h"
+
+namespace {
+constexpr int kOpenListMs = 500;
+constexpr int kTabMs = 1000;
+constexpr int kAfterPopupsMs = 500;
+constexpr int kTravelListMs = 1500;
+constexpr int kTravelTabMs = 200;
+
+// The dialog at the end of the travel, tested in this order. "我" is the
+// hand-in dialog: it arms the walk's hand-in instead of being clicked.
+constexpr std::array kProbes{
+    DialogProbe{"我", "ffffff-000000", {406, 283, 420, 297}, 0},
+    DialogProbe{"任", "fffda5-000000", {569, 372, 583, 386}, 1},
+    DialogProbe{"天", "ffffff-000000", {408, 297, 422, 312}, 1},
+};
+}  // namespace
+
+void runRefinementQuest(Game& game) {
+    const DailyRow& row = dailyRow(DailyQuest::Refinement);
+    while (true) {
+        game.state.refinementSubmittable = false;
+        openQuestWindow(game);
+        walkRefinementQuest(game);
+        closePopups(game);
+        openDailyList(game, row, kOpenListMs, kTabMs);
+        if (counterFull(game, row) && !game.state.refinementSubmittable) return;
+
+        while (true) {
+            game.state.refinementHandIn = false;
+            closePopups(game);
+            game.pacer.sleep(kAfterPopupsMs);
+            const DialogProbe* shown = answerFirstProbe(game, kProbes);
+            if (shown == &kProbes[0] && game.state.refinementSubmittable) {
+                game.state.refinementHandIn = true;
+            }
+            if (shown) break;
+            openDailyList(game, row, kTravelListMs, kTravelTabMs);
+            travelByRow(game, row);
+        }
+    }
+}
