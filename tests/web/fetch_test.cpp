@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <nlohmann/json.hpp>
+
+#include "web/http_fetcher.h"
+
+extern char** environ;
+
+namespace {
+
+// The recording server of this folder, started once for the whole suite.
+class RecordingServer {
+public:
+    RecordingServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const char* argv[] = {"python3", RECORDING_SERVER, nullptr};
+        if (posix_spawnp(&pid_, "python3", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string line;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+        close(fds[0]);
+        port_ = line.empty() ? 0 : std::stoi(line);
+    }
+    ~RecordingServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const {
+        return "http://" + host + ":" + std::to_string(port_) + path;
+    }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+RecordingServer& server() {
+    static RecordingServer s;
+    return s;
+}
+
+nlohmann::json echo(const std::string& url, FetchOptions& options) {
+    const std::string body = HttpFetcher::fetch(url, options);
+    return body.empty() ? nlohmann::json() : nlohmann::json::parse(body);
+}
+
+// The value of a received header, "" when absent; count of occurrences too.
+std::string header(const nlohmann::json& record, const std::string& name, int* count = nullptr) {
+    std::string value;
+    int n = 0;
+    for (const auto& h : record["headers"]) {
+        if (h[0].get<std::string>() == name) {
+            value = h[1].get<std::string>();
+            ++n;
+        }
+    }
+    if (count) *count = n;
+    return value;
+}
+
+TEST(Fetch, GetSendsThePathQueryAndDefaultHeaders) {
+    ASSERT_GT(server().port(), 0);
+    FetchOptions options;
+    options.method = "PUT";
+    const std::string url = server().url("/echo/a/b?c=1");
+    const auto record = echo(url, options);
+    ASSERT_FALSE(record.is_null());
+    EXPECT_EQ(record["method"], "GET");
+    EXPECT_EQ(options.method, "GET");  // the caller's variable is replaced
+    EXPECT_EQ(record["path"], "/echo/a/b?c=1");
+    EXPECT_EQ(header(record, "Referer"), url);
+    EXPECT_EQ(header(record, "Accept-Language"), "zh-cn");
+    EXPECT_EQ(header(record, "User-Agent"), HttpFetcher::kUserAgent);
+    EXPECT_NE(header(record, "Accept").find("image/gif"), std::string::npos);
+    EXPECT_EQ(header(record, "Content-Type"), "");
+    EXPECT_NE(options.headers.find("Accept-Language: zh-cn\r\n"), std::string::npos);
+}
+
+TEST(Fetch, HostWithCapitalsIsConnectedInLowerCaseAndNoPathGivesSlash) {
+    FetchOptions options;
+    const auto record = echo(server().url("/echo", "LOCALHOST"), options);
+    ASSERT_FALSE(record.is_null());
+    EXPECT_EQ(header(record, "Host"), "localhost:" + std::to_string(server().port()));
+    // A path-less address of a known host is requested as "/", which this
+    // server answers with 404: the body still comes back, no status check.
+    FetchOptions plain;
+    EXPECT_EQ(HttpFetcher::fetch("http://127.0.0.1:" + std::to_string(server().port()), plain),
+              "not found");
+}
+
+TEST(Fetch, LowerCasePostIsSentAsGivenWithItsBody) {
+    FetchOptions options;
+    options.method = "post";
+    options.postData = "a=1&b=%E4";
+    const auto record = echo(server().url("/echo/form"), options);
+    ASSERT_FALSE(record.is_null());
+    EXPECT_EQ(record["method"], "post");
+    EXPECT_EQ(options.method, "post");
+    EXPECT_EQ(record["body"], "a=1&b=%E4");
+    EXPECT_EQ(header(record, "Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(header(record, "Content-Length"), "9");
+}
+
+TEST(Fetch, EmptyPostHasNeitherContentTypeNorLength) {
+    FetchOptions options;
+    options.method = "POST";
+    const auto record = echo(server().url("/echo/empty"), options);
+    ASSERT_FALSE(record.is_null());
+    EXPECT_EQ(record["method"], "POST");
+    int types = 0;
+    int lengths = 0;
+    header(record, "Content-Type", &types);
+    header(record, "Content-Length", &lengths);
+    EXPECT_EQ(types, 0);
+    EXPECT_EQ(lengths, 0);
+}
+
+TEST(Fetch, CallerHeadersStayAndStopOnlyTheirDefault) {
+    FetchOptions options;
+    options.headers = "accept: text/plain\r\nX-Mine: 1\r\n";
+    const auto record = echo(server().url("/echo"), options);
+    ASSERT_FALSE(record.is_null());
+    int accepts = 0;
+    EXPECT_EQ(header(record, "accept", &accepts), "text/plain");
+    EXPECT_EQ(accepts, 1);
+    EXPECT_EQ(header(record, "Accept"), "");
+    EXPECT_EQ(header(record, "X-Mine"), "1");
+    EXPECT_EQ(header(record, "Accept-Language"), "zh-cn");
+}
+
+TEST(Fetch, RawResponseHeadersOfTheLastResponse) {
+    FetchOptions options;
+    options.wantResponseHeaders = true;
+    const auto record = echo(server().url("/redirect"), options);
+    ASSERT_FALSE(record.is_null());
+    EXPECT_EQ(record["path"], "/echo/after-redirect");
+    EXPECT_EQ(options.responseHeaders.rfind("HTTP/1.1 200", 0), 0u) << options.responseHeaders;
+    EXPECT_NE(options.responseHeaders.find("X-Test: recorded\r\n"), std::string::npos);
+    EXPECT_EQ(options.responseHeaders.find("302"), std::string::npos);
+    EXPECT_EQ(options.contentType, "application/json");
+}
+
+TEST(Fetch, BodyEndsAtItsFirstZeroByte) {
+    EXPECT_EQ(HttpFetcher::fetch(server().url("/zero")), "before");
+}
+
+TEST(Fetch, LargeBodyArrivesWholeWhileThePumpRuns) {
+    FetchOptions options;
+    int pumps = 0;
+    options.pump = [&] { ++pumps; };
+    const std::string body = HttpFetcher::fetch(server().url("/big"), options);
+    ASSERT_EQ(body.size(), 5u * 1024 * 1024);
+    for (std::size_t i = 0; i < body.size(); i += 4099) {
+        EXPECT_EQ(static_cast<unsigned char>(body[i]), i % 255 + 1) << i;
+    }
+    // At least one dispatch for every 512 bytes.
+    EXPECT_GE(pumps, static_cast<int>(body.size() / 512));
+}
+
+TEST(Fetch, NoConnectionGivesTheEmptyText) {
+    // A port nobody listens on: bind one, note it, close it.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    EXPECT_EQ(HttpFetcher::fetch("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/"), "");
+    EXPECT_EQ(HttpFetcher::fetch(""), "");
+    EXPECT_EQ(HttpFetcher::fetch("http://"), "");
+}
+
+TEST(Fetch, AServerThatNeverAnswersGivesTheEmptyTextAfterTheTimeOut) {
+    EXPECT_EQ(HttpFetcher::fetch(server().url("/hang")), "");
+}
+
+TEST(Fetch, ProxyReceivesPlainHttpRequests) {
+    // The recording server plays the proxy: it sees the absolute address.
+    FetchOptions options;
+    options.proxy = "127.0.0.1:" + std::to_string(server().port());
+    const auto record = echo("http://game.invalid/echo/through-proxy", options);
+    ASSERT_FALSE(record.is_null());
+    EXPECT_EQ(record["path"], "http://game.invalid/echo/through-proxy");
+}
+
+}  // namespace

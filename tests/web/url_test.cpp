@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "web/http_fetcher.h"
+
+namespace {
+struct UrlCase {
+    const char* url;
+    bool https;
+    const char* host;
+    int port;
+    const char* path;
+};
+
+class SplitUrl : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(SplitUrl, GivesHostPortAndPath) {
+    const UrlCase& c = GetParam();
+    const UrlParts parts = splitUrl(c.url);
+    EXPECT_EQ(parts.https, c.https);
+    EXPECT_EQ(parts.host, c.host);
+    EXPECT_EQ(parts.port, c.port);
+    EXPECT_EQ(parts.path, c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitUrl,
+    ::testing::Values(UrlCase{"http://game.example", false, "game.example", 80, "/"},
+                      UrlCase{"http://game.example:8080/a/b?c=1", false, "game.example", 8080,
+                              "/a/b?c=1"},
+                      UrlCase{"http://Game.EXAMPLE/Go/", false, "game.example", 80, "/Go/"},
+                      UrlCase{"HTTP://game.example/x", false, "game.example", 80, "/x"},
+                      // Without a scheme the address is host[:port][/path].
+                      UrlCase{"game.example:81/go/?server=33", false, "game.example", 81,
+                              "/go/?server=33"},
+                      UrlCase{"game.example", false, "game.example", 80, "/"},
+                      // https is a scheme too, with its own default port.
+                      UrlCase{"https://secure.example/go/", true, "secure.example", 443, "/go/"},
+                      UrlCase{"https://secure.example:8443", true, "secure.example", 8443, "/"}));
+
+TEST(DefaultHeaders, AreAppendedInOrderWhenAbsent) {
+    std::string headers;
+    HttpFetcher::addDefaultHeaders(headers, "http://h/p", false, "");
+    const auto accept = headers.find("Accept: image/gif");
+    const auto referer = headers.find("Referer: http://h/p\r\n");
+    const auto language = headers.find("Accept-Language: zh-cn\r\n");
+    ASSERT_NE(accept, std::string::npos);
+    ASSERT_NE(referer, std::string::npos);
+    ASSERT_NE(language, std::string::npos);
+    EXPECT_LT(accept, referer);
+    EXPECT_LT(referer, language);
+    EXPECT_EQ(headers.find("Content-"), std::string::npos);
+}
+
+TEST(DefaultHeaders, AnExistingLineInAnyCaseStopsOnlyItsOwnDefault) {
+    std::string headers = "accept: text/html\r\n";
+    HttpFetcher::addDefaultHeaders(headers, "http://h/", false, "");
+    EXPECT_EQ(headers.find("image/gif"), std::string::npos);
+    EXPECT_NE(headers.find("Referer: http://h/"), std::string::npos);
+    EXPECT_NE(headers.find("Accept-Language: zh-cn"), std::string::npos);
+}
+
+TEST(DefaultHeaders, PostDataAddsTypeAndLengthEvenWhenTheCallerHasThem) {
+    std::string headers = "Content-Type: text/plain\r\n";
+    HttpFetcher::addDefaultHeaders(headers, "http://h/", true, "a=1&b=2");
+    EXPECT_NE(headers.find("Content-Type: application/x-www-form-urlencoded\r\n"),
+              std::string::npos);
+    EXPECT_NE(headers.find("Content-Length: 7\r\n"), std::string::npos);
+    std::string empty;
+    HttpFetcher::addDefaultHeaders(empty, "http://h/", true, "");
+    EXPECT_EQ(empty.find("Content-"), std::string::npos);
+}
+}  // namespace
