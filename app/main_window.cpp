@@ -1,0 +1,208 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QWebEngineView>
+#include <cmath>
+
+#include "app/pumped_wait.h"
+#include "app/restore_window.h"
+#include "app/start_page.h"
+#include "app/window_hints.h"
+#include "settings/settings_file.h"
+
+const QString MainWindow::kTitle = QStringLiteral("网游辅助");
+const QString MainWindow::kDesignAddress =
+    QStringLiteral("http://127.0.0.1:8033/go/?server=33&pid=0");
+
+namespace {
+// Client geometry of the controls (left, top, width, height).
+constexpr QRect kStatusCaption{8, 0, 40, 24};
+constexpr QRect kStatus{55, 0, 872, 24};
+constexpr QRect kRemoveAdsButton{930, 0, 73, 24};
+constexpr QRect kAddressCaption{8, 25, 40, 24};
+constexpr QRect kAddressBar{54, 25, 874, 24};
+constexpr QRect kGoButton{930, 25, 73, 24};
+constexpr QRect kBrowser{4, 50, 1007, 635};
+
+// The window's design size and position.
+constexpr QSize kWindowSize{1015, 735};
+constexpr QPoint kWindowPosition{50, 0};
+
+// The go command's wait, in milliseconds.
+constexpr int kGoWaitMs = 2000;
+}  // namespace
+
+MainWindow::MainWindow(SettingsFile& settings, bool taskbarEntry, QWidget* parent)
+    : QMainWindow(parent, taskbarEntry ? Qt::Window : Qt::Dialog), settings_(settings) {
+    setObjectName("MainWindow");
+    setWindowTitle(kTitle);
+    buildControls();
+    buildMenus();
+
+    const std::string stored =
+        settings_.readSetting("System", "Url", addressBar_->text().toStdString());
+    addressBar_->setText(QString::fromStdString(stored));
+
+    resize(kWindowSize);
+    move(kWindowPosition);
+    if (!taskbarEntry) skipTaskbar(this);
+}
+
+MainWindow::~MainWindow() {
+    settings_.writeSetting("System", "Url", addressBar_->text().toStdString());
+    delete restoreWindow_;
+}
+
+QWidget* MainWindow::clientArea() const { return centralWidget(); }
+
+void MainWindow::buildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName("clientArea");
+    // The page must fit whole; the area below and right of it stays empty.
+    client->setMinimumSize(kBrowser.right() + 1, kBrowser.bottom() + 1);
+    setCentralWidget(client);
+
+    auto* statusCaption = new QLabel("状态：", client);
+    statusCaption->setObjectName("标签2");
+    statusCaption->setGeometry(kStatusCaption);
+
+    status_ = new QLabel(client);
+    status_->setObjectName("辅助运行状态");
+    status_->setGeometry(kStatus);
+
+    removeAdsButton_ = new QPushButton("智能去广告", client);
+    removeAdsButton_->setObjectName("智能去广告");
+    removeAdsButton_->setGeometry(kRemoveAdsButton);
+    connect(removeAdsButton_, &QPushButton::clicked, this, &MainWindow::removeAdsRequested);
+
+    auto* addressCaption = new QLabel("地址：", client);
+    addressCaption->setObjectName("标签1");
+    addressCaption->setGeometry(kAddressCaption);
+
+    addressBar_ = new QLineEdit(kDesignAddress, client);
+    addressBar_->setObjectName("地址栏");
+    addressBar_->setGeometry(kAddressBar);
+    // Enter navigates at once, without the go command's wait.
+    connect(addressBar_, &QLineEdit::returnPressed, this, &MainWindow::navigateToAddress);
+
+    goButton_ = new QPushButton("转到", client);
+    goButton_->setObjectName("转到");
+    goButton_->setGeometry(kGoButton);
+    connect(goButton_, &QPushButton::clicked, this, [this] { goToAddress(); });
+
+    browser_ = new QWebEngineView(client);
+    browser_->setObjectName("超文本浏览框1");
+    browser_->setGeometry(kBrowser);
+    browser_->setZoomFactor(1.0);
+    browser_->setHtml(startPageHtml());
+}
+
+void MainWindow::buildMenus() {
+    QMenu* tools = menuBar()->addMenu("辅助工具");
+    connect(tools->addAction("辅助设置"), &QAction::triggered, this, &MainWindow::settingsRequested);
+    tools->addSeparator();
+    startDigger_ = tools->addAction("启用自动挖宝");
+    stopDigger_ = tools->addAction("停止自动挖宝(F12)");
+    tools->addSeparator();
+    startAssistant_ = tools->addAction("启用挂机辅助");
+    stopAssistant_ = tools->addAction("停止挂机辅助(F12)");
+    tools->addSeparator();
+    connect(tools->addAction("最小化窗口"), &QAction::triggered, this, [this] { toggleMainWindow(); });
+    tools->addSeparator();
+    connect(tools->addAction("退出"), &QAction::triggered, this, &MainWindow::exitRequested);
+
+    connect(startDigger_, &QAction::triggered, this, &MainWindow::startDiggerRequested);
+    connect(stopDigger_, &QAction::triggered, this, &MainWindow::stopAssistantRequested);
+    connect(startAssistant_, &QAction::triggered, this, &MainWindow::startIdleAssistantRequested);
+    connect(stopAssistant_, &QAction::triggered, this, &MainWindow::stopAssistantRequested);
+    setMenuState(MenuState::Idle);
+
+    // These two only name their hotkeys; their items do nothing.
+    menuBar()->addMenu("最小化窗口(F11)")->addAction("Min");
+    menuBar()->addMenu("停止辅助(F12)")->addAction("STOP");
+
+    QMenu* help = menuBar()->addMenu("帮助");
+    connect(help->addAction("更新说明"), &QAction::triggered, this,
+            &MainWindow::updateNotesRequested);
+    help->addAction("使用帮助");
+    help->addAction("关于辅助");
+    connect(help->addAction("查看源文件"), &QAction::triggered, this,
+            &MainWindow::copyPageSourceRequested);
+    help->addSeparator();
+    connect(help->addAction("注册控件"), &QAction::triggered, this, &MainWindow::registerRequested);
+}
+
+void MainWindow::statusLine(const QString& text) { status_->setText(text); }
+
+void MainWindow::setMenuState(MenuState state) {
+    startDigger_->setEnabled(state == MenuState::Idle);
+    startAssistant_->setEnabled(state == MenuState::Idle);
+    stopDigger_->setEnabled(state == MenuState::DiggerStarted);
+    stopAssistant_->setEnabled(state == MenuState::AssistantStarted);
+}
+
+void MainWindow::navigateToAddress() {
+    browser_->setUrl(QUrl::fromUserInput(addressBar_->text()));
+}
+
+void MainWindow::goToAddress(double waitScale) {
+    navigateToAddress();
+    pumpedWait(std::llround(kGoWaitMs * waitScale), 0);
+    enableAdRemoval();
+}
+
+void MainWindow::enableAdRemoval() { removeAdsButton_->setEnabled(true); }
+
+void MainWindow::toggleMainWindow() {
+    if (QThread::currentThread() == thread()) {
+        toggleOnUiThread();
+    } else {
+        QMetaObject::invokeMethod(this, [this] { toggleOnUiThread(); }, Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::toggleOnUiThread() {
+    if (restoreWindow_ != nullptr) {
+        bringBack();
+        // The restore window may be the sender of this call: delete it later.
+        restoreWindow_->hide();
+        restoreWindow_->deleteLater();
+        restoreWindow_ = nullptr;
+        return;
+    }
+    putAway();
+    restoreWindow_ = new RestoreWindow(windowTitle(), [this] { toggleMainWindow(); });
+    restoreWindow_->show();
+}
+
+// A hidden window's page stops rendering, and the automation keeps looking at
+// the page while the window is away. So the window stays shown but leaves the
+// screen: it moves beyond the left edge of the whole desktop.
+void MainWindow::putAway() {
+    shownPosition_ = pos();
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
+    move(desktop.left() - frameGeometry().width() - 1000, desktop.top());
+    lower();
+}
+
+void MainWindow::bringBack() {
+    move(shownPosition_);
+    raise();
+    activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closed();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+
+#include "core/shell.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWebEngineView;
+class RestoreWindow;
+class SettingsFile;
+
+// The main window: status line, address bar, the two buttons and the
+// embedded browser, laid out at fixed client positions (the client area is the
+// central widget, below the menu bar). Every automation coordinate is a client
+// coordinate of this window, and page point (px, py) is client point
+// (4 + px, 50 + py).
+//
+// The menu commands that need the rest of the program are signals; the
+// program connects them.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The window's title; the restore window takes it over.
+    static const QString kTitle;
+    // The address bar's text before anything is stored.
+    static const QString kDesignAddress;
+
+    // settings: Config.ini, for the stored address. taskbarEntry: an ordinary
+    // top-level window; otherwise a dialog-type window without a taskbar
+    // entry.
+    MainWindow(SettingsFile& settings, bool taskbarEntry, QWidget* parent = nullptr);
+    // Stores the address bar's text under "System" / "Url".
+    ~MainWindow() override;
+
+    QWidget* clientArea() const;
+    QWebEngineView* browser() const { return browser_; }
+    QLineEdit* addressBar() const { return addressBar_; }
+
+    // Writes the status label (UI thread).
+    void statusLine(const QString& text);
+    // Sets the four start and stop items of "辅助工具" (UI thread).
+    void setMenuState(MenuState state);
+
+    // Navigates the browser to the address bar's text.
+    void navigateToAddress();
+    // The go command: navigate, wait 2000 ms scaled by waitScale while the
+    // windows stay responsive, then enable "智能去广告" (UI thread).
+    void goToAddress(double waitScale = 1.0);
+    // Enables "智能去广告".
+    void enableAdRemoval();
+
+    // Puts the main window away behind the restore window, or brings it back
+    // and removes the restore window. Callable from any thread; the work is
+    // done on the UI thread.
+    void toggleMainWindow();
+    bool isPutAway() const { return restoreWindow_ != nullptr; }
+    RestoreWindow* restoreWindow() const { return restoreWindow_; }
+
+signals:
+    void settingsRequested();
+    void startDiggerRequested();
+    void startIdleAssistantRequested();
+    void stopAssistantRequested();
+    void exitRequested();
+    void registerRequested();
+    void updateNotesRequested();
+    void removeAdsRequested();
+    void copyPageSourceRequested();
+    // The user closed the main window.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void toggleOnUiThread();
+    void putAway();
+    void bringBack();
+    void markSkipTaskbar();
+
+    SettingsFile& settings_;
+    QLabel* status_ = nullptr;
+    QLineEdit* addressBar_ = nullptr;
+    QPushButton* removeAdsButton_ = nullptr;
+    QPushButton* goButton_ = nullptr;
+    QWebEngineView* browser_ = nullptr;
+
+    QAction* startDigger_ = nullptr;
+    QAction* stopDigger_ = nullptr;
+    QAction* startAssistant_ = nullptr;
+    QAction* stopAssistant_ = nullptr;
+
+    RestoreWindow* restoreWindow_ = nullptr;
+    QPoint shownPosition_;
+};

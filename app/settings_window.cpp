@@ -1,0 +1,405 @@
+#include "app/settings_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <exception>
+#include <vector>
+
+#include "automation/game.h"
+#include "settings/settings_file.h"
+
+const QString SettingsWindow::DefaultQuestOrder =
+    QStringLiteral("师门任务|运镖任务|聚宝阁任务|百炼任务|天道令任务|帮派任务|试炼之路");
+
+namespace {
+
+constexpr char kOptions[] = "配置";
+constexpr char kQuestOrder[] = "任务列表";
+constexpr char kQuestTicks[] = "任务";
+constexpr char kTrue[] = "真";
+constexpr char kFalse[] = "假";
+
+std::string toStd(const QString& s) { return s.toStdString(); }
+QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+
+QString positionKey(int position) { return QStringLiteral("任务") + QString::number(position); }
+
+// Check boxes loaded with their defaults, in the order they are read.
+struct BoxDefault {
+    const char* key;
+    const char* fallback;
+};
+constexpr BoxDefault kBoxesBeforeSystem[] = {
+    {"自动领取登录奖励", "假"}, {"自动领取副本补偿", "假"}, {"自动领取离线经验", "假"},
+    {"自动帮派福利", "假"},     {"自动帮派祈福", "假"},     {"自动关闭聊天窗口", "假"},
+    {"自动隐藏其它人物", "假"},
+};
+constexpr BoxDefault kBoxesAfterSystem[] = {
+    {"优先使用筋斗云", ""},     {"使用和平模式挂机", "真"}, {"自动领取在线奖励", "真"},
+    {"自动喂养宠物", "真"},     {"自动购买宠物口粮", "真"}, {"自动修炼静脉", "真"},
+    {"自动学习升级技能", "真"}, {"任务栏显示图标", "真"},   {"自动到仓库取宝图", ""},
+    {"自动宠物砸蛋", "真"},
+};
+
+// Shown with their stored value but not changeable.
+constexpr const char* kFixedBoxes[] = {"自动关闭聊天窗口", "自动喂养宠物", "自动购买宠物口粮",
+                                       "自动修炼静脉", "自动学习升级技能"};
+
+const char kExplanation[] = R"(<h3>挂机任务</h3>
+<p>左边的列表是挂机辅助每天要做的任务，按从上到下的顺序执行，只执行打勾的任务。</p>
+<ul>
+<li>选中一行后按“↑↑↑”或“↓↓↓”，可以把它上移或下移一位。</li>
+<li>按住CTRL键单击要移动的任务，再按住CTRL键单击目标位置的任务，前者就移到后者的上方。对同一行单击两次不会移动。</li>
+<li>“全    选”给所有任务打勾，“取消选择”去掉所有勾。</li>
+</ul>
+<h3>辅助设置</h3>
+<ul>
+<li>师门任务和运镖任务按橙、紫、蓝、绿的颜色顺序接取。</li>
+<li>试炼之路关数：试炼之路要打到的关数，填数字。</li>
+<li>操作系统：选择文字识别所用的字库，Win7 或 XP。</li>
+<li>自动领取登录奖励、离线经验、副本补偿，自动帮派福利、帮派祈福：每次启动时顺便领取。</li>
+<li>自动隐藏其它人物、使用和平模式挂机：挂机前设置好游戏画面和战斗模式。</li>
+<li>自动领取在线奖励：挂机期间到时间就领取在线奖励。</li>
+<li>优先使用筋斗云：寻路时使用筋斗云快速到达。</li>
+<li>自动到仓库取宝图：自动挖宝时包裹里没有藏宝图就到仓库去取。</li>
+<li>任务栏显示图标：主窗口在任务栏显示按钮，重新启动后生效。</li>
+<li>灰色的选项暂时不能修改。</li>
+</ul>
+<p>关闭本窗口时自动保存所有设置，并立即生效。</p>)";
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(Game& game, QWidget* parent) : QDialog(parent), game_(game) {
+    setObjectName(QStringLiteral("SettingsWindow"));
+    setWindowTitle(QStringLiteral("辅助设置"));
+    setModal(true);
+    setFixedSize(604, 393);
+    buildControls();
+    loadSettings();
+}
+
+SettingsWindow::~SettingsWindow() {
+    // Every way of closing ends here, so this is where the settings are kept.
+    // A destructor must not throw; Stopped is not an std::exception and is
+    // never raised on the UI thread.
+    try {
+        saveSettings();
+    } catch (const std::exception&) {
+    }
+}
+
+QCheckBox* SettingsWindow::checkBox(QWidget* parent, const char* name, const QString& text, int x,
+                                    int y, int w, int h) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setGeometry(x, y, w, h);
+    return box;
+}
+
+void SettingsWindow::buildControls() {
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("选择夹1"));
+    tabs_->setGeometry(-8, 0, 608, 368);
+    tabs_->addTab(new QWidget, QStringLiteral("挂机任务"));
+    auto* help = new QTextBrowser;
+    help->setObjectName(QStringLiteral("设置说明文字"));
+    help->setHtml(QString::fromUtf8(kExplanation));
+    auto* helpPage = new QWidget;
+    help->setParent(helpPage);
+    // Clear of the pet-egg box, which sits on the window over both pages.
+    help->setGeometry(14, 4, 392, 330);
+    tabs_->addTab(helpPage, QStringLiteral("设置说明"));
+
+    // The group boxes lie on the tab control itself at the form's positions,
+    // below the tabs, and are shown with the first page only.
+    questGroup_ = new QGroupBox(QStringLiteral("任务选择"), tabs_);
+    questGroup_->setObjectName(QStringLiteral("分组框1"));
+    questGroup_->setGeometry(10, 24, 200, 336);
+
+    questList_ = new QListWidget(questGroup_);
+    questList_->setObjectName(QStringLiteral("任务选择列表"));
+    questList_->setGeometry(8, 16, 100, 310);
+    questList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    questList_->viewport()->installEventFilter(this);
+
+    auto* hintTitle = new QLabel(QStringLiteral("小提示："), questGroup_);
+    hintTitle->setObjectName(QStringLiteral("标签5"));
+    hintTitle->setGeometry(113, 8, 53, 24);
+    auto* hint = new QLabel(
+        QStringLiteral("按住CTRL键\r\n鼠标单击选中要移动的项目\r\n移动到指定的位置再次单击鼠标\r\n"
+                       "完成项目移动\r\n")
+            .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+        questGroup_);
+    hint->setObjectName(QStringLiteral("标签6"));
+    hint->setGeometry(111, 28, 86, 76);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    struct ButtonSpec {
+        const char* name;
+        const char* text;
+        int y;
+    };
+    const ButtonSpec buttons[] = {{"上升", "↑↑↑", 176},
+                                  {"下降", "↓↓↓", 215},
+                                  {"全选", "全    选", 254},
+                                  {"取消选择", "取消选择", 293}};
+    std::vector<QPushButton*> made;
+    for (const ButtonSpec& spec : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(spec.text), questGroup_);
+        button->setObjectName(QString::fromUtf8(spec.name));
+        button->setGeometry(112, spec.y, 80, 32);
+        // Enter in the edit box must not press a list button.
+        button->setAutoDefault(false);
+        made.push_back(button);
+    }
+    connect(made[0], &QPushButton::clicked, this, &SettingsWindow::moveRowUp);
+    connect(made[1], &QPushButton::clicked, this, &SettingsWindow::moveRowDown);
+    connect(made[2], &QPushButton::clicked, this, [this] { tickAll(true); });
+    connect(made[3], &QPushButton::clicked, this, [this] { tickAll(false); });
+
+    optionGroup_ = new QGroupBox(QStringLiteral("辅助设置"), tabs_);
+    optionGroup_->setObjectName(QStringLiteral("分组框2"));
+    optionGroup_->setGeometry(217, 24, 384, 336);
+
+    struct LabelSpec {
+        const char* name;
+        const char* text;
+        int x, y, w, h;
+    };
+    const LabelSpec labels[] = {
+        {"标签1", "师门任务颜色", 8, 16, 80, 24},    {"标签7", "橙>>紫>>蓝>>绿", 90, 16, 88, 24},
+        {"标签2", "运镖任务颜色", 8, 40, 80, 24},    {"标签8", "橙>>紫>>蓝>>绿", 90, 40, 88, 24},
+        {"标签3", "试炼之路关数", 8, 64, 80, 24},    {"标签4", "角色死亡处理", 200, 12, 80, 24},
+        {"标签9", "操作系统", 200, 40, 80, 24},
+    };
+    for (const LabelSpec& spec : labels) {
+        auto* label = new QLabel(QString::fromUtf8(spec.text), optionGroup_);
+        label->setObjectName(QString::fromUtf8(spec.name));
+        label->setGeometry(spec.x, spec.y, spec.w, spec.h);
+    }
+
+    trialStage_ = new QLineEdit(QStringLiteral("10"), optionGroup_);
+    trialStage_->setObjectName(QStringLiteral("试炼之路关数"));
+    trialStage_->setGeometry(90, 68, 50, 20);
+
+    deathHandling_ = new QComboBox(optionGroup_);
+    deathHandling_->setObjectName(QStringLiteral("角色死亡处理"));
+    deathHandling_->setGeometry(280, 16, 100, 20);
+    deathHandling_->addItems(
+        {QStringLiteral("回城复活"), QStringLiteral("原地复活"), QStringLiteral("原地健康复活")});
+    deathHandling_->setCurrentIndex(0);
+
+    operatingSystem_ = new QComboBox(optionGroup_);
+    operatingSystem_->setObjectName(QStringLiteral("操作系统"));
+    operatingSystem_->setGeometry(280, 40, 100, 20);
+    operatingSystem_->addItems({QStringLiteral("Win7"), QStringLiteral("XP")});
+
+    struct BoxSpec {
+        const char* name;
+        const char* text;
+        int x, y, w, h;
+    };
+    const BoxSpec boxes[] = {
+        {"自动领取登录奖励", "自动领取登录奖励(强化石)", 8, 88, 167, 24},
+        {"自动领取离线经验", "自动领取离线经验", 8, 112, 150, 24},
+        {"自动领取副本补偿", "自动领取副本补偿", 8, 136, 150, 24},
+        {"自动帮派福利", "自动帮派福利", 8, 160, 150, 24},
+        {"自动帮派祈福", "自动帮派祈福", 8, 184, 150, 24},
+        {"自动关闭聊天窗口", "自动关闭聊天窗口", 8, 208, 150, 24},
+        {"自动隐藏其它人物", "自动隐藏其它人物", 8, 232, 150, 24},
+        {"任务栏显示图标", "任务栏显示图标[需要重启]", 8, 256, 167, 24},
+        {"自动到仓库取宝图", "自动到仓库取宝图", 8, 280, 119, 24},
+        {"优先使用筋斗云", "优先使用筋斗云", 200, 64, 150, 24},
+        {"使用和平模式挂机", "使用和平模式挂机", 200, 88, 150, 24},
+        {"自动领取在线奖励", "自动领取在线奖励", 200, 112, 150, 24},
+        {"自动喂养宠物", "自动喂养宠物", 200, 136, 150, 24},
+        {"自动购买宠物口粮", "自动购买宠物口粮", 200, 160, 150, 24},
+        {"自动修炼静脉", "自动修炼静脉", 200, 184, 150, 24},
+        {"自动学习升级技能", "自动学习升级技能", 200, 208, 150, 24},
+    };
+    for (const BoxSpec& spec : boxes)
+        checkBox(optionGroup_, spec.name, QString::fromUtf8(spec.text), spec.x, spec.y, spec.w,
+                 spec.h);
+
+    // On the window itself, over the tab control.
+    checkBox(this, "自动宠物砸蛋", QStringLiteral("自动宠物砸蛋(出战宠物)"), 408, 256, 160, 24)
+        ->raise();
+
+    connect(tabs_, &QTabWidget::currentChanged, this, &SettingsWindow::showPage);
+    showPage(tabs_->currentIndex());
+}
+
+void SettingsWindow::showPage(int index) {
+    const bool questsPage = index == 0;
+    questGroup_->setVisible(questsPage);
+    optionGroup_->setVisible(questsPage);
+    if (questsPage) {
+        questGroup_->raise();
+        optionGroup_->raise();
+    }
+}
+
+void SettingsWindow::loadSettings() {
+    SettingsFile& settings = game_.settings;
+    auto read = [&](const char* section, const QString& key, const char* fallback) {
+        return fromStd(settings.readSetting(section, toStd(key), fallback));
+    };
+
+    questList_->clear();
+    const QStringList defaults = DefaultQuestOrder.split(QLatin1Char('|'));
+    for (int p = 1; p <= defaults.size(); ++p) {
+        const QString name = read(kQuestOrder, positionKey(p), "");
+        if (!name.isEmpty()) insertRow(questList_->count(), name, false);
+    }
+    for (const QString& name : defaults) {
+        const bool ticked = read(kQuestTicks, name, kFalse) == QLatin1String(kTrue);
+        QListWidgetItem* row = nullptr;
+        for (int i = 0; i < questList_->count() && !row; ++i)
+            if (questList_->item(i)->text() == name) row = questList_->item(i);
+        if (row) {
+            if (ticked) row->setCheckState(Qt::Checked);
+        } else {
+            insertRow(questList_->count(), name, ticked);
+        }
+    }
+
+    trialStage_->setText(read(kOptions, QStringLiteral("试炼之路关数"), ""));
+
+    auto loadBox = [&](const BoxDefault& box) {
+        const QString key = QString::fromUtf8(box.key);
+        findChild<QCheckBox*>(key)->setChecked(read(kOptions, key, box.fallback) ==
+                                               QLatin1String(kTrue));
+    };
+    for (const BoxDefault& box : kBoxesBeforeSystem) loadBox(box);
+    operatingSystem_->setCurrentIndex(
+        operatingSystem_->findText(read(kOptions, QStringLiteral("操作系统"), "Win7"),
+                                   Qt::MatchExactly | Qt::MatchCaseSensitive));
+    for (const BoxDefault& box : kBoxesAfterSystem) loadBox(box);
+
+    moveSource_ = -1;
+    for (const char* name : kFixedBoxes) findChild<QCheckBox*>(QString::fromUtf8(name))->setEnabled(false);
+}
+
+void SettingsWindow::saveSettings() {
+    if (saved_) return;
+    saved_ = true;
+    std::vector<SettingsFile::Item> items;
+    for (int row = 0; row < questList_->count(); ++row) {
+        const QListWidgetItem* item = questList_->item(row);
+        const std::string name = toStd(item->text());
+        items.push_back({kQuestOrder, toStd(positionKey(row + 1)), name});
+        items.push_back({kQuestTicks, name, item->checkState() == Qt::Checked ? kTrue : kFalse});
+    }
+    auto box = [&](const char* key) {
+        items.push_back({kOptions, key,
+                         findChild<QCheckBox*>(QString::fromUtf8(key))->isChecked() ? kTrue
+                                                                                    : kFalse});
+    };
+    items.push_back({kOptions, "试炼之路关数", toStd(trialStage_->text())});
+    for (const char* key : {"自动领取登录奖励", "自动领取离线经验", "自动领取副本补偿",
+                            "自动帮派福利", "自动帮派祈福", "自动关闭聊天窗口", "自动隐藏其它人物"})
+        box(key);
+    items.push_back({kOptions, "角色死亡处理", toStd(deathHandling_->currentText())});
+    items.push_back({kOptions, "操作系统", toStd(operatingSystem_->currentText())});
+    for (const char* key : {"优先使用筋斗云", "使用和平模式挂机", "自动领取在线奖励",
+                            "自动喂养宠物", "自动购买宠物口粮", "自动修炼静脉", "自动学习升级技能",
+                            "任务栏显示图标", "自动到仓库取宝图", "自动宠物砸蛋"})
+        box(key);
+
+    // One replacement of the file: a crash leaves the old settings or the new.
+    game_.settings.writeSettings(items);
+    bindPlugin(game_);
+}
+
+int SettingsWindow::selectedRow() const {
+    const QList<QListWidgetItem*> selected = questList_->selectedItems();
+    return selected.isEmpty() ? -1 : questList_->row(selected.first());
+}
+
+void SettingsWindow::insertRow(int at, const QString& text, bool ticked) {
+    auto* item = new QListWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    questList_->insertItem(at, item);
+}
+
+void SettingsWindow::selectFirstRowWithText(const QString& text) {
+    for (int i = 0; i < questList_->count(); ++i) {
+        if (questList_->item(i)->text() == text) {
+            questList_->setCurrentRow(i);
+            return;
+        }
+    }
+}
+
+void SettingsWindow::moveRowUp() {
+    const int r = selectedRow();
+    if (r <= 0) return;
+    const QListWidgetItem* source = questList_->item(r);
+    const QString text = source->text();
+    insertRow(r - 1, text, source->checkState() == Qt::Checked);
+    delete questList_->takeItem(r + 1);
+    selectFirstRowWithText(text);
+}
+
+void SettingsWindow::moveRowDown() {
+    const int r = selectedRow();
+    if (r < 0 || r >= questList_->count() - 1) return;
+    const QListWidgetItem* source = questList_->item(r);
+    const QString text = source->text();
+    insertRow(r + 2, text, source->checkState() == Qt::Checked);
+    delete questList_->takeItem(r);
+    selectFirstRowWithText(text);
+}
+
+void SettingsWindow::moveRowByCtrlClick() {
+    const int selected = selectedRow();
+    if (selected < 0) return;
+    if (moveSource_ == -1) {
+        moveSource_ = selected;
+        return;
+    }
+    const int t = selected;
+    if (t == moveSource_) return;
+    if (moveSource_ >= questList_->count()) {
+        moveSource_ = -1;
+        return;
+    }
+    const QListWidgetItem* source = questList_->item(moveSource_);
+    insertRow(t, source->text(), source->checkState() == Qt::Checked);
+    delete questList_->takeItem(t < moveSource_ ? moveSource_ + 1 : moveSource_);
+    moveSource_ = -1;
+}
+
+void SettingsWindow::tickAll(bool ticked) {
+    for (int i = 0; i < questList_->count(); ++i)
+        questList_->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == questList_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::ControlModifier) {
+            // Selects the row under the pointer as a plain click would (a CTRL
+            // click would otherwise toggle the selection off), then moves.
+            QListWidgetItem* item = questList_->itemAt(mouse->position().toPoint());
+            if (item) {
+                questList_->setCurrentItem(item);
+                moveRowByCtrlClick();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+struct Game;
+
+// The settings window: the user ticks and orders the daily quests and sets
+// every option. Loads everything from Config.ini when created and, whatever
+// closes it, saves everything when destroyed, then binds the plugin again.
+// Open it modally: SettingsWindow dialog(game, mainWindow); dialog.exec();
+class SettingsWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    SettingsWindow(Game& game, QWidget* parent);
+    ~SettingsWindow() override;
+
+    SettingsWindow(const SettingsWindow&) = delete;
+    SettingsWindow& operator=(const SettingsWindow&) = delete;
+
+    // The quest names in their default order, separated by "|".
+    static const QString DefaultQuestOrder;
+
+    void loadSettings();
+    void saveSettings();
+
+    // The list's ordering commands, acting on the selected row.
+    void moveRowUp();
+    void moveRowDown();
+    // A left click with CTRL (and no other modifier) on a row, which is then
+    // the selected one: the first picks the row to move, the second drops it
+    // directly above the row clicked.
+    void moveRowByCtrlClick();
+    void tickAll(bool ticked);
+
+    int moveSource() const { return moveSource_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    int selectedRow() const;
+    void insertRow(int at, const QString& text, bool ticked);
+    void selectFirstRowWithText(const QString& text);
+    QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, int x, int y,
+                        int w, int h);
+    void showPage(int index);
+
+    Game& game_;
+    int moveSource_ = -1;
+    bool saved_ = false;
+
+    QTabWidget* tabs_ = nullptr;
+    QGroupBox* questGroup_ = nullptr;
+    QGroupBox* optionGroup_ = nullptr;
+    QListWidget* questList_ = nullptr;
+    QLineEdit* trialStage_ = nullptr;
+    QComboBox* deathHandling_ = nullptr;
+    QComboBox* operatingSystem_ = nullptr;
+};
