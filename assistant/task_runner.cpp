@@ -22,7 +22,9 @@ void runTaskRunner(Game& game) {
     walkQuestList(game);
 }
 
-void walkQuestList(Game& game) {
+void walkQuestList(Game& game) { walkQuestList(game, questTable()); }
+
+void walkQuestList(Game& game, const std::vector<QuestEntry>& table) {
     for (int position = kFirstPosition; position <= kLastPosition; ++position) {
         throwIfStopped();
         const std::string name =
@@ -31,14 +33,16 @@ void walkQuestList(Game& game) {
         if (game.settings.readSetting("任务", name, "假") != "真") continue;
         throwIfStopped();
         game.shell.statusLine(name + "→开始");
-        dispatchQuest(game, name);
+        dispatchQuest(game, name, table);
         throwIfStopped();
         game.shell.statusLine(name + "→结束");
     }
 }
 
-void dispatchQuest(Game& game, std::string_view name) {
-    for (const QuestEntry& entry : questTable()) {
+void dispatchQuest(Game& game, std::string_view name) { dispatchQuest(game, name, questTable()); }
+
+void dispatchQuest(Game& game, std::string_view name, const std::vector<QuestEntry>& table) {
+    for (const QuestEntry& entry : table) {
         if (entry.name != name) continue;
         if (entry.routine != nullptr) entry.routine(game);
         return;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 struct Game;
+struct QuestEntry;
 
 // The body of the idle assistant's worker thread: the prologue shared with the
 // digger (daily chores, then the monitor thread), then one walk down the
@@ -14,10 +16,13 @@ struct Game;
 // game.control must be the AssistantControl that started the worker.
 void runTaskRunner(Game& game);
 
-// The walk down the quest list alone, without the prologue.
+// The walk down the quest list alone, without the prologue. The quests are
+// looked up in questTable(), or in the given table.
 void walkQuestList(Game& game);
+void walkQuestList(Game& game, const std::vector<QuestEntry>& table);
 
-// Runs the routine of the quest with exactly this name (no trimming, no case
-// folding) and returns when it returns. A name outside the quest table, or one
+// Runs the routine of the first quest with exactly this name (no trimming, no
+// case folding) and returns when it returns. A name outside the table, or one
 // whose routine does not exist yet, does nothing.
 void dispatchQuest(Game& game, std::string_view name);
+void dispatchQuest(Game& game, std::string_view name, const std::vector<QuestEntry>& table);
