@@ -1,0 +1,173 @@
+#include "vision/picture_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// A frame of noise, so that a picture cut from it occurs only where it was cut.
+Image noise(int w, int h, unsigned seed) {
+    Image img(w, h);
+    std::mt19937 rng(seed);
+    for (auto& p : img.pixels) p = 0xff000000u | (rng() & 0xffffff);
+    return img;
+}
+
+Image crop(const Image& src, int x, int y, int w, int h) {
+    Image out(w, h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) out.at(i, j) = src.at(x + i, y + j);
+    return out;
+}
+
+void paste(Image& dst, const Image& src, int x, int y) {
+    for (int j = 0; j < src.height; ++j)
+        for (int i = 0; i < src.width; ++i) dst.at(x + i, y + j) = src.at(i, j);
+}
+
+std::optional<Point> find(const Image& frame, const Rect& area, const Image& pic, double sim = 0.9,
+                          int direction = 0, std::uint32_t delta = 0) {
+    const Image* pics[] = {&pic};
+    auto m = findPictureIn(frame, area, pics, delta, sim, direction);
+    if (!m) return std::nullopt;
+    return m->at;
+}
+
+const Rect kWhole{0, 0, 10000, 10000};
+
+TEST(PictureMatcher, FindsPictureTouchingTheAreaEdgeButNotOnePixelPast) {
+    Image frame = noise(60, 40, 1);
+    const Image pic = crop(frame, 20, 10, 8, 6);  // pixels x 20..27, y 10..15
+    EXPECT_EQ(find(frame, Rect{20, 10, 27, 15}, pic), (Point{20, 10}));
+    EXPECT_EQ(find(frame, Rect{5, 3, 27, 15}, pic), (Point{20, 10}));
+    EXPECT_FALSE(find(frame, Rect{21, 10, 40, 30}, pic));
+    EXPECT_FALSE(find(frame, Rect{20, 11, 40, 30}, pic));
+    EXPECT_FALSE(find(frame, Rect{0, 0, 26, 15}, pic));
+    EXPECT_FALSE(find(frame, Rect{0, 0, 27, 14}, pic));
+}
+
+// 10 x 10 picture: 10 pixels off still matches at 0.9, 11 do not; with a
+// non-zero delta the same holds for pixels just inside and just outside it.
+TEST(PictureMatcher, SimilarityCountsPixelsWithinDelta) {
+    for (std::uint32_t delta : {0x000000u, 0x000003u}) {
+        for (int off : {10, 11}) {
+            Image frame = noise(50, 50, 7);
+            const Image pic = crop(frame, 12, 30, 10, 10);
+            for (int i = 0; i < off; ++i) {
+                std::uint32_t& p = frame.at(12 + (i * 7) % 10, 30 + i / 10 * 3 + (i % 3));
+                p ^= 0x00800000;  // far outside any small delta
+            }
+            // Pixels within the delta count as agreeing.
+            if (delta) frame.at(21, 39) = (frame.at(21, 39) & 0xffffff00u) | ((frame.at(21, 39) & 0xff) ^ 0x03);
+            const auto at = find(frame, kWhole, pic, 0.9, 0, delta);
+            if (off == 10)
+                EXPECT_EQ(at, (Point{12, 30})) << "delta " << delta;
+            else
+                EXPECT_FALSE(at) << "delta " << delta;
+        }
+    }
+}
+
+TEST(PictureMatcher, EachDirectionFindsTheFirstCopyInItsScanOrder) {
+    // Copies at (5, 5) and (30, 20): top-down scans meet (5,5) first,
+    // bottom-up scans (30,20). Copies at (30,5) and (5,20) reverse the
+    // left-right choice only when both share a row: use a second pair.
+    Image frame = noise(50, 40, 3);
+    const Image pic = crop(frame, 40, 30, 6, 6);
+    paste(frame, noise(6, 6, 99), 40, 30);  // the cut place no longer holds it
+    paste(frame, pic, 5, 5);
+    paste(frame, pic, 30, 20);
+    const Point topLeft{5, 5}, bottomRight{30, 20};
+    EXPECT_EQ(find(frame, kWhole, pic, 1.0, 0), topLeft);
+    EXPECT_EQ(find(frame, kWhole, pic, 1.0, 1), bottomRight);
+    EXPECT_EQ(find(frame, kWhole, pic, 1.0, 2), topLeft);
+    EXPECT_EQ(find(frame, kWhole, pic, 1.0, 3), bottomRight);
+
+    Image row = noise(50, 40, 4);
+    paste(row, pic, 5, 12);
+    paste(row, pic, 30, 12);
+    EXPECT_EQ(find(row, kWhole, pic, 1.0, 0), (Point{5, 12}));
+    EXPECT_EQ(find(row, kWhole, pic, 1.0, 1), (Point{5, 12}));
+    EXPECT_EQ(find(row, kWhole, pic, 1.0, 2), (Point{30, 12}));
+    EXPECT_EQ(find(row, kWhole, pic, 1.0, 3), (Point{30, 12}));
+    EXPECT_FALSE(find(row, kWhole, pic, 1.0, 4));
+    EXPECT_FALSE(find(row, kWhole, pic, 1.0, -1));
+}
+
+TEST(PictureMatcher, SeveralPicturesFirstMatchInScanOrderWins) {
+    Image frame = noise(60, 40, 5);
+    const Image a = crop(frame, 40, 25, 8, 8);
+    const Image b = crop(frame, 10, 4, 8, 8);
+    const Image absent = noise(8, 8, 77);
+    const Image* pics[] = {&absent, &a, &b};
+    auto m = findPictureIn(frame, kWhole, pics, 0, 0.9, 0);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->at, (Point{10, 4}));
+    EXPECT_EQ(m->picture, 2);
+    m = findPictureIn(frame, kWhole, pics, 0, 0.9, 1);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->at, (Point{40, 25}));
+    EXPECT_EQ(m->picture, 1);
+    // The same picture twice: the first one given is reported.
+    const Image* same[] = {&b, &b};
+    EXPECT_EQ(findPictureIn(frame, kWhole, same, 0, 0.9, 0)->picture, 0);
+}
+
+TEST(PictureMatcher, NothingForEmptyAreaLargerPictureOrNoPicture) {
+    const Image frame = noise(20, 20, 2);
+    const Image pic = crop(frame, 0, 0, 5, 5);
+    EXPECT_FALSE(find(frame, Rect{10, 10, 9, 15}, pic));
+    EXPECT_FALSE(find(frame, Rect{30, 30, 40, 40}, pic));
+    EXPECT_FALSE(find(frame, Rect{0, 0, 3, 10}, pic));
+    EXPECT_FALSE(find(frame, kWhole, Image{}));
+    EXPECT_FALSE(findPictureIn(frame, kWhole, {}, 0, 0.9, 0));
+    EXPECT_FALSE(find(frame, kWhole, pic, std::nan("")));
+    // The area is clipped to the frame: a negative corner still finds (0, 0).
+    EXPECT_EQ(find(frame, Rect{-5, -5, 30, 30}, pic), (Point{0, 0}));
+}
+
+// Reference: every position in scan order, counting agreeing pixels.
+std::optional<Point> bruteForce(const Image& frame, const Image& pic, double sim, int dir) {
+    const int n = pic.width * pic.height;
+    const int needed = static_cast<int>(std::ceil(sim * n - 1e-9));
+    for (int i = 0; i <= frame.height - pic.height; ++i) {
+        const int y = (dir & 1) ? frame.height - pic.height - i : i;
+        for (int j = 0; j <= frame.width - pic.width; ++j) {
+            const int x = (dir & 2) ? frame.width - pic.width - j : j;
+            int same = 0;
+            for (int v = 0; v < pic.height; ++v)
+                for (int u = 0; u < pic.width; ++u) same += ((frame.at(x + u, y + v) ^ pic.at(u, v)) & 0xffffff) == 0;
+            if (same >= needed) return Point{x, y};
+        }
+    }
+    return std::nullopt;
+}
+
+// Frames of few colours with planted, damaged copies and pictures with flat
+// parts are where a shortcut would miss a match: compare with the reference.
+TEST(PictureMatcher, AgreesWithComparingEveryPosition) {
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 300; ++round) {
+        const int colours = 2 + static_cast<int>(rng() % 4);
+        const int fw = 20 + static_cast<int>(rng() % 30), fh = 10 + static_cast<int>(rng() % 20);
+        Image frame(fw, fh);
+        for (auto& p : frame.pixels) p = rgb(static_cast<int>(rng() % colours) * 60, 0, 0);
+        const int pw = 3 + static_cast<int>(rng() % 10), ph = 1 + static_cast<int>(rng() % 8);
+        Image pic(pw, ph);
+        for (auto& p : pic.pixels) p = rgb(static_cast<int>(rng() % colours) * 60, 0, 0);
+        for (int copies = static_cast<int>(rng() % 3); copies > 0; --copies) {
+            Image damaged = pic;
+            for (int k = static_cast<int>(rng() % 4); k > 0; --k)
+                damaged.pixels[rng() % damaged.pixels.size()] = rgb(255, 255, 255);
+            paste(frame, damaged, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                  static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)));
+        }
+        const double sim = std::array{1.0, 0.95, 0.9, 0.8, 0.7}[rng() % 5];
+        const int dir = static_cast<int>(rng() % 4);
+        EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
+            << "round " << round << " sim " << sim << " dir " << dir;
+    }
+}
+
+}  // namespace

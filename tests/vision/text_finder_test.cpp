@@ -1,0 +1,120 @@
+#include "vision/text_finder.h"
+
+#include <gtest/gtest.h>
+
+#include "glyph_art.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xffffffffu;
+const ColorFormat kWhiteText = *ColorFormat::parse("ffffff-000000");
+const Rect kWhole{0, 0, 1000, 1000};
+
+// Draws glyphs left to right with the given gaps between their boxes;
+// returns the x after the last one.
+int drawRun(Image& img, int x, int y, const std::vector<const Art*>& glyphs, int gap,
+            std::uint32_t color = kWhite) {
+    for (const Art* a : glyphs) {
+        drawArt(img, x, y, *a, color);
+        x += static_cast<int>((*a)[0].size()) + gap;
+    }
+    return x;
+}
+
+std::optional<Point> find(const Image& img, const Dictionary& d, std::string_view text, double sim = 1.0,
+                          const ColorFormat& f = kWhiteText, const Rect& area = kWhole) {
+    return findTextIn(TextMask(img, area, f), d, text, sim);
+}
+
+TEST(TextFinder, GapBetweenCharactersUpToTheDictionaryMaximum) {
+    const Dictionary d = sampleDictionary(3);
+    for (int gap : {0, 1, 3, 4}) {
+        Image img(60, 20);
+        drawRun(img, 10, 6, {&kSun, &kZero, &kSun}, gap);
+        const auto at = find(img, d, "日0日");
+        if (gap <= 3)
+            EXPECT_EQ(at, (Point{10, 6})) << "gap " << gap;
+        else
+            EXPECT_FALSE(at) << "gap " << gap;
+    }
+}
+
+TEST(TextFinder, DigitInsideCounterIsFoundOnlyWhereItStands) {
+    const Dictionary d = sampleDictionary();
+    Image img(60, 20);
+    drawRun(img, 5, 5, {&kOne, &kZero, &kSlash, &kOne, &kZero}, 1);
+    drawArt(img, 40, 5, kSun, kWhite);
+    EXPECT_EQ(find(img, d, "1"), (Point{5, 5}));
+    EXPECT_EQ(find(img, d, "10/10"), (Point{5, 5}));
+    EXPECT_EQ(find(img, d, "0/1"), (Point{7, 5}));
+    EXPECT_FALSE(find(img, d, "11"));
+    EXPECT_EQ(readTextIn(TextMask(img, kWhole, kWhiteText), d, 1.0), "10/10日");
+    // The bar of "1" fits the side of "日", but the box around it is not clear.
+    const Rect sunOnly{38, 0, 59, 19};
+    EXPECT_FALSE(find(img, d, "1", 1.0, kWhiteText, sunOnly));
+    EXPECT_EQ(find(img, d, "日", 1.0, kWhiteText, sunOnly), (Point{2, 5}));
+}
+
+TEST(TextFinder, GlyphBoxMustLieInsideTheArea) {
+    const Dictionary d = sampleDictionary();
+    Image img(30, 20);
+    drawArt(img, 10, 5, kSun, kWhite);  // box x 10..14, y 5..11
+    EXPECT_EQ(find(img, d, "日", 1.0, kWhiteText, Rect{10, 5, 14, 11}), (Point{0, 0}));
+    EXPECT_FALSE(find(img, d, "日", 1.0, kWhiteText, Rect{11, 5, 14, 11}));
+    EXPECT_FALSE(find(img, d, "日", 1.0, kWhiteText, Rect{10, 5, 14, 10}));
+}
+
+TEST(TextFinder, TwoColoursJoinedByBar) {
+    const Dictionary d = sampleDictionary();
+    Image img(40, 20);
+    drawArt(img, 4, 4, kSun, rgb(0, 255, 0));
+    drawArt(img, 11, 4, kMouth, rgb(0xff, 0xf7, 0x99));
+    const auto both = *ColorFormat::parse("00ff00-000000|fff799-000000");
+    EXPECT_EQ(find(img, d, "日口", 1.0, both), (Point{4, 4}));
+    EXPECT_FALSE(find(img, d, "日口", 1.0, *ColorFormat::parse("00ff00-000000")));
+    EXPECT_FALSE(find(img, d, "日口", 1.0, *ColorFormat::parse("fff799-000000")));
+}
+
+TEST(TextFinder, SimilarityAllowsThatShareOfTheBoxToDiffer) {
+    const Dictionary d = sampleDictionary();
+    // 日 is 5 x 7 = 35 pixels: 0.9 lets 3 differ, 0.8 lets 7.
+    for (int damaged : {0, 3, 4}) {
+        Image img(30, 20);
+        drawArt(img, 10, 5, kSun, kWhite);
+        for (int i = 0; i < damaged; ++i) img.at(11 + i % 3, 6 + i / 3) = kWhite;  // fill the holes
+        EXPECT_EQ(find(img, d, "日", 1.0).has_value(), damaged == 0) << damaged;
+        EXPECT_EQ(find(img, d, "日", 0.9).has_value(), damaged <= 3) << damaged;
+        EXPECT_TRUE(find(img, d, "日", 0.8).has_value()) << damaged;
+    }
+}
+
+TEST(TextFinder, FirstMatchInReadingOrderAndWholeTextEntries) {
+    Dictionary d = sampleDictionary();
+    Image img(80, 40);
+    drawRun(img, 50, 3, {&kSun, &kMouth}, 1);  // upper, to the right
+    drawRun(img, 5, 20, {&kSun, &kMouth}, 1);  // lower, to the left
+    EXPECT_EQ(find(img, d, "日口"), (Point{50, 3}));
+    EXPECT_FALSE(find(img, d, "口日"));
+    EXPECT_FALSE(find(img, d, ""));
+
+    // An entry for a whole word is found as one piece even if its letters
+    // have no entries of their own.
+    Dictionary words;
+    words.glyphs.push_back(glyphFromArt("日口", {"#####.#####", "#...#.#...#", "#...#.#...#", "#####.#...#",
+                                                "#...#.#...#", "#...#.#####", "#####......"}));
+    EXPECT_EQ(find(img, words, "日口"), (Point{50, 3}));
+    EXPECT_EQ(readTextIn(TextMask(img, kWhole, kWhiteText), words, 1.0), "日口\n日口");
+}
+
+TEST(TextFinder, ReadTextOverTwoLines) {
+    const Dictionary d = sampleDictionary();
+    Image img(60, 30);
+    drawRun(img, 3, 2, {&kOne, &kZero, &kSlash, &kOne, &kZero}, 1);
+    drawRun(img, 8, 13, {&kMouth, &kSun}, 2);
+    img.at(0, 28) = rgb(1, 2, 3);  // not white: not text
+    EXPECT_EQ(readTextIn(TextMask(img, kWhole, kWhiteText), d, 1.0), "10/10\n口日");
+    EXPECT_EQ(readTextIn(TextMask(img, Rect{0, 12, 59, 29}, kWhiteText), d, 1.0), "口日");
+    EXPECT_EQ(readTextIn(TextMask(img, Rect{0, 20, 59, 29}, kWhiteText), d, 1.0), "");
+}
+
+}  // namespace

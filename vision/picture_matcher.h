@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/geometry.h"
+#include "vision/image.h"
+
+// Where one of several pictures was found: the top-left corner in the
+// frame's own coordinates and which picture it was.
+struct PictureMatch {
+    Point at;
+    int picture = 0;
+};
+
+// The scan orders of findPicture: rows top to bottom or bottom to top, each
+// row left to right or right to left.
+enum class ScanDirection {
+    TopDownLeftToRight = 0,
+    BottomUpLeftToRight = 1,
+    TopDownRightToLeft = 2,
+    BottomUpRightToLeft = 3,
+};
+
+// Looks for the pictures inside area (frame coordinates, clipped to the
+// frame). A picture matches at a position when at least similarity x its
+// pixel count of its pixels lie within delta (0x00RRGGBB, per channel) of
+// the frame. Positions are visited in the scan order of direction; the first
+// position where any picture matches wins, and at one position the earlier
+// picture wins. Alpha is ignored. nullopt when nothing matches, the area is
+// empty, a picture is empty or larger than the area, or direction is not
+// 0 to 3.
+std::optional<PictureMatch> findPictureIn(const Image& frame, const Rect& area,
+                                          std::span<const Image* const> pictures,
+                                          std::uint32_t delta, double similarity, int direction);

@@ -1,0 +1,186 @@
+#include "vision/text_finder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// Text pixels in the rows just above and below the glyph's box at (x, y).
+int rowsAroundInk(const TextMask& mask, const Glyph& g, int x, int y) {
+    int ink = 0;
+    if (y > 0) ink += std::popcount(mask.window(x, y - 1, g.width));
+    if (y + g.height < mask.height()) ink += std::popcount(mask.window(x, y + g.height, g.width));
+    return ink;
+}
+
+int columnInk(const TextMask& mask, int x, int y, int height) {
+    int ink = 0;
+    for (int r = 0; r < height; ++r) ink += mask.at(x, y + r);
+    return ink;
+}
+
+// Differences of the glyph's box at (x, y), stopping past `allowed`.
+int boxMismatches(const TextMask& mask, const Glyph& g, int x, int y, int allowed) {
+    int off = 0;
+    for (int r = 0; r < g.height && off <= allowed; ++r)
+        off += std::popcount(mask.window(x, y + r, g.width) ^ g.rows[static_cast<std::size_t>(r)]);
+    return off;
+}
+
+bool verticallyOverlap(const GlyphHit& a, const GlyphHit& b) {
+    return a.y <= b.bottom() && b.y <= a.bottom();
+}
+
+}  // namespace
+
+int allowedMismatches(const Glyph& glyph, double similarity) {
+    if (std::isnan(similarity)) return -1;
+    const double share = 1.0 - std::clamp(similarity, 0.0, 1.0);
+    return static_cast<int>(std::floor(share * glyph.width * glyph.height + 1e-9));
+}
+
+bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTouches) {
+    const int off = hit.mismatches + (leftTouches ? 0 : hit.leftInk) + (rightTouches ? 0 : hit.rightInk);
+    return off <= allowedMismatches(*hit.glyph, similarity);
+}
+
+std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& g, double similarity) {
+    std::vector<GlyphHit> hits;
+    const int allowed = allowedMismatches(g, similarity);
+    if (allowed < 0 || g.width > mask.width() || g.height > mask.height()) return hits;
+    // When nothing may differ, the first text pixel of the glyph's top row
+    // must sit on a text pixel of the mask: only those places are tried.
+    const int lead = std::countl_zero(g.rows[0]);
+    for (int y = 0; y + g.height <= mask.height(); ++y) {
+        if (allowed == 0 && mask.rowEmpty(y)) continue;
+        for (int x = 0; x + g.width <= mask.width(); ++x) {
+            if (allowed == 0 && !mask.at(x + lead, y)) continue;
+            int off = boxMismatches(mask, g, x, y, allowed);
+            if (off > allowed) continue;
+            off += rowsAroundInk(mask, g, x, y);
+            if (off <= allowed)
+                hits.push_back({&g, x, y, off, columnInk(mask, x - 1, y, g.height),
+                                columnInk(mask, x + g.width, y, g.height)});
+        }
+    }
+    return hits;
+}
+
+std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, std::string_view text,
+                                double similarity) {
+    if (text.empty() || mask.width() == 0) return std::nullopt;
+    std::optional<Point> best;
+    auto consider = [&](int x, int y) {
+        if (!best || y < best->y || (y == best->y && x < best->x)) best = Point{x, y};
+    };
+
+    for (const Glyph& g : dict.glyphs)
+        if (g.text == text)
+            for (const GlyphHit& h : findGlyph(mask, g, similarity))
+                if (fits(h, similarity)) consider(h.x, h.y);
+
+    const std::vector<std::string> chars = splitUtf8(text);
+    if (chars.size() < 2) return best;
+
+    std::map<std::string, std::vector<GlyphHit>> hitsOf;
+    for (const std::string& c : chars) {
+        if (hitsOf.contains(c)) continue;
+        std::vector<GlyphHit>& hits = hitsOf[c];
+        for (const Glyph& g : dict.glyphs)
+            if (g.text == c) {
+                auto found = findGlyph(mask, g, similarity);
+                hits.insert(hits.end(), found.begin(), found.end());
+            }
+        if (hits.empty()) return best;  // a character that is nowhere: no chain
+    }
+
+    // Depth-first along the characters: each next glyph starts 0 to maxGap
+    // pixels after the previous one ends and shares rows with it. Two
+    // characters without a gap explain each other's ink beside their boxes.
+    auto chainFrom = [&](auto&& self, const GlyphHit& prev, bool prevLeftTouches, std::size_t index) -> bool {
+        if (index == chars.size()) return fits(prev, similarity, prevLeftTouches, false);
+        for (const GlyphHit& next : hitsOf[chars[index]]) {
+            const int gap = next.x - prev.right() - 1;
+            if (gap < 0 || gap > dict.maxGap || !verticallyOverlap(prev, next)) continue;
+            if (!fits(prev, similarity, prevLeftTouches, gap == 0)) continue;
+            if (self(self, next, gap == 0, index + 1)) return true;
+        }
+        return false;
+    };
+    for (const GlyphHit& first : hitsOf[chars[0]]) {
+        if (best && (first.y > best->y || (first.y == best->y && first.x >= best->x))) continue;
+        if (chainFrom(chainFrom, first, false, 1)) consider(first.x, first.y);
+    }
+    return best;
+}
+
+std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity) {
+    if (mask.width() == 0) return {};
+    std::vector<GlyphHit> all;
+    for (const Glyph& g : dict.glyphs) {
+        auto found = findGlyph(mask, g, similarity);
+        all.insert(all.end(), found.begin(), found.end());
+    }
+    // Larger entries first, so a glyph that also fits inside a larger one
+    // does not break it up; on equal size, the closer fit wins.
+    std::stable_sort(all.begin(), all.end(), [](const GlyphHit& a, const GlyphHit& b) {
+        const int inkA = a.glyph->inkCount(), inkB = b.glyph->inkCount();
+        if (inkA != inkB) return inkA > inkB;
+        return a.mismatches < b.mismatches;
+    });
+    std::vector<GlyphHit> kept;
+    for (const GlyphHit& h : all) {
+        const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const GlyphHit& k) {
+            return h.x <= k.right() && k.x <= h.right() && h.y <= k.bottom() && k.y <= h.bottom();
+        });
+        if (!overlaps) kept.push_back(h);
+    }
+    // Ink beside a kept glyph must belong to a kept neighbour touching it;
+    // otherwise the glyph was only part of something not in the dictionary.
+    std::vector<GlyphHit> standing;
+    for (const GlyphHit& h : kept) {
+        auto neighbourEndsAt = [&](int column) {
+            return std::any_of(kept.begin(), kept.end(),
+                               [&](const GlyphHit& k) { return k.right() == column && verticallyOverlap(h, k); });
+        };
+        auto neighbourStartsAt = [&](int column) {
+            return std::any_of(kept.begin(), kept.end(),
+                               [&](const GlyphHit& k) { return k.x == column && verticallyOverlap(h, k); });
+        };
+        if (fits(h, similarity, neighbourEndsAt(h.x - 1), neighbourStartsAt(h.right() + 1)))
+            standing.push_back(h);
+    }
+    kept = std::move(standing);
+
+    // Lines: a glyph joins the first line whose rows it shares, lines are
+    // ordered by their top row and read left to right.
+    std::sort(kept.begin(), kept.end(), [](const GlyphHit& a, const GlyphHit& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    struct Line {
+        int top, bottom;
+        std::vector<GlyphHit> hits;
+    };
+    std::vector<Line> lines;
+    for (const GlyphHit& h : kept) {
+        auto line = std::find_if(lines.begin(), lines.end(),
+                                 [&](const Line& l) { return h.y <= l.bottom && l.top <= h.bottom(); });
+        if (line == lines.end()) {
+            lines.push_back({h.y, h.bottom(), {h}});
+        } else {
+            line->top = std::min(line->top, h.y);
+            line->bottom = std::max(line->bottom, h.bottom());
+            line->hits.push_back(h);
+        }
+    }
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto& hits = lines[i].hits;
+        std::sort(hits.begin(), hits.end(), [](const GlyphHit& a, const GlyphHit& b) { return a.x < b.x; });
+        if (i) out += '\n';
+        for (const GlyphHit& h : hits) out += h.glyph->text;
+    }
+    return out;
+}

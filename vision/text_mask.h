@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/geometry.h"
+#include "vision/color_format.h"
+#include "vision/image.h"
+
+// An area of a frame reduced to text pixels: one bit per pixel, set where
+// the pixel fits the colour format. Coordinates are relative to the area's
+// top-left corner.
+class TextMask {
+public:
+    TextMask() = default;
+    // The area is clipped to the frame.
+    TextMask(const Image& frame, const Rect& area, const ColorFormat& format);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Top-left corner of the area in frame coordinates.
+    Point origin() const { return origin_; }
+
+    bool at(int x, int y) const;
+    // Bits x .. x + count - 1 of row y, the pixel at x in the highest bit;
+    // 1 <= count <= 64 and x + count <= width().
+    std::uint64_t window(int x, int y, int count) const;
+    // Whether row y has any text pixel.
+    bool rowEmpty(int y) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    int wordsPerRow_ = 0;
+    Point origin_;
+    std::vector<std::uint64_t> words_;
+};
