@@ -123,6 +123,11 @@ public:
     SceneRule& atTime(std::int64_t ms, std::int64_t every = 0);
     void setConfig(std::string section, std::string key, std::string value);
 
+    // Throws SceneError when an id is used twice, a rule names an unknown
+    // element, a colour is not "rrggbb" or a size is not positive. Done by the
+    // simulation before it starts.
+    void validate() const;
+
     // --- state -------------------------------------------------------------
     SceneElement* find(std::string_view id);
     const SceneElement* find(std::string_view id) const;
@@ -169,9 +174,9 @@ private:
     std::map<std::size_t, std::int64_t> nextTimed_;  // rule index -> next firing
     std::vector<bool> spent_;                         // "once" rules that fired
     std::uint64_t seq_ = 0;
-    bool timersArmed_ = false;
+    std::size_t armed_ = 0;  // rules whose timers and once-state are set up
 
-    void armTimers();
+    void armRules();
     std::vector<SceneRule::ConfigItem> trigger(SceneRule::Trigger on, Point p, std::string_view text,
                                                std::int64_t now);
     void apply(const SceneRule& rule, std::vector<SceneRule::ConfigItem>& config);

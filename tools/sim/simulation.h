@@ -51,7 +51,7 @@ public:
     ThreadLauncher& launcher() { return launcher_; }
     VirtualScheduler& scheduler() { return scheduler_; }
     SettingsFile& settings() { return settings_; }
-    const std::string& runDir() const { return runDir_; }
+    const std::string& runDir() const { return runDir_.path; }
     std::int64_t now() const { return scheduler_.now(); }
 
     // Starts a simulated thread on body with a stop source of its own, which
@@ -69,7 +69,16 @@ public:
     void stopAll();
 
 private:
-    std::string runDir_;
+    // A fresh directory under the system's temporary folder, removed with
+    // everything in it at the end.
+    struct TemporaryDirectory {
+        TemporaryDirectory();
+        ~TemporaryDirectory();
+        TemporaryDirectory(const TemporaryDirectory&) = delete;
+        TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+        std::string path;
+    };
+    TemporaryDirectory runDir_;
     Trace trace_;
     VirtualScheduler scheduler_;
     SettingsFile settings_;

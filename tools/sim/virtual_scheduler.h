@@ -67,6 +67,10 @@ public:
     // unwinds it.
     void wait(int ms);
 
+    // Throws Stopped when the calling thread has been stopped (its token, or
+    // stopAll); the plugin calls it before every operation.
+    void checkStop();
+
     // Registers a thread that runs body with the token installed (StopScope).
     // It first runs when the driver schedules it, at the current virtual time.
     void launch(std::string name, std::stop_token token, std::function<void()> body);
@@ -99,6 +103,7 @@ private:
     Rec* pickLocked();
     void resumeLocked(std::unique_lock<std::mutex>& lock, Rec* rec);
     void advanceLocked(std::unique_lock<std::mutex>& lock, std::int64_t to);
+    std::optional<std::int64_t> nextEventLocked(std::unique_lock<std::mutex>& lock);
     void threadMain(Rec* rec, std::function<void()> body);
-    void joinEnded();
+    Rec* self() const;
 };
