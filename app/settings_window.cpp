@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,10 @@ SettingsWindow::SettingsWindow(Game& game, QWidget* parent) : QDialog(parent), g
     setWindowTitle(QStringLiteral("辅助设置"));
     setModal(true);
     setFixedSize(604, 393);
+    // The form's controls are sized for a 12-pixel font.
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
     buildControls();
     loadSettings();
 }
@@ -263,7 +268,7 @@ void SettingsWindow::loadSettings() {
         if (!name.isEmpty()) insertRow(questList_->count(), name, false);
     }
     for (const QString& name : defaults) {
-        const bool ticked = read(kQuestTicks, name, kFalse) == QLatin1String(kTrue);
+        const bool ticked = read(kQuestTicks, name, kFalse) == QString::fromUtf8(kTrue);
         QListWidgetItem* row = nullptr;
         for (int i = 0; i < questList_->count() && !row; ++i)
             if (questList_->item(i)->text() == name) row = questList_->item(i);
@@ -279,7 +284,7 @@ void SettingsWindow::loadSettings() {
     auto loadBox = [&](const BoxDefault& box) {
         const QString key = QString::fromUtf8(box.key);
         findChild<QCheckBox*>(key)->setChecked(read(kOptions, key, box.fallback) ==
-                                               QLatin1String(kTrue));
+                                               QString::fromUtf8(kTrue));
     };
     for (const BoxDefault& box : kBoxesBeforeSystem) loadBox(box);
     operatingSystem_->setCurrentIndex(
