@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libx11-dev libxi-dev libxtst-dev libgl-dev
     xvfb xauth xdotool xclip x11-utils
-    nlohmann-json3-dev fonts-wqy-zenhei python3 python3-pil
+    nlohmann-json3-dev fonts-wqy-zenhei python3 python3-pil libpng-dev
 )
 
 missing=()

@@ -1,0 +1,165 @@
+#include "commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "vision/dictionary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kData = VISION_TEST_DATA;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome dictmaker(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = runDictmaker(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// One text of the rendered screenshots and where its first glyph's box starts.
+struct Placed {
+    std::string shot, text, colour;
+    int x, y;
+};
+
+std::vector<Placed> placedTexts() {
+    std::ifstream in(kData + "/shots.txt");
+    std::vector<Placed> out;
+    Placed p;
+    while (std::getline(in, p.shot, '\t') && std::getline(in, p.text, '\t') && std::getline(in, p.colour, '\t') &&
+           in >> p.x >> p.y) {
+        in.ignore(1);
+        out.push_back(p);
+    }
+    return out;
+}
+
+// A region around a text: wide characters take 12 pixels, narrow ones 7.
+std::vector<std::string> around(const Placed& p, int margin) {
+    int width = 0;
+    for (const std::string& c : splitUtf8(p.text)) width += c.size() > 1 ? 12 : 7;
+    return {std::to_string(std::max(0, p.x - margin)), std::to_string(std::max(0, p.y - margin)),
+            std::to_string(std::min(399, p.x + width + margin)), std::to_string(std::min(139, p.y + 13 + margin))};
+}
+
+class DictmakerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vision_dictmaker_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        dict = (dir / "win.txt").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    std::string dict;
+};
+
+// The dictionary is cut from the first screenshot only; every text is then
+// found, and read, at its other place in the second screenshot (BMP and PNG).
+TEST_F(DictmakerTest, DictionaryFromOneScreenshotFindsTextsInAnother) {
+    const auto placed = placedTexts();
+    ASSERT_EQ(placed.size(), 16u);
+    for (const Placed& p : placed) {
+        if (p.shot != "a") continue;
+        auto args = around(p, 3);
+        args.insert(args.begin(), {"add", dict, kData + "/shot_a.bmp"});
+        args.insert(args.end(), {p.colour + "-000000", p.text});
+        const Outcome r = dictmaker(args);
+        ASSERT_EQ(r.status, 0) << p.text << ": " << r.err;
+        // Digits are drawn at fractional advances, so a counter is also kept whole.
+        if (p.text.find('/') != std::string::npos) {
+            args[0] = "add-word";
+            ASSERT_EQ(dictmaker(args).status, 0) << p.text;
+        }
+    }
+    const Dictionary d = Dictionary::load(dict);
+    EXPECT_GE(d.maxGap, 1);
+    for (const char* c : {"摇", "可", "领", "取", "师", "门", "任", "务", "未", "完", "成", "提", "交", "10/10", "3/3"})
+        EXPECT_TRUE(std::any_of(d.glyphs.begin(), d.glyphs.end(), [&](const Glyph& g) { return g.text == c; })) << c;
+
+    for (const std::string shot : {"shot_b.bmp", "shot_b.png"}) {
+        for (const Placed& p : placed) {
+            if (p.shot != "b") continue;
+            auto region = around(p, 5);
+            std::vector<std::string> find{"find-text", dict, kData + "/" + shot};
+            find.insert(find.end(), region.begin(), region.end());
+            find.insert(find.end(), {p.text, p.colour + "-000000"});
+            const Outcome f = dictmaker(find);
+            EXPECT_EQ(f.out, std::to_string(p.x) + " " + std::to_string(p.y) + "\n") << p.text << " in " << shot;
+
+            std::vector<std::string> read{"read-text", dict, kData + "/" + shot};
+            read.insert(read.end(), region.begin(), region.end());
+            read.push_back(p.colour + "-000000");
+            EXPECT_EQ(dictmaker(read).out, p.text + "\n") << shot;
+        }
+    }
+    // The wrong colour finds nothing.
+    const Outcome miss = dictmaker({"find-text", dict, kData + "/shot_b.bmp", "0", "0", "399", "139", "可领取", "ffffff-000000"});
+    EXPECT_EQ(miss.status, 1);
+    EXPECT_EQ(miss.out, "-1 -1\n");
+}
+
+TEST_F(DictmakerTest, CropPictureFindsItAndPixelPrintsColour) {
+    const std::string pic = (dir / "part.bmp").string();
+    ASSERT_EQ(dictmaker({"crop", kData + "/shot_b.bmp", "120", "70", "149", "99", pic}).status, 0);
+    EXPECT_EQ(dictmaker({"find-picture", kData + "/shot_b.bmp", "0", "0", "399", "139", pic}).out, "120 70\n");
+    EXPECT_EQ(dictmaker({"find-picture", kData + "/shot_a.bmp", "0", "0", "399", "139", pic}).status, 1);
+    EXPECT_EQ(dictmaker({"find-picture", kData + "/shot_b.png", "0", "0", "399", "139", pic, "000000", "0.9", "3"}).out,
+              "120 70\n");
+    // 摇 is drawn in white; its first text pixel is the top-left of its box
+    // or lies in its top row.
+    const Outcome art = dictmaker({"art", kData + "/shot_b.bmp", "250", "95", "262", "107", "ffffff-000000"});
+    EXPECT_EQ(art.status, 0);
+    EXPECT_NE(art.out.find('#'), std::string::npos);
+    EXPECT_EQ(dictmaker({"pixel", kData + "/shot_b.bmp", "0", "0"}).out.size(), 7u);
+}
+
+TEST_F(DictmakerTest, BadArgumentsAndFilesGiveAMessageAndStatusTwo) {
+    std::ofstream(dir / "not-a-picture.bmp") << "hello";
+    const std::string shot = kData + "/shot_a.bmp", junk = (dir / "not-a-picture.bmp").string();
+    const std::string missing = (dir / "missing.bmp").string();
+    ASSERT_EQ(dictmaker({"add", dict, shot, "55", "5", "110", "22", "00ff00-000000", "可领取"}).status, 0);
+    const std::vector<std::vector<std::string>> cases{
+        {},
+        {"frobnicate"},
+        {"art", shot},
+        {"art", missing, "0", "0", "5", "5", "ffffff-000000"},
+        {"art", junk, "0", "0", "5", "5", "ffffff-000000"},
+        {"art", shot, "0", "0", "400", "5", "ffffff-000000"},
+        {"art", shot, "-1", "0", "5", "5", "ffffff-000000"},
+        {"art", shot, "5", "0", "4", "5", "ffffff-000000"},
+        {"art", shot, "0", "0", "5x", "5", "ffffff-000000"},
+        {"art", shot, "0", "0", "5", "5", "ffffff"},
+        {"add", dict, shot, "300", "100", "320", "120", "00ff00-000000", "可"},  // no text pixels there
+        {"add", dict, shot, "55", "5", "110", "22", "00ff00-000000", ""},
+        {"find-text", (dir / "none.txt").string(), shot, "0", "0", "5", "5", "可", "00ff00-000000"},
+        {"find-text", dict, shot, "0", "0", "5", "5", "可", "00ff00-000000", "1.5"},
+        {"find-picture", shot, "0", "0", "50", "50", missing},
+        {"find-picture", shot, "0", "0", "50", "50", junk},
+        {"find-picture", shot, "0", "0", "50", "50", junk, "00000g"},
+        {"find-picture", shot, "0", "0", "50", "50", junk, "000000", "0.9", "4"},
+        {"pixel", shot, "400", "0"},
+        {"crop", shot, "0", "0", "5", "5", "/nonexistent-dir/out.bmp"},
+        {"gap", dict, "-1"},
+    };
+    for (const auto& args : cases) {
+        const Outcome r = dictmaker(args);
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_EQ(r.status, 2) << joined;
+        EXPECT_FALSE(r.err.empty()) << joined;
+    }
+    // A failed add leaves the dictionary as it was.
+    EXPECT_EQ(Dictionary::load(dict).glyphs.size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include "commands.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "screenshot.h"
+#include "vision/bmp.h"
+#include "vision/color_format.h"
+#include "vision/dictionary.h"
+#include "vision/glyph_cutter.h"
+#include "vision/path_case.h"
+#include "vision/picture_matcher.h"
+#include "vision/text_finder.h"
+#include "vision/text_mask.h"
+
+namespace {
+
+constexpr int kFound = 0, kNotFound = 1, kBadInput = 2;
+
+struct BadInput {
+    std::string message;
+};
+
+int toInt(const std::string& s, const char* what) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) throw BadInput{std::string(what) + " must be a whole number, not \"" + s + "\""};
+    return v;
+}
+
+double toSimilarity(const std::string& s) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !(v >= 0.0 && v <= 1.0))
+        throw BadInput{"the similarity must be a number from 0 to 1, not \"" + s + "\""};
+    return v;
+}
+
+Image loadShot(const std::string& path) {
+    auto shot = readScreenshot(path);
+    if (auto* error = std::get_if<std::string>(&shot)) throw BadInput{*error};
+    return std::move(std::get<Image>(shot));
+}
+
+// The region x1 y1 x2 y2 (both corners inclusive), which must lie inside
+// the screenshot.
+Rect region(const std::vector<std::string>& a, std::size_t at, const Image& shot) {
+    const Rect r{toInt(a[at], "x1"), toInt(a[at + 1], "y1"), toInt(a[at + 2], "x2"), toInt(a[at + 3], "y2")};
+    if (r.empty()) throw BadInput{"the region is empty: x2 must not be less than x1, nor y2 less than y1"};
+    if (r.x1 < 0 || r.y1 < 0 || r.x2 >= shot.width || r.y2 >= shot.height)
+        throw BadInput{"the region lies outside the screenshot, which is " + std::to_string(shot.width) + "x" +
+                       std::to_string(shot.height) + " pixels (x 0.." + std::to_string(shot.width - 1) + ", y 0.." +
+                       std::to_string(shot.height - 1) + ")"};
+    return r;
+}
+
+ColorFormat colorFormat(const std::string& s) {
+    auto f = ColorFormat::parse(s);
+    if (!f) throw BadInput{"the colour format must be rrggbb-DDDDDD (several joined by |), not \"" + s + "\""};
+    return *f;
+}
+
+Dictionary loadExistingDictionary(const std::string& path) {
+    std::error_code ec;
+    const std::string resolved = resolvePathIgnoringCase(path);
+    if (!std::filesystem::is_regular_file(resolved, ec)) throw BadInput{path + ": no such dictionary file"};
+    return Dictionary::load(resolved);
+}
+
+void saveDictionary(const Dictionary& dict, const std::string& path) {
+    if (!dict.save(path)) throw BadInput{path + ": cannot write the dictionary file"};
+}
+
+void printArt(std::ostream& out, const TextMask& mask) {
+    for (int y = 0; y < mask.height(); ++y) {
+        std::string line = std::to_string(mask.origin().y + y);
+        line.insert(0, line.size() < 5 ? 5 - line.size() : 0, ' ');
+        line += ' ';
+        for (int x = 0; x < mask.width(); ++x) line += mask.at(x, y) ? '#' : '.';
+        out << line << '\n';
+    }
+}
+
+using Args = std::vector<std::string>;
+
+struct Command {
+    std::size_t minArgs, maxArgs;
+    std::function<int(const Args&, std::ostream&, std::ostream&)> run;
+};
+
+int addGlyphs(const Args& a, std::ostream& out, std::ostream&) {
+    const std::string& dictPath = a[1];
+    const Image shot = loadShot(a[2]);
+    const Rect r = region(a, 3, shot);
+    const TextMask mask(shot, r, colorFormat(a[7]));
+    auto cut = cutGlyphs(mask, a[8]);
+    if (auto* error = std::get_if<std::string>(&cut)) throw BadInput{*error};
+    std::error_code ec;
+    Dictionary dict = std::filesystem::exists(resolvePathIgnoringCase(dictPath), ec) ? loadExistingDictionary(dictPath)
+                                                                                     : Dictionary{};
+    auto& glyphs = std::get<CutGlyphs>(cut);
+    dict.maxGap = std::max(dict.maxGap, glyphs.widestGap);
+    for (Glyph& g : glyphs.glyphs) {
+        out << g.text << '\t' << g.width << 'x' << g.height << '\n';
+        dict.put(std::move(g));
+    }
+    saveDictionary(dict, resolvePathIgnoringCase(dictPath));
+    return kFound;
+}
+
+int addWord(const Args& a, std::ostream& out, std::ostream&) {
+    const Image shot = loadShot(a[2]);
+    const Rect r = region(a, 3, shot);
+    const TextMask mask(shot, r, colorFormat(a[7]));
+    auto word = cutWord(mask, a[8]);
+    if (auto* error = std::get_if<std::string>(&word)) throw BadInput{*error};
+    std::error_code ec;
+    Dictionary dict = std::filesystem::exists(resolvePathIgnoringCase(a[1]), ec) ? loadExistingDictionary(a[1])
+                                                                                 : Dictionary{};
+    Glyph& g = std::get<Glyph>(word);
+    out << g.text << '\t' << g.width << 'x' << g.height << '\n';
+    dict.put(std::move(g));
+    saveDictionary(dict, resolvePathIgnoringCase(a[1]));
+    return kFound;
+}
+
+int setGap(const Args& a, std::ostream&, std::ostream&) {
+    Dictionary dict = loadExistingDictionary(a[1]);
+    const int gap = toInt(a[2], "the gap");
+    if (gap < 0 || gap > Dictionary::kMaxGlyphSide) throw BadInput{"the gap must be 0 to 64 pixels"};
+    dict.maxGap = gap;
+    saveDictionary(dict, resolvePathIgnoringCase(a[1]));
+    return kFound;
+}
+
+int list(const Args& a, std::ostream& out, std::ostream&) {
+    const Dictionary dict = loadExistingDictionary(a[1]);
+    out << "gap " << dict.maxGap << '\n';
+    for (const Glyph& g : dict.glyphs) {
+        out << g.text << '\t' << g.width << 'x' << g.height << '\n';
+        for (int y = 0; y < g.height; ++y) {
+            std::string line = "    ";
+            for (int x = 0; x < g.width; ++x) line += g.pixel(x, y) ? '#' : '.';
+            out << line << '\n';
+        }
+    }
+    return kFound;
+}
+
+int art(const Args& a, std::ostream& out, std::ostream&) {
+    const Image shot = loadShot(a[1]);
+    const Rect r = region(a, 2, shot);
+    printArt(out, TextMask(shot, r, colorFormat(a[6])));
+    return kFound;
+}
+
+int findText(const Args& a, std::ostream& out, std::ostream&) {
+    const Dictionary dict = loadExistingDictionary(a[1]);
+    const Image shot = loadShot(a[2]);
+    const Rect r = region(a, 3, shot);
+    const ColorFormat format = colorFormat(a[8]);
+    const double sim = a.size() > 9 ? toSimilarity(a[9]) : 1.0;
+    const TextMask mask(shot, r, format);
+    const auto at = findTextIn(mask, dict, a[7], sim);
+    if (!at) {
+        out << "-1 -1\n";
+        return kNotFound;
+    }
+    out << r.x1 + at->x << ' ' << r.y1 + at->y << '\n';
+    return kFound;
+}
+
+int readText(const Args& a, std::ostream& out, std::ostream&) {
+    const Dictionary dict = loadExistingDictionary(a[1]);
+    const Image shot = loadShot(a[2]);
+    const Rect r = region(a, 3, shot);
+    const double sim = a.size() > 8 ? toSimilarity(a[8]) : 1.0;
+    const std::string text = readTextIn(TextMask(shot, r, colorFormat(a[7])), dict, sim);
+    out << text << '\n';
+    return text.empty() ? kNotFound : kFound;
+}
+
+int findPicture(const Args& a, std::ostream& out, std::ostream&) {
+    const Image shot = loadShot(a[1]);
+    const Rect r = region(a, 2, shot);
+    const auto delta = parseHexColor(a.size() > 7 ? a[7] : "000000");
+    if (!delta) throw BadInput{"the delta colour must be six hexadecimal digits, not \"" + a[7] + "\""};
+    const double sim = a.size() > 8 ? toSimilarity(a[8]) : 0.9;
+    const int direction = a.size() > 9 ? toInt(a[9], "the direction") : 0;
+    if (direction < 0 || direction > 3) throw BadInput{"the direction must be 0, 1, 2 or 3"};
+    std::vector<Image> pictures;
+    std::string_view paths = a[6];
+    while (true) {
+        const std::size_t bar = paths.find('|');
+        const std::string path(paths.substr(0, bar));
+        auto picture = readBmpFile(resolvePathIgnoringCase(path));
+        if (!picture) throw BadInput{path + ": missing or not a BMP picture this program reads"};
+        pictures.push_back(std::move(*picture));
+        if (bar == std::string_view::npos) break;
+        paths.remove_prefix(bar + 1);
+    }
+    std::vector<const Image*> pointers;
+    for (const Image& p : pictures) pointers.push_back(&p);
+    const auto match = findPictureIn(shot, r, pointers, *delta, sim, direction);
+    if (!match) {
+        out << "-1 -1\n";
+        return kNotFound;
+    }
+    out << match->at.x << ' ' << match->at.y;
+    if (pictures.size() > 1) out << " picture " << match->picture + 1;
+    out << '\n';
+    return kFound;
+}
+
+int pixel(const Args& a, std::ostream& out, std::ostream&) {
+    const Image shot = loadShot(a[1]);
+    const int x = toInt(a[2], "x"), y = toInt(a[3], "y");
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) throw BadInput{"the point lies outside the screenshot"};
+    out << formatHexColor(shot.at(x, y)) << '\n';
+    return kFound;
+}
+
+int crop(const Args& a, std::ostream& out, std::ostream&) {
+    const Image shot = loadShot(a[1]);
+    const Rect r = region(a, 2, shot);
+    Image part(r.width(), r.height());
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x) part.at(x, y) = shot.at(r.x1 + x, r.y1 + y);
+    if (!writeBmpFile(part, a[6])) throw BadInput{a[6] + ": cannot write the picture"};
+    out << a[6] << '\t' << part.width << 'x' << part.height << '\n';
+    return kFound;
+}
+
+const std::map<std::string, Command>& commands() {
+    static const std::map<std::string, Command> table{
+        {"add", {9, 9, addGlyphs}},       {"add-word", {9, 9, addWord}}, {"gap", {3, 3, setGap}},
+        {"list", {2, 2, list}},           {"art", {7, 7, art}},          {"find-text", {9, 10, findText}},
+        {"read-text", {8, 9, readText}},  {"find-picture", {7, 10, findPicture}},
+        {"pixel", {4, 4, pixel}},         {"crop", {7, 7, crop}},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::string dictmakerUsage() {
+    return "usage:\n"
+           "  dictmaker add DICT SHOT x1 y1 x2 y2 COLORFMT TEXT        cut the glyphs of TEXT into DICT\n"
+           "  dictmaker add-word DICT SHOT x1 y1 x2 y2 COLORFMT TEXT   add TEXT as one entry\n"
+           "  dictmaker gap DICT N                                     widest gap between characters\n"
+           "  dictmaker list DICT                                      print the entries\n"
+           "  dictmaker art SHOT x1 y1 x2 y2 COLORFMT                  print the text pixels of a region\n"
+           "  dictmaker find-text DICT SHOT x1 y1 x2 y2 TEXT COLORFMT [SIM]\n"
+           "  dictmaker read-text DICT SHOT x1 y1 x2 y2 COLORFMT [SIM]\n"
+           "  dictmaker find-picture SHOT x1 y1 x2 y2 PICTURES [DELTA [SIM [DIR]]]\n"
+           "  dictmaker pixel SHOT x y\n"
+           "  dictmaker crop SHOT x1 y1 x2 y2 OUT.bmp                   save a region as a picture\n"
+           "SHOT is a BMP or PNG screenshot; regions include both corners; COLORFMT is\n"
+           "rrggbb-DDDDDD (several joined by |); PICTURES are BMP paths joined by |.\n"
+           "Exit status: 0 done or found, 1 nothing found, 2 bad arguments or files.\n";
+}
+
+int runDictmaker(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        (args.empty() ? err : out) << dictmakerUsage();
+        return args.empty() ? kBadInput : kFound;
+    }
+    const auto it = commands().find(args[0]);
+    if (it == commands().end()) {
+        err << "dictmaker: unknown command \"" << args[0] << "\"\n" << dictmakerUsage();
+        return kBadInput;
+    }
+    const Command& c = it->second;
+    if (args.size() < c.minArgs || args.size() > c.maxArgs) {
+        err << "dictmaker: wrong number of arguments for " << args[0] << "\n" << dictmakerUsage();
+        return kBadInput;
+    }
+    try {
+        return c.run(args, out, err);
+    } catch (const BadInput& bad) {
+        err << "dictmaker: " << bad.message << '\n';
+        return kBadInput;
+    }
+}
