@@ -1,0 +1,182 @@
+// The Shell the automation threads use: every call lands on the UI thread,
+// blocking calls end on a stop, and nothing blocks once the program shuts
+// down.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QWebEngineView>
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "app/event_trace.h"
+#include "app/main_window.h"
+#include "app/qt_shell.h"
+#include "app/ui_dispatcher.h"
+#include "core/stop.h"
+#include "settings/settings_file.h"
+#include "test_page.h"
+
+namespace {
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest() : ui(qApp), window(settings, true) { window.show(); }
+
+    QtShell makeShell(double timeScale = 1.0, bool answer = false) {
+        return QtShell(window, ui, trace, QtShell::Options{timeScale, answer});
+    }
+    QAction* item(const QString& text) {
+        for (QAction* top : window.menuBar()->actions())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == text) return a;
+        return nullptr;
+    }
+    QMessageBox* openBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+    TempRunDir runDir;
+    SettingsFile settings{runDir.configPath()};
+    EventTrace trace;
+    UiDispatcher ui;
+    MainWindow window;
+};
+
+// Runs body on a thread of its own with a stop token; the thread's outcome.
+struct Worker {
+    std::stop_source stop;
+    std::atomic<bool> finished{false};
+    std::atomic<bool> stopped{false};
+    std::thread thread;
+
+    template <typename F>
+    explicit Worker(F body) {
+        thread = std::thread([this, body] {
+            StopScope scope(stop.get_token());
+            try {
+                body();
+            } catch (const Stopped&) {
+                stopped = true;
+            }
+            finished = true;
+        });
+    }
+    ~Worker() {
+        stop.request_stop();
+        thread.join();
+    }
+};
+
+TEST_F(ShellTest, StatusAndMenuCallsFromAWorkerReachTheWindow) {
+    QtShell shell = makeShell();
+    Worker worker([&] {
+        shell.statusLine("第一");
+        shell.setMenuState(MenuState::DiggerStarted);
+        shell.statusLine("挖宝中");
+    });
+    auto* status = window.findChild<QLabel*>("辅助运行状态");
+    EXPECT_TRUE(waitUntil([&] { return worker.finished && status->text() == "挖宝中"; }));
+    EXPECT_TRUE(item("停止自动挖宝(F12)")->isEnabled());
+    EXPECT_FALSE(item("启用自动挖宝")->isEnabled());
+}
+
+TEST_F(ShellTest, MessageBoxWaitsForTheUser) {
+    QtShell shell = makeShell();
+    Worker worker([&] { shell.messageBox("没有藏宝图了"); });
+    ASSERT_TRUE(waitUntil([&] { return openBox() != nullptr; }));
+    QMessageBox* box = openBox();
+    EXPECT_EQ(box->text(), "没有藏宝图了");
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    QTest::qWait(100);
+    EXPECT_FALSE(worker.finished);
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(waitUntil([&] { return worker.finished.load(); }));
+    EXPECT_FALSE(worker.stopped);
+}
+
+TEST_F(ShellTest, StopEndsAWorkerWaitingOnAMessageBox) {
+    QtShell shell = makeShell();
+    Worker worker([&] { shell.messageBox("地图无法识别"); });
+    ASSERT_TRUE(waitUntil([&] { return openBox() != nullptr; }));
+    worker.stop.request_stop();
+    EXPECT_TRUE(waitUntil([&] { return worker.finished.load(); }));
+    EXPECT_TRUE(worker.stopped);
+    // The box stays for the user to read and close.
+    ASSERT_NE(openBox(), nullptr);
+    openBox()->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(waitUntil([&] { return openBox() == nullptr; }));
+}
+
+TEST_F(ShellTest, AnsweredMessageBoxesReturnAtOnce) {
+    QtShell shell = makeShell(1.0, true);
+    Worker worker([&] { shell.messageBox("没有藏宝图了"); });
+    EXPECT_TRUE(waitUntil([&] { return worker.finished.load(); }));
+    EXPECT_EQ(openBox(), nullptr);
+}
+
+TEST_F(ShellTest, GoToAddressFromAWorkerNavigatesWaitsAndEnablesAdRemoval) {
+    QtShell shell = makeShell(0.05);  // a 100 ms wait
+    auto* adButton = window.findChild<QPushButton*>("智能去广告");
+    adButton->setEnabled(false);
+    const std::string page = runDir.path() + "/reload.html";
+    std::ofstream(page) << "<html><body>reloaded</body></html>";
+    window.addressBar()->setText(QUrl::fromLocalFile(QString::fromStdString(page)).toString());
+
+    Worker worker([&] { shell.goToAddress(); });
+    EXPECT_TRUE(waitUntil([&] { return worker.finished && adButton->isEnabled(); }));
+    EXPECT_EQ(window.browser()->url(), QUrl::fromLocalFile(QString::fromStdString(page)));
+}
+
+TEST_F(ShellTest, StopEndsTheGoCommandsWait) {
+    QtShell shell = makeShell(1000.0);  // a half-hour wait
+    auto* adButton = window.findChild<QPushButton*>("智能去广告");
+    adButton->setEnabled(false);
+    Worker worker([&] { shell.goToAddress(); });
+    QTest::qWait(100);
+    worker.stop.request_stop();
+    EXPECT_TRUE(waitUntil([&] { return worker.finished.load(); }));
+    EXPECT_TRUE(worker.stopped);
+    QTest::qWait(50);
+    EXPECT_FALSE(adButton->isEnabled());
+}
+
+TEST_F(ShellTest, ShutdownReleasesBlockedCallsAndRefusesNewOnes) {
+    QtShell shell = makeShell();
+    std::atomic<bool> ran{false};
+    std::atomic<int> result{-1};
+    // The UI thread does not dispatch while the worker waits, as in the exit
+    // routine.
+    std::thread worker([&] { result = ui.call([&] { ran = true; }) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ui.beginShutdown();
+    worker.join();  // hangs if the waiting call is not released
+    EXPECT_EQ(result, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+
+    // Later calls of every kind return at once and change nothing.
+    auto* status = window.findChild<QLabel*>("辅助运行状态");
+    std::thread late([&] {
+        shell.statusLine("late");
+        shell.messageBox("late");
+        shell.goToAddress();
+    });
+    late.join();
+    QCoreApplication::processEvents();
+    EXPECT_NE(status->text(), "late");
+    EXPECT_EQ(openBox(), nullptr);
+}
+
+TEST(UiDispatcherTest, CallsOnTheUiThreadRunDirectly) {
+    UiDispatcher ui(qApp);
+    int calls = 0;
+    EXPECT_TRUE(ui.call([&] { ++calls; }));
+    ui.post([&] { ++calls; });
+    EXPECT_EQ(calls, 2);
+}
+}  // namespace
