@@ -1,0 +1,112 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "automation/game.h"
+#include "core/geometry.h"
+#include "tools/sim/simulation.h"
+
+// Helpers of the digger's scene tests: the expected steps in the trace's
+// notation, a control that records the digger's stop, and the pieces of the
+// game's screens that the digger looks at.
+
+inline const std::string kWhite = "ffffff-000000";
+inline constexpr Rect kWholePage{0, 0, 1024, 768};
+inline constexpr Rect kXianBox{866, 57, 880, 71};
+inline constexpr Point kProbe{17, 193};
+
+// The expected steps of a routine, one screen-script step per call, in the
+// notation of Trace::steps().
+class Script {
+public:
+    Script& findText(const Rect& area, const std::string& text, Point result = kNotFound);
+    // file: a picture of the plugin folder such as "关闭.bmp".
+    Script& findPicture(const Rect& area, const std::string& file, Point result = kNotFound,
+                        int direction = 0);
+    Script& click(int x, int y);
+    Script& click(Point p) { return click(p.x, p.y); }
+    Script& clickWait(int x, int y, int ms) { return click(x, y).wait(ms); }
+    Script& clickWait(Point p, int ms) { return click(p).wait(ms); }
+    Script& move(Point p);
+    Script& rightClick(Point p);
+    Script& wait(int ms);
+    Script& capture();
+    Script& messageBox(const std::string& text);
+    Script& line(std::string step);
+    Script& then(const Script& more);
+
+    // closePopups with no popup open.
+    Script& noPopup() { return findPicture(kWholePage, "关闭.bmp", kNotFound, 1); }
+    // The three clicks that open the bag, with their waits.
+    Script& openBag();
+    // A bag page without a map, then the four further tabs without one.
+    Script& emptyBag();
+
+    const std::vector<std::string>& steps() const { return steps_; }
+    operator const std::vector<std::string>&() const { return steps_; }
+
+private:
+    std::vector<std::string> steps_;
+};
+
+// Stands in for the assistant control: records each stop, sets the menus to
+// idle and ends the calling thread as the control does on the worker thread.
+class StopRecorder : public AssistantCommands {
+public:
+    explicit StopRecorder(Shell& shell) : shell_(shell) {}
+    void stopAssistant() override;
+    void startIdleAssistant() override { ++idleStarts; }
+
+    int stops = 0;
+    int idleStarts = 0;
+
+private:
+    Shell& shell_;
+};
+
+// A map item of the bag or the warehouse (the picture "藏宝图.bmp", 16 x 16).
+SceneElement& addMapItem(Scene& scene, std::string id, Point at, bool visible = true);
+Rect itemBox(Point at);
+
+// A map in the bag that is used up when used and then shows its picture:
+// the pixel at the probe point turns to colour, and any other map picture
+// added through this helper goes away.
+class MapBag {
+public:
+    explicit MapBag(Scene& scene) : scene_(scene) {}
+    SceneRule& add(const std::string& id, Point at, const std::string& colour);
+    // The pixel element that shows the map's picture.
+    static std::string pictureId(const std::string& mapId) { return mapId + "-picture"; }
+
+private:
+    Scene& scene_;
+    std::vector<std::string> pictures_;
+    std::vector<std::size_t> useRules_;
+};
+
+// The dig loop on a simulated worker thread, with a StopRecorder as control.
+class DiggerRun {
+public:
+    explicit DiggerRun(Scene scene);
+    Simulation& sim() { return sim_; }
+    Game& game() { return sim_.game(); }
+    Trace& trace() { return sim_.trace(); }
+
+    // Starts the dig loop on a worker thread and runs until it ends, at most
+    // limitMs of virtual time.
+    VirtualScheduler::RunResult run(std::int64_t limitMs = Simulation::kDayMs);
+    // How the last started worker ended.
+    VirtualScheduler::Outcome outcome();
+
+private:
+    Simulation sim_;
+
+public:
+    StopRecorder control;
+};
+
+// The index of the first step at or after from equal to step; steps.size()
+// when there is none.
+std::size_t indexOf(const std::vector<std::string>& steps, const std::string& step,
+                    std::size_t from = 0);
