@@ -1,0 +1,124 @@
+// Starting and stopping the modes in virtual time: menu states, which
+// threads run and end, and what a stop leaves behind.
+#include <gtest/gtest.h>
+
+#include "automation/common_actions.h"
+#include "tests/runtime/control_run.h"
+#include "tests/runtime/script.h"
+
+namespace {
+using Outcome = VirtualScheduler::Outcome;
+
+Script choresAllOff() {
+    return Script().noPopup().clickWait(840, 155, 1000).clickWait(270, 175, 100);
+}
+
+// Steps of any thread after the given virtual time.
+std::vector<std::string> stepsAfter(const Trace& trace, std::int64_t time) {
+    std::vector<std::string> out;
+    for (const auto& e : trace.entries())
+        if (e.timeMs > time && e.step != Step::ThreadEnd) out.push_back(e.line());
+    return out;
+}
+
+TEST(AssistantControl, StopWhileNothingRunsOnlySetsTheMenusIdle) {
+    ControlRun run("{}");
+    run.control.stopAssistant();
+    EXPECT_EQ(run.sim.trace().steps(), std::vector<std::string>{"menu idle"});
+    EXPECT_TRUE(run.sim.scheduler().threads().empty());
+}
+
+// The list is walked and the worker ends by itself; the monitor goes on
+// claiming rewards and the menus stay "assistant started" until a stop,
+// which ends the monitor at once.
+TEST(AssistantControl, MonitorOutlivesTheWalkedListUntilStopped) {
+    ControlRun run(R"({"config":{"配置":{"自动领取在线奖励":"真"},
+                                 "任务列表":{"任务1":"签到任务"},"任务":{"签到任务":"真"}},
+                      "texts":[{"text":"可领取","color":"00ff00","at":[767,224]}]})");
+    run.control.startIdleAssistant();
+    run.sim.runUntil(60'000);
+
+    EXPECT_EQ(run.sim.trace().steps("worker"), choresAllOff()
+                                                   .status("签到任务→开始")
+                                                   .status("签到任务→结束")
+                                                   .steps());
+    EXPECT_EQ(run.thread(0).outcome, Outcome::Returned);
+    EXPECT_EQ(run.thread(1).name, "monitor");
+    EXPECT_EQ(run.thread(1).outcome, Outcome::Running);
+    EXPECT_GE(run.sim.trace().clicks("monitor").size(), 11u);
+    EXPECT_EQ(run.sim.trace().menuStates(), std::vector<std::string>{"assistant"});
+
+    run.control.stopAssistant();
+    EXPECT_TRUE(run.sim.runUntil(120'000).allEnded);
+    EXPECT_EQ(run.thread(1).outcome, Outcome::Stopped);
+    EXPECT_EQ(stepsAfter(run.sim.trace(), 60'000), std::vector<std::string>{});
+    EXPECT_EQ(run.sim.trace().menuStates(), (std::vector<std::string>{"assistant", "idle"}));
+    EXPECT_EQ(run.sim.trace().statusTexts().back(), "签到任务→结束");
+}
+
+// F12 while the chores pray without end: the worker ends inside its wait,
+// before any monitor was started, and the status line is left alone.
+TEST(AssistantControl, StopDuringTheChoresEndsTheWorkerBeforeAnyMonitor) {
+    ControlRun run(R"({"config":{"配置":{"自动帮派祈福":"真"}},
+                      "texts":[{"text":"帮","color":"fffda5","at":[180,202]}]})");
+    run.control.startIdleAssistant();
+    run.sim.runUntil(30'000);
+    run.control.stopAssistant();
+    EXPECT_TRUE(run.sim.runUntil(40'000).allEnded);
+
+    ASSERT_EQ(run.sim.scheduler().threads().size(), 1u);
+    EXPECT_EQ(run.thread(0).outcome, Outcome::Stopped);
+    EXPECT_EQ(stepsAfter(run.sim.trace(), 30'000), std::vector<std::string>{});
+    EXPECT_TRUE(run.sim.trace().statusTexts().empty());
+    EXPECT_EQ(run.sim.trace().menuStates(), (std::vector<std::string>{"assistant", "idle"}));
+}
+
+// The digger runs the chores, then starts the monitor, then digs; when it
+// gives up it stops the assistant on its own thread: the monitor ends and
+// nothing after the call runs.
+TEST(AssistantControl, DiggerGivingUpStopsTheMonitorAndRunsNothingAfter) {
+    ControlRun run("{}", [](Game& g) {
+        clickAndWait(g, 1, 1, 3000);
+        g.control->stopAssistant();
+        clickAt(g, 2, 2);
+    });
+    run.control.startDigger();
+    EXPECT_TRUE(run.sim.runUntil(60'000).allEnded);
+
+    EXPECT_EQ(run.sim.trace().steps("worker"),
+              choresAllOff().clickWait(1, 1, 3000).menu("idle").steps());
+    EXPECT_EQ(run.startTime("monitor"), 1125);
+    EXPECT_EQ(run.thread(0).outcome, Outcome::Stopped);
+    EXPECT_EQ(run.thread(1).outcome, Outcome::Stopped);
+    // The monitor's first cycle ran during the digger's wait; its next one
+    // would have come at 6135.
+    EXPECT_EQ(run.sim.trace().of(Step::FindText, "monitor").size(), 2u);
+    EXPECT_EQ(run.sim.trace().menuStates(), (std::vector<std::string>{"digger", "idle"}));
+}
+
+// A start after a stop runs anew: fresh threads, the menus follow.
+TEST(AssistantControl, StartAfterStopRunsAFreshMode) {
+    ControlRun run("{}", [](Game& g) {
+        while (true) clickAndWait(g, 1, 1, 1000);
+    });
+    run.control.startDigger();
+    run.sim.runUntil(10'000);
+    run.control.stopAssistant();
+    run.control.startIdleAssistant();
+    run.sim.runUntil(20'000);
+
+    EXPECT_EQ(run.sim.trace().menuStates(),
+              (std::vector<std::string>{"digger", "idle", "assistant"}));
+    const auto threads = run.sim.scheduler().threads();
+    ASSERT_EQ(threads.size(), 4u);
+    EXPECT_EQ(threads[0].outcome, Outcome::Stopped);
+    EXPECT_EQ(threads[1].outcome, Outcome::Stopped);
+    EXPECT_EQ(threads[2].outcome, Outcome::Returned);
+    EXPECT_EQ(threads[3].outcome, Outcome::Running);
+    for (const auto& e : run.sim.trace().of(Step::Click)) {
+        if (e.point == Point{1, 1}) {
+            EXPECT_LE(e.timeMs, 10'000);
+        }
+    }
+}
+}  // namespace
