@@ -204,3 +204,34 @@ TEST(Fetch, ProxyReceivesPlainHttpRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ad removal's whole path on served pages: fetch, decode, find the frame,
+// check the address.
+TEST(AdRemoval, ServedPages) {
+    const std::string base = server().url("/page/");
+    const struct {
+        const char* page;
+        std::string target;
+    } cases[] = {
+        {"frames.html", server().url("/game/index.html?x=1")},
+        {"upper.html", "http://127.0.0.1/upper.html"},
+        {"relative.html", server().url("/page/game/play.html")},
+        {"single.html", ""},
+        {"noquote.html", ""},
+        {"script.html", ""},
+        {"plain.html", ""},
+        {"missing.html", ""},
+    };
+    for (const auto& c : cases) {
+        FetchOptions options;
+        const std::string url = base + c.page;
+        const std::string page = HttpFetcher::fetch(url, options);
+        EXPECT_EQ(adRemovalTarget(page, options.contentType, url), c.target) << c.page;
+    }
+    // A fetch that fails gives no address either.
+    EXPECT_EQ(adRemovalTarget(HttpFetcher::fetch("http://127.0.0.1:1/"), "", "http://127.0.0.1:1/"), "");
+}
+
+}  // namespace

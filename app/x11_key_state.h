@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/hotkey_table.h"
+
+// The keyboard's asynchronous key state from X11 raw key events (XInput 2 on
+// the root window), on a display connection of its own. Raw events are seen
+// while any application has the focus, and no key is taken away from it.
+//
+// Presses and releases are queued per key between queries, so that a tap
+// shorter than the polling period is still seen: the first query after a
+// press answers "down" (negative) even when the key has been released since,
+// the next query answers "released" (positive), and later queries 0 until the
+// key moves again. While a key is held every query answers negative.
+class X11KeyState : public KeyState {
+public:
+    // Opens the display named by $DISPLAY; without one, every query answers 0.
+    X11KeyState();
+    ~X11KeyState() override;
+    X11KeyState(const X11KeyState&) = delete;
+    X11KeyState& operator=(const X11KeyState&) = delete;
+
+    // True when the display is open and raw key events are selected.
+    bool available() const { return display_ != nullptr; }
+
+    int query(int virtualKey) override;
+
+private:
+    struct Key {
+        bool down = false;
+        bool pressUnreported = false;
+        bool releaseUnreported = false;
+    };
+    void drain();
+    const std::vector<int>& keycodesOf(int virtualKey);
+
+    struct _XDisplay* display_ = nullptr;
+    int xiOpcode_ = 0;
+    std::map<int, Key> keys_;                     // by X keycode
+    std::map<int, std::vector<int>> keycodeMap_;  // virtual key -> X keycodes
+};
