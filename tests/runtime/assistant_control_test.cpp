@@ -96,6 +96,19 @@ TEST(AssistantControl, DiggerGivingUpStopsTheMonitorAndRunsNothingAfter) {
     EXPECT_EQ(run.sim.trace().menuStates(), (std::vector<std::string>{"digger", "idle"}));
 }
 
+// F12 right after the start command, before the new worker has run: the
+// worker ends at its first step and nothing reaches the screen.
+TEST(AssistantControl, StopRightAfterStartLeavesNothingRunning) {
+    ControlRun run("{}");
+    run.control.startIdleAssistant();
+    run.control.stopAssistant();
+    EXPECT_TRUE(run.sim.runUntil(60'000).allEnded);
+
+    EXPECT_EQ(run.sim.trace().steps(), (std::vector<std::string>{"menu assistant", "menu idle"}));
+    ASSERT_EQ(run.sim.scheduler().threads().size(), 1u);
+    EXPECT_EQ(run.thread(0).outcome, Outcome::Stopped);
+}
+
 // A start after a stop runs anew: fresh threads, the menus follow.
 TEST(AssistantControl, StartAfterStopRunsAFreshMode) {
     ControlRun run("{}", [](Game& g) {

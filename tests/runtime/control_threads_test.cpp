@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <latch>
 #include <random>
 #include <thread>
 
+#include "assistant/daily_chores.h"
 #include "automation/common_actions.h"
 #include "core/pacer.h"
 #include "core/stop.h"
@@ -44,6 +46,48 @@ TEST(ControlThreads, StopEndsBothThreadsInsideTheirWaits) {
     EXPECT_FALSE(contains(run.plugin.opNames(), "click (2,2)"));
     EXPECT_EQ(run.shell.menuStates(),
               (std::vector<MenuState>{MenuState::DiggerStarted, MenuState::Idle}));
+}
+
+// Stops at random points of the chores (every job on, nothing found, 1 ms
+// per operation): the thread ends, and it begins no operation after the
+// stop except the one whose stop check had already passed.
+TEST(ControlThreads, StopAtAnyPointEndsTheRoutineWithinOneOperation) {
+    const auto dir = testing::TempDir() + "/stop-anywhere";
+    std::filesystem::create_directories(dir);
+    SettingsFile settings(dir + "/Config.ini");
+    std::vector<SettingsFile::Item> on;
+    for (const char* key : {"使用和平模式挂机", "自动隐藏其它人物", "自动领取登录奖励",
+                            "自动领取离线经验", "自动领取副本补偿", "自动帮派福利",
+                            "自动帮派祈福", "自动宠物砸蛋"})
+        on.push_back({"配置", key, "真"});
+    settings.writeSettings(on);
+
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pointUs(0, 60'000);
+    for (int round = 0; round < 40; ++round) {
+        RecordingPlugin plugin;
+        plugin.cost = 1ms;
+        RealPacer pacer(0.05);
+        RecordingShell shell;
+        Game game{plugin, pacer, settings, shell, dir, nullptr, {}};
+        RealThreadLauncher launcher;
+        std::stop_source stop;
+        std::atomic<bool> finished{false};
+        launcher.launch("worker", stop.get_token(), [&] {
+            DailyChores(game);
+            finished = true;
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(pointUs(random)));
+        const auto stopAt = std::chrono::steady_clock::now();
+        stop.request_stop();
+        ASSERT_TRUE(launcher.joinAll(kHang));
+
+        EXPECT_FALSE(finished) << "round " << round;
+        const auto ops = plugin.ops();
+        EXPECT_LE(std::count_if(ops.begin(), ops.end(), [&](const auto& op) { return op.at > stopAt; }),
+                  1)
+            << "round " << round;
+    }
 }
 
 TEST(ControlThreads, ShutdownStopsBothWithoutMenusAndLaterStartsDoNothing) {

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 void RecordingPlugin::record(std::string what) {
+    const auto started = std::chrono::steady_clock::now();
     if (cost.count() > 0) std::this_thread::sleep_for(cost);
     std::lock_guard lock(mutex_);
-    ops_.push_back({std::move(what), std::this_thread::get_id(), std::chrono::steady_clock::now()});
+    ops_.push_back({std::move(what), std::this_thread::get_id(), started});
     changed_.notify_all();
 }
 

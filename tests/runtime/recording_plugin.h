@@ -19,7 +19,7 @@ public:
     struct Op {
         std::string what;  // "findText 摇", "click (635,300)", ...
         std::thread::id thread;
-        std::chrono::steady_clock::time_point at;
+        std::chrono::steady_clock::time_point at;  // when the operation began
     };
 
     std::function<Point(std::string_view text)> answer = [](std::string_view) { return kNotFound; };
