@@ -297,8 +297,6 @@ void SettingsWindow::loadSettings() {
 }
 
 void SettingsWindow::saveSettings() {
-    if (saved_) return;
-    saved_ = true;
     std::vector<SettingsFile::Item> items;
     for (int row = 0; row < questList_->count(); ++row) {
         const QListWidgetItem* item = questList_->item(row);

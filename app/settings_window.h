@@ -57,7 +57,6 @@ private:
 
     Game& game_;
     int moveSource_ = -1;
-    bool saved_ = false;
 
     QTabWidget* tabs_ = nullptr;
     QGroupBox* questGroup_ = nullptr;
