@@ -121,7 +121,7 @@ function drawNpc(w) {
   const key = w.kind;
   const q = game.state.quests[key];
   const total = QUESTS[key].total;
-  const row1 = (s) => text(s, 408, 285, COLOURS.white);
+  const row1 = (s) => text(s, /^\d/.test(s) ? 407 : 408, 285, COLOURS.white);
   const row2 = (s) => text(s, 410, 299, COLOURS.white);
   const option = (s) => text(s, 571, 374, COLOURS.heading);
   const close = () => closeWindow('npc');
@@ -247,11 +247,11 @@ function drawTrial() {
   button(202, 537, 225, 553, '上', 'trial:previous', () => { game.ui.trialPage = Math.max(0, page - 1); });
   button(775, 537, 815, 553, '下', 'trial:next', () => { game.ui.trialPage = Math.min(15, page + 1); });
   const stage = game.ui.trialStage || 1;
-  const open = stage <= q.maxStage && q.done < QUESTS.trial.total;
+  const open = stage <= q.maxStage;
   rect(440, 430, 560, 460, open ? '#b84a2a' : '#cdcdcd');
   text('进入', 489, 440, open ? COLOURS.label : '#606060');
   hotspot(440, 430, 560, 460, 'trial:enter', () => {
-    if (!open) return;
+    if (!open || q.done >= QUESTS.trial.total) return;
     closeWindow('trial');
     game.state.loc = 'trial';
     record('trial', { what: 'entered', stage });

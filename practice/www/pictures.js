@@ -35,7 +35,7 @@ const PICTURES = {
     ],
   },
   expand: {
-    palette: { b: '#8a7a50', f: '#3a3020', p: '#e8d8a0' },
+    palette: { b: '#8a7a50', f: '#245a2a', p: '#e8d8a0' },
     rows: [
       'bbbbbbbbbbb', 'bfffffffffb', 'bffffpffffb', 'bffffpffffb', 'bffffpffffb', 'bfppppppp' + 'fb',
       'bffffpffffb', 'bffffpffffb', 'bffffpffffb', 'bfffffffffb', 'bbbbbbbbbbb',

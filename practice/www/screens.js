@@ -185,7 +185,7 @@ function drawWorld() {
   // The warehouse keeper stands at the warehouse; other players crowd him
   // until they are hidden.
   if (atWarehouse()) {
-    picture('keeper', 660, 260, '仓管');
+    picture('keeper', 660, 260, s.hidePlayers ? '仓管' : 'keeper-in-crowd');
     hotspot(660, 260, 675, 283, 'npc:keeper', () => openWindow('keeper', {}));
     if (!s.hidePlayers) {
       picture('player', 664, 266);

@@ -55,36 +55,43 @@ void PageShooter::pollReady() {
                                  [this](const QVariant& ready) {
                                      if (finished_) return;
                                      if (ready.toBool())
-                                         runScript();
+                                         nextShot();
                                      else
                                          QTimer::singleShot(kPollMs, this, [this] { pollReady(); });
                                  });
 }
 
-void PageShooter::runScript() {
-    if (job_.script.isEmpty()) {
-        QTimer::singleShot(job_.settleMs, this, [this] { capture(); });
+void PageShooter::nextShot() {
+    if (finished_) return;
+    if (next_ == job_.scripts.size()) {
+        finished_ = true;
+        timeout_.stop();
+        emit done(true);
         return;
     }
-    view_->page()->runJavaScript(job_.script, [this](const QVariant& result) {
+    timeout_.start(job_.timeoutMs);
+    const QString& script = job_.scripts[next_];
+    if (script.isEmpty()) {
+        QTimer::singleShot(job_.settleMs, this, [this] { capture(QString()); });
+        return;
+    }
+    view_->page()->runJavaScript(script, [this](const QVariant& result) {
         if (finished_) return;
-        scriptResult_ = result.toString();
-        QTimer::singleShot(job_.settleMs, this, [this] { capture(); });
+        const QString text = result.toString();
+        QTimer::singleShot(job_.settleMs, this, [this, text] { capture(text); });
     });
 }
 
-void PageShooter::capture() {
+void PageShooter::capture(const QString& result) {
     if (finished_) return;
-    image_ = view_->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (image_.width() != kPageWidth || image_.height() != kPageHeight) {
-        fail(QStringLiteral("captured %1 x %2 instead of the page size")
-                 .arg(image_.width())
-                 .arg(image_.height()));
+    const QImage image = view_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (image.width() != kPageWidth || image.height() != kPageHeight) {
+        fail(QStringLiteral("captured %1 x %2 instead of the page size").arg(image.width()).arg(image.height()));
         return;
     }
-    finished_ = true;
-    timeout_.stop();
-    emit done(true);
+    emit shotTaken(static_cast<int>(next_), image, result);
+    ++next_;
+    nextShot();
 }
 
 void PageShooter::fail(const QString& message) {

@@ -4,45 +4,46 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <vector>
 
 class QWebEngineView;
 
 // Loads a page in a browser view of the game page's size, waits until a
-// readiness expression holds, optionally runs a script, and captures the
-// view. Finishes with done(ok).
+// readiness expression holds, then takes one shot per script: runs the
+// script, lets the page draw, and captures the view. Reports each shot with
+// shotTaken and ends with done(ok).
 class PageShooter : public QObject {
     Q_OBJECT
 public:
     struct Job {
         QString url;
         QString readyExpression = QStringLiteral("document.readyState === 'complete'");
-        QString script;        // run after the page is ready; its result is kept
-        int settleMs = 400;    // wait after the script so the page has drawn
-        int timeoutMs = 30000;
+        std::vector<QString> scripts{QString()};  // one shot each; empty: no script
+        int settleMs = 400;                       // wait after a script so the page has drawn
+        int timeoutMs = 30000;                    // for loading, and again for each shot
     };
 
     explicit PageShooter(Job job, QObject* parent = nullptr);
     ~PageShooter() override;
 
     void start();
-    const QImage& image() const { return image_; }
-    const QString& scriptResult() const { return scriptResult_; }
     const QString& error() const { return error_; }
 
 signals:
+    // The page as shown after script number `index`, and the script's result.
+    void shotTaken(int index, const QImage& image, const QString& result);
     void done(bool ok);
 
 private:
     void pollReady();
-    void runScript();
-    void capture();
+    void nextShot();
+    void capture(const QString& result);
     void fail(const QString& message);
 
     Job job_;
     QWebEngineView* view_;
     QTimer timeout_;
-    QImage image_;
-    QString scriptResult_;
+    std::size_t next_ = 0;
     QString error_;
     bool finished_ = false;
 };
