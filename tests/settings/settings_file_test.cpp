@@ -208,8 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
 // a crash, and a later write adds its item and keeps every byte that was there.
 struct BadFile {
     const char* name;
-    std::string bytes;
+    std::string (*make)();  // made when the case runs, not at start-up
 };
+
+std::ostream& operator<<(std::ostream& os, const BadFile& c) { return os << c.name; }
 
 std::string randomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
@@ -221,28 +223,29 @@ std::string randomBytes(size_t n, unsigned seed) {
 class BadFiles : public testing::TestWithParam<BadFile> {};
 
 TEST_P(BadFiles, ReadGivesDefaultsAndWriteKeepsEveryByte) {
-    const BadFile& c = GetParam();
+    const std::string bytes = GetParam().make();
     TempDir dir;
     const std::string path = dir.file("Config.ini");
-    putBytes(path, c.bytes);
+    putBytes(path, bytes);
     SettingsFile settings(path);
     EXPECT_EQ(settings.readSetting("配置", "操作系统", "Win7"), "Win7");
 
     settings.writeSetting("配置", "操作系统", "XP");
     const std::string after = getBytes(path);
-    ASSERT_GE(after.size(), c.bytes.size());
-    EXPECT_TRUE(after.compare(0, c.bytes.size(), c.bytes) == 0) << "old bytes changed";
+    ASSERT_GE(after.size(), bytes.size());
+    EXPECT_TRUE(after.compare(0, bytes.size(), bytes) == 0) << "old bytes changed";
     EXPECT_EQ(settings.readSetting("配置", "操作系统", "Win7"), "XP");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, BadFiles,
-    testing::Values(BadFile{"random_bytes", randomBytes(64 * 1024, 7)},
-                    BadFile{"random_bytes_2", randomBytes(4096, 12345)},
-                    BadFile{"ten_megabyte_line", std::string(10 * 1024 * 1024, 'x')},
-                    BadFile{"nul_bytes", std::string(1000, '\0')},
-                    BadFile{"lone_bom", "\xEF\xBB\xBF"},
-                    BadFile{"bom_and_crlf", "\xEF\xBB\xBF\r\n"}),
+    testing::Values(
+        BadFile{"random_bytes", [] { return randomBytes(64 * 1024, 7); }},
+        BadFile{"random_bytes_2", [] { return randomBytes(4096, 12345); }},
+        BadFile{"ten_megabyte_line", [] { return std::string(10 * 1024 * 1024, 'x'); }},
+        BadFile{"nul_bytes", [] { return std::string(1000, '\0'); }},
+        BadFile{"lone_bom", [] { return std::string("\xEF\xBB\xBF"); }},
+        BadFile{"bom_and_crlf", [] { return std::string("\xEF\xBB\xBF\r\n"); }}),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, DirectoryInPlaceOfTheFileGivesDefaultsAndStays) {
