@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -322,6 +323,51 @@ TEST(SettingsFile, BooleanTextsAreStoredAsGbk) {
     // 真 and 假 in GBK.
     EXPECT_NE(bytes.find("=\xD5\xE6\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("=\xBC\xD9\r\n"), std::string::npos);
+}
+
+// Random files made of the shapes a hand-edited Config.ini holds. A write
+// makes its own item read back and changes what no other item reads.
+TEST(SettingsFile, RandomFilesWriteTheirItemAndKeepEveryOtherItem) {
+    const std::vector<std::string> sections = {"s", "t", "任务"};
+    const std::vector<std::string> keys = {"k", "j", "任务1"};
+    const std::vector<std::string> shapes = {
+        "[s]",  " [ s ]\t", "[t]",    "[任务]", "[s",     "k=v",    " k = w ",  "j=",
+        "j=\"q\"", ";k=c",  "  ;[t]", "k",      "",       "任务1=师门任务", "= x", "\x81\x5D=y",
+        "[\x81\x5D]"};
+    const std::vector<std::string> ends = {"\r\n", "\n", "\r"};
+    std::mt19937 rng(4242);
+    auto pick = [&](const auto& v) { return v[rng() % v.size()]; };
+
+    TempDir dir;
+    const std::string path = dir.file("Config.ini");
+    SettingsFile settings(path);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = rng() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+        const int lines = static_cast<int>(rng() % 8);
+        for (int i = 0; i < lines; ++i) {
+            auto utf8 = gbkToUtf8(pick(shapes));
+            bytes += utf8 ? G(*utf8) : pick(shapes);
+            if (i + 1 < lines || rng() % 2) bytes += pick(ends);
+        }
+        putBytes(path, bytes);
+
+        std::map<std::pair<std::string, std::string>, std::string> before;
+        for (const auto& s : sections)
+            for (const auto& k : keys) before[{s, k}] = settings.readSetting(s, k, kMissing);
+
+        const std::string section = pick(sections), key = pick(keys);
+        const std::string value = "值" + std::to_string(round);
+        settings.writeSetting(section, key, value);
+
+        SCOPED_TRACE("round " + std::to_string(round) + ", file " +
+                     testing::PrintToString(bytes));
+        ASSERT_EQ(settings.readSetting(section, key, kMissing), value);
+        for (const auto& [item, old] : before) {
+            if (item == std::make_pair(section, key)) continue;
+            ASSERT_EQ(settings.readSetting(item.first, item.second, kMissing), old)
+                << item.first << "/" << item.second;
+        }
+    }
 }
 
 }  // namespace
