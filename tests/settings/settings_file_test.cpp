@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -280,17 +281,33 @@ TEST(SettingsFile, MissingDirectoryGivesDefaultsAndNoCrash) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("no-such-dir")));
 }
 
+// The write runs in a child process without the right to write into the
+// directory (as an unprivileged user when the tests run as root).
 TEST(SettingsFile, ReadOnlyDirectoryLeavesTheFileAsItWas) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     TempDir dir;
     const std::string path = dir.file("Config.ini");
-    putBytes(path, G("[a]\nk=1\n"));
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
-    SettingsFile settings(path);
-    settings.writeSetting("a", "k", "2");
-    EXPECT_EQ(settings.readSetting("a", "k", "d"), "1");
-    EXPECT_EQ(getBytes(path), G("[a]\nk=1\n"));
+    const std::string original = G("[a]\nk=1\n");
+    putBytes(path, original);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        SettingsFile settings(path);
+        settings.writeSetting("a", "k", "2");
+        settings.writeSetting("b", "new", "x");
+        const bool ok = settings.readSetting("a", "k", "d") == "1" &&
+                        settings.readSetting("b", "new", "d") == "d";
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the child read other values; 3: could not drop root";
+    EXPECT_EQ(getBytes(path), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(SettingsFile, WriteKeepsTheFileModeAndFollowsASymbolicLink) {
