@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -114,12 +115,13 @@ TEST_F(ProgramProcess, ClosingTheMainWindowEndsWithOneAndStoresTheAddress) {
     EXPECT_EQ(storedUrl(), "file:///nonexistent/closed.html");
 }
 
-TEST_F(ProgramProcess, ReadOnlyRunDirectoryRunsWithDefaults) {
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+TEST_F(ProgramProcess, UnusableConfigFileGivesDefaultsAndNoCrash) {
+    // A directory where Config.ini should be: nothing can be read or stored.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Config.ini"));
     start({"--quit-after", "2000"});
-    const int code = finish();
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(traceLines().last(), "exit 0");
+    EXPECT_TRUE(QFileInfo(dir.path() + "/Config.ini").isDir());
 }
 
 TEST_F(ProgramProcess, BadOptionsAreRefusedWithAMessage) {

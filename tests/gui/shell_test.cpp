@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 #include <atomic>
 #include <fstream>
@@ -85,30 +87,60 @@ TEST_F(ShellTest, StatusAndMenuCallsFromAWorkerReachTheWindow) {
     EXPECT_FALSE(item("启用自动挖宝")->isEnabled());
 }
 
+// The box runs its own event loop inside the test's waits, so the test acts
+// on it from a timer that fires inside that loop.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(std::function<void(QMessageBox*)> onBox) : onBox_(std::move(onBox)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) onBox_(box);
+        });
+        timer_.start(20);
+    }
+
+private:
+    std::function<void(QMessageBox*)> onBox_;
+    QTimer timer_;
+};
+
 TEST_F(ShellTest, MessageBoxWaitsForTheUser) {
     QtShell shell = makeShell();
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    int looksWhileWaiting = 0;
+    Worker* running = nullptr;
+    BoxWatcher watcher([&](QMessageBox* box) {
+        text = box->text();
+        buttons = box->standardButtons();
+        // The worker stays in the call while the box is open.
+        if (!running->finished && ++looksWhileWaiting == 5) box->button(QMessageBox::Ok)->click();
+    });
     Worker worker([&] { shell.messageBox("没有藏宝图了"); });
-    ASSERT_TRUE(waitUntil([&] { return openBox() != nullptr; }));
-    QMessageBox* box = openBox();
-    EXPECT_EQ(box->text(), "没有藏宝图了");
-    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-    QTest::qWait(100);
-    EXPECT_FALSE(worker.finished);
-    box->button(QMessageBox::Ok)->click();
+    running = &worker;
     EXPECT_TRUE(waitUntil([&] { return worker.finished.load(); }));
+    EXPECT_EQ(text, "没有藏宝图了");
+    EXPECT_EQ(buttons, QMessageBox::Ok);
+    EXPECT_EQ(looksWhileWaiting, 5);
     EXPECT_FALSE(worker.stopped);
 }
 
 TEST_F(ShellTest, StopEndsAWorkerWaitingOnAMessageBox) {
     QtShell shell = makeShell();
+    Worker* running = nullptr;
+    bool openAfterStop = false;
+    BoxWatcher watcher([&](QMessageBox* box) {
+        if (!running->stop.stop_requested()) {
+            running->stop.request_stop();
+        } else if (running->finished) {
+            // The box stays for the user to read and close.
+            openAfterStop = true;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
     Worker worker([&] { shell.messageBox("地图无法识别"); });
-    ASSERT_TRUE(waitUntil([&] { return openBox() != nullptr; }));
-    worker.stop.request_stop();
-    EXPECT_TRUE(waitUntil([&] { return worker.finished.load(); }));
+    running = &worker;
+    EXPECT_TRUE(waitUntil([&] { return openAfterStop; }));
     EXPECT_TRUE(worker.stopped);
-    // The box stays for the user to read and close.
-    ASSERT_NE(openBox(), nullptr);
-    openBox()->button(QMessageBox::Ok)->click();
     EXPECT_TRUE(waitUntil([&] { return openBox() == nullptr; }));
 }
 

@@ -1,0 +1,185 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QWebEngineView>
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "app/qt_frame_source.h"
+#include "app/qt_input_sink.h"
+#include "app/qt_shell.h"
+#include "app/ui_dispatcher.h"
+#include "assistant/assistant_control.h"
+#include "automation/engine_plugin.h"
+#include "automation/game.h"
+#include "core/run_directory.h"
+#include "digging/dig_loop.h"
+#include "app/settings_window.h"
+#include "web/qt/clipboard.h"
+#include "web/qt/page_commands.h"
+
+namespace {
+// How long the exit routine waits for the automation threads to end.
+constexpr std::chrono::milliseconds kJoinDeadline{3000};
+}  // namespace
+
+Program::Program(const AppOptions& options)
+    : trace_(options.trace), pacer_(options.timeScale), settings_([&] {
+          if (!options.runDir.isEmpty()) setRunDirectory(QDir(options.runDir).absolutePath().toStdString());
+          return runDirectory() + "/Config.ini";
+      }()) {
+    qApp->setQuitOnLastWindowClosed(false);
+    ui_ = std::make_unique<UiDispatcher>(qApp);
+
+    // Read once: a change takes effect at the next start.
+    const bool taskbarEntry = settings_.readSetting("配置", "任务栏显示图标", "假") == "真";
+    window_ = std::make_unique<MainWindow>(settings_, taskbarEntry);
+
+    capture_ = std::make_unique<QtFrameSource>(*window_->clientArea(), *ui_);
+    input_ = std::make_unique<QtInputSink>(*window_->clientArea(), *ui_);
+    plugin_ = std::make_unique<EnginePlugin>(*capture_, *input_);
+    shell_ = std::make_unique<QtShell>(
+        *window_, *ui_, trace_,
+        QtShell::Options{.timeScale = options.timeScale,
+                         .answerMessageBoxes = options.answerMessageBoxes});
+    // Game holds atomics and cannot be moved: build it in place.
+    game_.reset(new Game{*plugin_, pacer_, settings_, *shell_, runDirectory(), nullptr, {}});
+    control_ = std::make_unique<AssistantControl>(*game_, launcher_, [](Game& game) { runDigLoop(game); });
+    game_->control = control_.get();
+    clipboard_ = std::make_unique<剪辑板类>();
+
+    connectMenus();
+    if (pluginFolderPresent()) bindPlugin(*game_);
+    applyStartOptions(options);
+}
+
+Program::~Program() {
+    // The window stores the address; the threads that used it have ended.
+    window_.reset();
+}
+
+bool Program::pluginFolderPresent() {
+    const QDir dir(QString::fromStdString(runDirectory()));
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (name.compare("plugin", Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+void Program::connectMenus() {
+    MainWindow* w = window_.get();
+    connect(w, &MainWindow::settingsRequested, this, &Program::openSettings);
+    connect(w, &MainWindow::startDiggerRequested, this, [this] { control_->startDigger(); });
+    connect(w, &MainWindow::startIdleAssistantRequested, this,
+            [this] { control_->startIdleAssistant(); });
+    connect(w, &MainWindow::stopAssistantRequested, this, [this] { control_->stopAssistant(); });
+    connect(w, &MainWindow::exitRequested, this, &Program::exitThroughMenu);
+    connect(w, &MainWindow::closed, this, [this] { quit(1); });
+    // The engine is built in: "registering" it is checking that its data is
+    // there. The result is not used, as at start.
+    connect(w, &MainWindow::registerRequested, this, [] { (void)pluginFolderPresent(); });
+    connect(w, &MainWindow::updateNotesRequested, this, &Program::openUpdateNotes);
+    connect(w, &MainWindow::removeAdsRequested, this, &Program::removeAds);
+    connect(w, &MainWindow::copyPageSourceRequested, this, &Program::copyPageSource);
+}
+
+void Program::applyStartOptions(const AppOptions& options) {
+    if (options.start != AppOptions::StartMode::None) {
+        // Once the first real page (not our start page) has loaded.
+        auto started = std::make_shared<bool>(false);
+        connect(window_->browser(), &QWebEngineView::loadFinished, this,
+                [this, started, mode = options.start](bool) {
+                    const QUrl url = window_->browser()->url();
+                    if (*started || url.scheme() == "data" || url.isEmpty() ||
+                        url.toString() == "about:blank")
+                        return;
+                    *started = true;
+                    startMode(mode);
+                });
+    }
+    if (!options.url.isEmpty()) {
+        window_->addressBar()->setText(options.url);
+        window_->navigateToAddress();
+    }
+    if (options.quitAfterMs >= 0) {
+        QTimer::singleShot(options.quitAfterMs, this, &Program::exitThroughMenu);
+    }
+    if (!options.screenshotDir.isEmpty()) {
+        screenshotDir_ = options.screenshotDir;
+        QDir().mkpath(screenshotDir_);
+        connect(&screenshotTimer_, &QTimer::timeout, this, &Program::saveScreenshot);
+        screenshotTimer_.start(options.screenshotIntervalMs);
+    }
+}
+
+void Program::startMode(AppOptions::StartMode mode) {
+    if (mode == AppOptions::StartMode::Idle) control_->startIdleAssistant();
+    if (mode == AppOptions::StartMode::Digger) control_->startDigger();
+}
+
+void Program::openSettings() {
+    // The window stores its values and binds the plugin again when it closes.
+    SettingsWindow dialog(*game_, window_.get());
+    dialog.exec();
+}
+
+void Program::openUpdateNotes() {
+    // Not waited for; a missing file or handler is the handler's to report.
+    QProcess::startDetached("xdg-open", {QString::fromStdString(runDirectory() + "/升级日志.txt")});
+}
+
+void Program::removeAds() {
+    const std::string url = window_->browser()->url().toString().toStdString();
+    ::removeAds(
+        url,
+        [this](const std::string& address) {
+            window_->addressBar()->setText(QString::fromStdString(address));
+            window_->navigateToAddress();
+        },
+        [this](const std::string& text) { shell_->messageBox(text); });
+}
+
+void Program::copyPageSource() {
+    const std::string url = window_->browser()->url().toString().toStdString();
+    ::copyPageSource(url, *clipboard_, [this](const std::string& text) { shell_->messageBox(text); });
+}
+
+void Program::saveScreenshot() {
+    const QString name = QString("%1/shot-%2.png").arg(screenshotDir_).arg(screenshotCount_++, 5, 10, QChar('0'));
+    capture_->grabClientArea().save(name, "PNG");
+}
+
+int Program::exec() {
+    window_->show();
+    const int code = QApplication::exec();
+    exitRoutine(code);
+    trace_.line("exit", std::to_string(code));
+    return code;
+}
+
+void Program::quit(int code) {
+    if (quitting_) return;
+    quitting_ = true;
+    QCoreApplication::exit(code);
+}
+
+void Program::exitThroughMenu() {
+    control_->stopAssistant();
+    quit(0);
+}
+
+void Program::exitRoutine(int code) {
+    std::call_once(exitOnce_, [&] {
+        screenshotTimer_.stop();
+        // Blocked UI calls of the threads fail from now on, so they can end.
+        ui_->beginShutdown();
+        control_->shutdown();
+        if (!launcher_.joinAll(kJoinDeadline)) {
+            trace_.line("exit", std::to_string(code));
+            std::_Exit(code);
+        }
+    });
+}

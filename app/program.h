@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <mutex>
+
+#include "app/app_options.h"
+#include "app/event_trace.h"
+#include "core/real_pacer.h"
+#include "core/thread_launcher.h"
+#include "settings/settings_file.h"
+
+class AssistantControl;
+class MainWindow;
+class QtFrameSource;
+class QtInputSink;
+class QtShell;
+class ScreenPlugin;
+class UiDispatcher;
+class 剪辑板类;
+struct Game;
+
+// The whole program: the main window, the plugin bound to it, the one Game
+// context, the assistant control and the exit routine. Made once in main(),
+// after the QApplication.
+class Program : public QObject {
+    Q_OBJECT
+public:
+    explicit Program(const AppOptions& options);
+    ~Program() override;
+
+    MainWindow& window() { return *window_; }
+    Game& game() { return *game_; }
+    QtFrameSource& frameSource() { return *capture_; }
+    QtInputSink& inputSink() { return *input_; }
+
+    // Shows the main window, runs the event loop and then the exit routine.
+    // The result is the process exit code: 1 when the main window was closed,
+    // 0 through "退出".
+    int exec();
+
+    // Ends the event loop with code; the first call wins.
+    void quit(int code);
+    // The menu item "退出": stop the assistant, then end with code 0.
+    void exitThroughMenu();
+
+    // Whether the plugin folder is beside the program (any letter case):
+    // the engine needs nothing registered, only its data.
+    static bool pluginFolderPresent();
+
+private:
+    void connectMenus();
+    void applyStartOptions(const AppOptions& options);
+    void startMode(AppOptions::StartMode mode);
+    void openSettings();
+    void openUpdateNotes();
+    void removeAds();
+    void copyPageSource();
+    void saveScreenshot();
+    // Stops every automation thread and waits for them up to a deadline; runs
+    // once. A thread that does not end ends the process at once.
+    void exitRoutine(int code);
+
+    EventTrace trace_;
+    RealPacer pacer_;
+    SettingsFile settings_;
+    std::unique_ptr<UiDispatcher> ui_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<QtFrameSource> capture_;
+    std::unique_ptr<QtInputSink> input_;
+    std::unique_ptr<ScreenPlugin> plugin_;
+    std::unique_ptr<QtShell> shell_;
+    std::unique_ptr<Game> game_;
+    RealThreadLauncher launcher_;
+    std::unique_ptr<AssistantControl> control_;
+    std::unique_ptr<剪辑板类> clipboard_;
+
+    QString screenshotDir_;
+    int screenshotCount_ = 0;
+    QTimer screenshotTimer_;
+    bool quitting_ = false;
+    std::once_flag exitOnce_;
+};
