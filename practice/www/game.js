@@ -246,11 +246,7 @@ function hitAt(p) {
 }
 
 canvas.addEventListener('contextmenu', (ev) => ev.preventDefault());
-canvas.addEventListener('mousedown', (ev) => {
-  ev.preventDefault();
-  if (!game.ready) return;
-  const p = clientPoint(ev);
-  const right = ev.button === 2;
+function handleClick(p, right) {
   const h = hitAt(p);
   record('click', { x: p.x, y: p.y, button: right ? 'right' : 'left', hit: h ? h.name : null });
   if (h) {
@@ -259,6 +255,13 @@ canvas.addEventListener('mousedown', (ev) => {
   }
   redraw();
   save();
+  return h ? h.name : null;
+}
+
+canvas.addEventListener('mousedown', (ev) => {
+  ev.preventDefault();
+  if (!game.ready) return;
+  handleClick(clientPoint(ev), ev.button === 2);
 });
 
 // ---- the frame ----
@@ -316,6 +319,8 @@ async function start() {
     const reply = await (await fetch('/api/state')).json();
     game.scenario = reply.scenario;
     game.state = reply.state || initialState(reply.scenario);
+    // Loading the page again is how the player reconnects.
+    game.state.disconnected = false;
     scheduleEvents(reply.elapsedMs);
     resumeTimers();
     save();
@@ -339,5 +344,22 @@ window.practice = {
   },
   isReady() {
     return game.ready;
+  },
+  // For tests: a click at a client point, the game's clock run forward past
+  // every pending reaction, and the state.
+  click(x, y, right) {
+    return handleClick({ x, y }, !!right);
+  },
+  fastForward() {
+    for (let round = 0; round < 100 && game.timers.length; round++) {
+      const due = game.timers;
+      game.timers = [];
+      for (const t of due) t.fn();
+    }
+    redraw();
+    save();
+  },
+  state() {
+    return JSON.stringify(game.state);
   },
 };

@@ -80,7 +80,7 @@ function initialState(sc) {
     collapsed: (sc.collapsed || []).slice(),
     extraGroups: (sc.extraGroups || []).map((g) => ({ name: g.name, entries: g.entries || [] })),
     bag,
-    bagCapacity: bagSpec.capacity || 100,
+    bagCapacity: bagSpec.capacity !== undefined ? bagSpec.capacity : 100,
     warehouse,
     fired: [],
     disconnected: false,
