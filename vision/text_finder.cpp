@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <map>
 
 namespace {
 
@@ -46,23 +45,37 @@ bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTo
     return off <= allowedMismatches(*hit.glyph, similarity);
 }
 
-std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& g, double similarity) {
+std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& g, double similarity, const Rect& corners) {
     std::vector<GlyphHit> hits;
     const int allowed = allowedMismatches(g, similarity);
     if (allowed < 0 || g.width > mask.width() || g.height > mask.height()) return hits;
+    auto tryAt = [&](int x, int y) {
+        int off = boxMismatches(mask, g, x, y, allowed);
+        if (off > allowed) return;
+        off += rowsAroundInk(mask, g, x, y);
+        if (off <= allowed)
+            hits.push_back({&g, x, y, off, columnInk(mask, x - 1, y, g.height), columnInk(mask, x + g.width, y, g.height)});
+    };
+    const int firstX = std::max(0, corners.x1), lastX = std::min(mask.width() - g.width, corners.x2);
+    const int firstY = std::max(0, corners.y1), lastY = std::min(mask.height() - g.height, corners.y2);
+    if (allowed > 0) {
+        for (int y = firstY; y <= lastY; ++y)
+            for (int x = firstX; x <= lastX; ++x) tryAt(x, y);
+        return hits;
+    }
     // When nothing may differ, the first text pixel of the glyph's top row
     // must sit on a text pixel of the mask: only those places are tried.
     const int lead = std::countl_zero(g.rows[0]);
-    for (int y = 0; y + g.height <= mask.height(); ++y) {
-        if (allowed == 0 && mask.rowEmpty(y)) continue;
-        for (int x = 0; x + g.width <= mask.width(); ++x) {
-            if (allowed == 0 && !mask.at(x + lead, y)) continue;
-            int off = boxMismatches(mask, g, x, y, allowed);
-            if (off > allowed) continue;
-            off += rowsAroundInk(mask, g, x, y);
-            if (off <= allowed)
-                hits.push_back({&g, x, y, off, columnInk(mask, x - 1, y, g.height),
-                                columnInk(mask, x + g.width, y, g.height)});
+    for (int y = firstY; y <= lastY; ++y) {
+        const auto words = mask.row(y);
+        for (std::size_t i = static_cast<std::size_t>((firstX + lead) >> 6); i < words.size(); ++i) {
+            if (static_cast<int>(i) * 64 > lastX + lead) break;
+            for (std::uint64_t bits = words[i]; bits;) {
+                const int b = std::countl_zero(bits);
+                bits &= ~(1ull << (63 - b));
+                const int x = static_cast<int>(i) * 64 + b - lead;
+                if (x >= firstX && x <= lastX) tryAt(x, y);
+            }
         }
     }
     return hits;
@@ -84,16 +97,26 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
     const std::vector<std::string> chars = splitUtf8(text);
     if (chars.size() < 2) return best;
 
-    std::map<std::string, std::vector<GlyphHit>> hitsOf;
-    for (const std::string& c : chars) {
-        if (hitsOf.contains(c)) continue;
-        std::vector<GlyphHit>& hits = hitsOf[c];
-        for (const Glyph& g : dict.glyphs)
-            if (g.text == c) {
-                auto found = findGlyph(mask, g, similarity);
-                hits.insert(hits.end(), found.begin(), found.end());
+    // The places of each character: the first anywhere, each next one only
+    // where it could follow a place of the one before.
+    std::vector<std::vector<GlyphHit>> hitsOf(chars.size());
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        Rect corners{0, 0, 1 << 20, 1 << 20};
+        if (i > 0) {
+            corners = Rect{1 << 20, 1 << 20, -1, -1};
+            for (const GlyphHit& prev : hitsOf[i - 1]) {
+                corners.x1 = std::min(corners.x1, prev.right() + 1);
+                corners.x2 = std::max(corners.x2, prev.right() + 1 + dict.maxGap);
+                corners.y1 = std::min(corners.y1, prev.y - Dictionary::kMaxGlyphSide);
+                corners.y2 = std::max(corners.y2, prev.bottom());
             }
-        if (hits.empty()) return best;  // a character that is nowhere: no chain
+        }
+        for (const Glyph& g : dict.glyphs)
+            if (g.text == chars[i]) {
+                auto found = findGlyph(mask, g, similarity, corners);
+                hitsOf[i].insert(hitsOf[i].end(), found.begin(), found.end());
+            }
+        if (hitsOf[i].empty()) return best;  // a character that is nowhere: no chain
     }
 
     // Depth-first along the characters: each next glyph starts 0 to maxGap
@@ -101,7 +124,7 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
     // characters without a gap explain each other's ink beside their boxes.
     auto chainFrom = [&](auto&& self, const GlyphHit& prev, bool prevLeftTouches, std::size_t index) -> bool {
         if (index == chars.size()) return fits(prev, similarity, prevLeftTouches, false);
-        for (const GlyphHit& next : hitsOf[chars[index]]) {
+        for (const GlyphHit& next : hitsOf[index]) {
             const int gap = next.x - prev.right() - 1;
             if (gap < 0 || gap > dict.maxGap || !verticallyOverlap(prev, next)) continue;
             if (!fits(prev, similarity, prevLeftTouches, gap == 0)) continue;
@@ -109,7 +132,7 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
         }
         return false;
     };
-    for (const GlyphHit& first : hitsOf[chars[0]]) {
+    for (const GlyphHit& first : hitsOf[0]) {
         if (best && (first.y > best->y || (first.y == best->y && first.x >= best->x))) continue;
         if (chainFrom(chainFrom, first, false, 1)) consider(first.x, first.y);
     }

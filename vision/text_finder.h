@@ -33,7 +33,9 @@ int allowedMismatches(const Glyph& glyph, double similarity);
 // side of "日"): text pixels in the columns beside the box count as
 // differences too, except where a neighbouring character of the same text
 // touches the box (see fits). Sorted top to bottom, then left to right.
-std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& glyph, double similarity);
+// Only top-left corners inside `corners` are tried (mask coordinates).
+std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& glyph, double similarity,
+                                const Rect& corners = Rect{0, 0, 1 << 20, 1 << 20});
 
 // Whether a hit stands on its own, with the ink beside it counted unless a
 // touching neighbour explains it.

@@ -1,5 +1,7 @@
 #include "vision/text_mask.h"
 
+#include <algorithm>
+
 TextMask::TextMask(const Image& frame, const Rect& requested, const ColorFormat& format) {
     const Rect area = requested.clippedTo(frame.width, frame.height);
     if (area.empty() || format.ranges().empty()) return;
@@ -18,9 +20,18 @@ TextMask::TextMask(const Image& frame, const Rect& requested, const ColorFormat&
         const std::uint32_t* src = &frame.pixels[static_cast<std::size_t>(area.y1 + y) * static_cast<std::size_t>(frame.width) +
                                                  static_cast<std::size_t>(area.x1)];
         std::uint64_t* row = &words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_)];
-        for (int x = 0; x < width_; ++x) {
-            const bool ink = exact ? (src[x] & 0x00ffffffu) == color : format.matches(src[x]);
-            row[x >> 6] |= static_cast<std::uint64_t>(ink) << (63 - (x & 63));
+        // A word at a time, so that the bits gather in a register.
+        for (int start = 0; start < width_; start += 64) {
+            const int end = std::min(width_, start + 64);
+            std::uint64_t word = 0;
+            if (exact) {
+                for (int x = start; x < end; ++x)
+                    word |= static_cast<std::uint64_t>((src[x] & 0x00ffffffu) == color) << (63 - (x - start));
+            } else {
+                for (int x = start; x < end; ++x)
+                    word |= static_cast<std::uint64_t>(format.matches(src[x])) << (63 - (x - start));
+            }
+            row[start >> 6] = word;
         }
     }
 }

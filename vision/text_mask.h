@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/geometry.h"
@@ -27,6 +28,12 @@ public:
     std::uint64_t window(int x, int y, int count) const;
     // Whether row y has any text pixel.
     bool rowEmpty(int y) const;
+    // The words of row y: pixel x is bit (63 - x % 64) of word x / 64; the
+    // bits past the width are zero.
+    std::span<const std::uint64_t> row(int y) const {
+        return {&words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_)],
+                static_cast<std::size_t>(wordsPerRow_)};
+    }
 
 private:
     int width_ = 0;
