@@ -84,7 +84,9 @@ TEST_F(HotkeysUnderX, CtrlF12DoesNotStop) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
