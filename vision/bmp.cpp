@@ -1,8 +1,9 @@
 #include "vision/bmp.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <algorithm>
 
 namespace {
 
@@ -112,21 +113,19 @@ std::optional<Image> decodeBmp(std::span<const std::uint8_t> b) {
 }
 
 std::optional<Image> readBmpFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    // The largest acceptable file: a 4096 x 4096 picture of 32-bit pixels and its headers.
-    constexpr std::streamsize kLimit = 4ll * kMaxBmpSide * kMaxBmpSide + 4096;
-    std::vector<std::uint8_t> bytes;
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        const std::streamsize got = in.gcount();
-        if (got <= 0) break;
-        if (static_cast<std::streamsize>(bytes.size()) + got > kLimit + static_cast<std::streamsize>(sizeof buffer))
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    if (in.bad()) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return std::nullopt;
+    // Bytes past the largest picture the reader takes (4096 x 4096 at 32 bits
+    // and its headers) cannot matter: read no more than that.
+    constexpr std::streamoff kLimit = 4ll * kMaxBmpSide * kMaxBmpSide + 65536;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(size, kLimit)));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return std::nullopt;
     return decodeBmp(bytes);
 }
 
