@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "core/stop.h"
@@ -193,26 +193,35 @@ TEST(DigLoop, AnUnrecognisedMapShowsBothMessagesAndStops) {
 }
 
 // The user stops the digger while a message box is open: once the box is
-// closed the thread ends, with no further step (not the second box either).
-TEST(DigLoop, AStopWhileAMessageBoxIsOpenEndsTheThreadWhenItCloses) {
-    class StoppingShell : public Shell {
-    public:
-        explicit StoppingShell(Shell& inner) : inner_(inner) {}
-        void statusLine(const std::string& text) override { inner_.statusLine(text); }
-        void setMenuState(MenuState state) override { inner_.setMenuState(state); }
-        void messageBox(const std::string& text) override {
-            stop.request_stop();
-            inner_.messageBox(text);
-        }
-        void goToAddress() override { inner_.goToAddress(); }
-        std::stop_source stop{std::nostopstate};
+// closed the thread ends, with no further step (no second box, no stop call
+// of its own).
+class StoppingShell : public Shell {
+public:
+    explicit StoppingShell(Shell& inner) : inner_(inner) {}
+    void statusLine(const std::string& text) override { inner_.statusLine(text); }
+    void setMenuState(MenuState state) override { inner_.setMenuState(state); }
+    void messageBox(const std::string& text) override {
+        stop.request_stop();
+        inner_.messageBox(text);
+    }
+    void goToAddress() override { inner_.goToAddress(); }
+    std::stop_source stop{std::nostopstate};
 
-    private:
-        Shell& inner_;
-    };
+private:
+    Shell& inner_;
+};
 
+struct StopInBoxCase {
+    const char* name;
+    bool map;  // a map whose colour is in no table, or no map at all
+    std::string box;
+};
+
+class StopWhileABoxIsOpen : public ::testing::TestWithParam<StopInBoxCase> {};
+
+TEST_P(StopWhileABoxIsOpen, EndsTheThreadWhenTheBoxCloses) {
     Scene scene;
-    MapBag(scene).add("map", kMapAt, "abcdef");
+    if (GetParam().map) MapBag(scene).add("map", kMapAt, "abcdef");
     Simulation sim(std::move(scene));
     StoppingShell shell(sim.shell());
     StopRecorder control(sim.shell());
@@ -223,9 +232,15 @@ TEST(DigLoop, AStopWhileAMessageBoxIsOpenEndsTheThreadWhenItCloses) {
 
     EXPECT_EQ(sim.scheduler().threads().back().outcome, VirtualScheduler::Outcome::Stopped);
     EXPECT_EQ(control.stops, 0);
-    EXPECT_EQ(sim.trace().messageBoxes(), (std::vector<std::string>{"abcdef|000000|000000|000000"}));
-    EXPECT_EQ(sim.trace().steps().back(), "messageBox \"abcdef|000000|000000|000000\"");
+    EXPECT_EQ(sim.trace().messageBoxes(), (std::vector<std::string>{GetParam().box}));
+    EXPECT_EQ(sim.trace().steps().back(), "messageBox \"" + GetParam().box + "\"");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , StopWhileABoxIsOpen,
+    ::testing::Values(StopInBoxCase{"FirstOfTwoBoxes", true, "abcdef|000000|000000|000000"},
+                      StopInBoxCase{"BoxBeforeTheStop", false, "Sorry,找不到宝藏图!"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DigLoop, WarehouseOnAndNothingTakenShowsOnlyTheWarehouseMessage) {
     Scene scene;

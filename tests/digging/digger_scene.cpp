@@ -68,10 +68,10 @@ void StopRecorder::stopAssistant() {
 }
 
 SceneElement& addMapItem(Scene& scene, std::string id, Point at, bool visible) {
-    return scene.addPicture(std::move(id), "藏宝图.bmp", at, 16, 16, visible);
+    return scene.addPicture(std::move(id), "藏宝图.bmp", at, 12, 12, visible);
 }
 
-Rect itemBox(Point at) { return {at.x, at.y, at.x + 15, at.y + 15}; }
+Rect itemBox(Point at) { return {at.x, at.y, at.x + 11, at.y + 11}; }
 
 SceneRule& MapBag::add(const std::string& id, Point at, const std::string& colour) {
     addMapItem(scene_, id, at);

@@ -65,7 +65,8 @@ private:
     Shell& shell_;
 };
 
-// A map item of the bag or the warehouse (the picture "藏宝图.bmp", 16 x 16).
+// A map item of the bag or the warehouse: the picture "藏宝图.bmp", 12 x 12,
+// small enough to be found again in the warehouse's check around it.
 SceneElement& addMapItem(Scene& scene, std::string id, Point at, bool visible = true);
 Rect itemBox(Point at);
 
