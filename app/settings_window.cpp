@@ -265,14 +265,13 @@ void SettingsWindow::loadSettings() {
     const QStringList defaults = DefaultQuestOrder.split(QLatin1Char('|'));
     for (int p = 1; p <= defaults.size(); ++p) {
         const QString name = read(kQuestOrder, positionKey(p), "");
-        if (!name.isEmpty()) insertRow(questList_->count(), name, false);
+        // A name listed twice by hand is shown once: its tick is stored per
+        // name, so a second row would overwrite the first one's tick on saving.
+        if (!name.isEmpty() && !hasRow(name)) insertRow(questList_->count(), name, false);
     }
     for (const QString& name : defaults) {
         const bool ticked = read(kQuestTicks, name, kFalse) == QString::fromUtf8(kTrue);
-        QListWidgetItem* row = nullptr;
-        for (int i = 0; i < questList_->count() && !row; ++i)
-            if (questList_->item(i)->text() == name) row = questList_->item(i);
-        if (row) {
+        if (QListWidgetItem* row = firstRowWithText(name)) {
             if (ticked) row->setCheckState(Qt::Checked);
         } else {
             insertRow(questList_->count(), name, ticked);
@@ -337,13 +336,16 @@ void SettingsWindow::insertRow(int at, const QString& text, bool ticked) {
     questList_->insertItem(at, item);
 }
 
+QListWidgetItem* SettingsWindow::firstRowWithText(const QString& text) const {
+    for (int i = 0; i < questList_->count(); ++i)
+        if (questList_->item(i)->text() == text) return questList_->item(i);
+    return nullptr;
+}
+
+bool SettingsWindow::hasRow(const QString& text) const { return firstRowWithText(text) != nullptr; }
+
 void SettingsWindow::selectFirstRowWithText(const QString& text) {
-    for (int i = 0; i < questList_->count(); ++i) {
-        if (questList_->item(i)->text() == text) {
-            questList_->setCurrentRow(i);
-            return;
-        }
-    }
+    if (QListWidgetItem* row = firstRowWithText(text)) questList_->setCurrentItem(row);
 }
 
 void SettingsWindow::moveRowUp() {

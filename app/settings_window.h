@@ -8,6 +8,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTabWidget;
 struct Game;
@@ -50,6 +51,8 @@ private:
     void buildControls();
     int selectedRow() const;
     void insertRow(int at, const QString& text, bool ticked);
+    QListWidgetItem* firstRowWithText(const QString& text) const;
+    bool hasRow(const QString& text) const;
     void selectFirstRowWithText(const QString& text);
     QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, int x, int y,
                         int w, int h);

@@ -418,6 +418,38 @@ TEST_F(SettingsWindowTest, ClicksWithoutCtrlOrWithAnotherModifierOnlySelect) {
     EXPECT_EQ(dialog_->moveSource(), 1);
 }
 
+TEST_F(SettingsWindowTest, NameListedTwiceIsShownOnceAndKeepsItsTick) {
+    store("[任务列表]\r\n任务1=师门任务\r\n任务2=运镖任务\r\n任务3=师门任务\r\n"
+          "任务4=聚宝阁任务\r\n任务5=百炼任务\r\n任务6=天道令任务\r\n任务7=帮派任务\r\n"
+          "[任务]\r\n师门任务=真\r\n");
+    open();
+    EXPECT_EQ(rows(), (std::vector<Row>{{"师门任务", true},
+                                        {"运镖任务", false},
+                                        {"聚宝阁任务", false},
+                                        {"百炼任务", false},
+                                        {"天道令任务", false},
+                                        {"帮派任务", false},
+                                        {"试炼之路", false}}));
+    dialog_.reset();
+    EXPECT_EQ(stored("任务", "师门任务"), "真");
+    EXPECT_EQ(stored("任务列表", "任务3"), "聚宝阁任务");
+    EXPECT_EQ(stored("任务列表", "任务7"), "试炼之路");
+}
+
+TEST_F(SettingsWindowTest, CtrlClickBelowTheRowsDoesNothing) {
+    open();
+    const auto initial = rows();
+    QListWidget* l = list();
+    const QPoint below(20, l->viewport()->height() - 5);
+    ASSERT_EQ(l->itemAt(below), nullptr);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::ControlModifier, below);
+    EXPECT_EQ(dialog_->moveSource(), -1);
+    clickRow(3, Qt::ControlModifier);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::ControlModifier, below);
+    EXPECT_EQ(rows(), initial);
+    EXPECT_EQ(dialog_->moveSource(), 3);
+}
+
 TEST_F(SettingsWindowTest, TickButtonsTickAndUntickEveryRow) {
     store("[任务列表]\r\n任务1=圣兽山\r\n[任务]\r\n师门任务=真\r\n");
     open();
