@@ -114,4 +114,21 @@ TEST(HolyBeastMountain, DialogLoopRetriesThroughTheSecondTab) {
     EXPECT_EQ(waits, (std::vector<int>{500, 1000, 1000, 500, 500, 1000, 2000, 500, 2000}));
 }
 
+TEST(HolyBeastMountain, StopEndsTheSearchesWithoutAWait) {
+    // "再" never shows: the routine searches without pausing; a stop must
+    // still end it at its next search.
+    Scene scene = mountainScene(0, 0);
+    scene.rules.erase(scene.rules.end() - 3);  // the start click shows no "再"
+    Simulation sim(std::move(scene));
+    std::stop_source stop = sim.start("worker", runHolyBeastMountain);
+    EXPECT_FALSE(sim.runUntil(60'000).allEnded);
+    const std::size_t searches = textSearches(sim.trace(), "再").size();
+    EXPECT_GT(searches, 1000u);
+
+    stop.request_stop();
+    EXPECT_TRUE(sim.runFor(1000).allEnded);
+    EXPECT_EQ(sim.scheduler().threads().at(0).outcome, VirtualScheduler::Outcome::Stopped);
+    EXPECT_LE(textSearches(sim.trace(), "再").size(), searches + 1);
+}
+
 }  // namespace

@@ -37,12 +37,14 @@ TEST(WholeRun, IdleAssistantPlaysEveryQuestToItsCounter) {
     } while (workerRunning(sim) && sim.now() < Simulation::kDayMs);
     const double realSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
-    const std::int64_t virtualEnd = sim.now();
     sim.stopAll();
 
     bool workerReturned = false;
+    std::int64_t virtualEnd = 0;
     for (const auto& t : sim.scheduler().threads()) {
-        if (t.name == "worker") workerReturned = t.outcome == VirtualScheduler::Outcome::Returned;
+        if (t.name != "worker") continue;
+        workerReturned = t.outcome == VirtualScheduler::Outcome::Returned;
+        virtualEnd = t.endedMs;
     }
     EXPECT_TRUE(workerReturned);
 
@@ -82,8 +84,8 @@ TEST(WholeRun, IdleAssistantPlaysEveryQuestToItsCounter) {
     EXPECT_EQ(scene.variable("trials"), 2);
     EXPECT_EQ(scene.variable("holy"), 3);
 
-    std::printf("whole run: %.1f virtual minutes, %.2f s real\n", virtualEnd / 60000.0,
-                realSeconds);
+    std::printf("whole run: worker returned after %.1f s virtual; %.2f s real\n",
+                virtualEnd / 1000.0, realSeconds);
     for (const char* name : kQuests) {
         std::printf("  %-8s %8.1f s virtual\n", name, (ended[name] - started[name]) / 1000.0);
     }
