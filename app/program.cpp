@@ -7,10 +7,12 @@
 #include <QWebEngineView>
 #include <cstdlib>
 
+#include "app/hotkey_monitor.h"
 #include "app/main_window.h"
 #include "app/qt_frame_source.h"
 #include "app/qt_input_sink.h"
 #include "app/qt_shell.h"
+#include "app/termination_signals.h"
 #include "app/ui_dispatcher.h"
 #include "assistant/assistant_control.h"
 #include "automation/engine_plugin.h"
@@ -33,6 +35,9 @@ Program::Program(const AppOptions& options)
       }()) {
     qApp->setQuitOnLastWindowClosed(false);
     ui_ = std::make_unique<UiDispatcher>(qApp);
+    // The process-wide objects: the hotkey table and the clipboard.
+    hotkeys_ = std::make_unique<HotkeyMonitor>();
+    clipboard_ = std::make_unique<剪辑板类>();
 
     // Read once: a change takes effect at the next start.
     const bool taskbarEntry = settings_.readSetting("配置", "任务栏显示图标", "假") == "真";
@@ -49,16 +54,33 @@ Program::Program(const AppOptions& options)
     game_.reset(new Game{*plugin_, pacer_, settings_, *shell_, runDirectory(), nullptr, {}});
     control_ = std::make_unique<AssistantControl>(*game_, launcher_, [](Game& game) { runDigLoop(game); });
     game_->control = control_.get();
-    clipboard_ = std::make_unique<剪辑板类>();
 
     connectMenus();
+    registerHotkeys();
     if (pluginFolderPresent()) bindPlugin(*game_);
+    // Ending from a terminal or the session is like closing the window.
+    signals_ = std::make_unique<TerminationSignals>();
+    connect(signals_.get(), &TerminationSignals::received, this, [this] { quit(1); });
     applyStartOptions(options);
 }
 
 Program::~Program() {
+    exitRoutine(quitCode_);
     // The window stores the address; the threads that used it have ended.
     window_.reset();
+}
+
+void Program::registerHotkeys() {
+    // Each routine runs on a thread of its own; both return at once and do
+    // nothing once the program is ending.
+    static const char kStop = 0, kToggle = 0;
+    hotkeys_->registerHotkey(HotkeyRoutine{&kStop, [this](int) {
+                                               if (!ui_->shuttingDown()) control_->stopAssistant();
+                                           }},
+                             kVkF12);
+    hotkeys_->registerHotkey(
+        HotkeyRoutine{&kToggle, [this](int) { ui_->post([this] { window_->toggleMainWindow(); }); }},
+        kVkF11);
 }
 
 bool Program::pluginFolderPresent() {
@@ -163,6 +185,7 @@ int Program::exec() {
 void Program::quit(int code) {
     if (quitting_) return;
     quitting_ = true;
+    quitCode_ = code;
     QCoreApplication::exit(code);
 }
 

@@ -12,6 +12,8 @@
 #include "settings/settings_file.h"
 
 class AssistantControl;
+class HotkeyMonitor;
+class TerminationSignals;
 class MainWindow;
 class QtFrameSource;
 class QtInputSink;
@@ -28,6 +30,7 @@ class Program : public QObject {
     Q_OBJECT
 public:
     explicit Program(const AppOptions& options);
+    // Runs the exit routine if exec() has not.
     ~Program() override;
 
     MainWindow& window() { return *window_; }
@@ -62,6 +65,8 @@ private:
     // once. A thread that does not end ends the process at once.
     void exitRoutine(int code);
 
+    void registerHotkeys();
+
     EventTrace trace_;
     RealPacer pacer_;
     SettingsFile settings_;
@@ -75,10 +80,13 @@ private:
     RealThreadLauncher launcher_;
     std::unique_ptr<AssistantControl> control_;
     std::unique_ptr<剪辑板类> clipboard_;
+    std::unique_ptr<HotkeyMonitor> hotkeys_;
+    std::unique_ptr<TerminationSignals> signals_;
 
     QString screenshotDir_;
     int screenshotCount_ = 0;
     QTimer screenshotTimer_;
     bool quitting_ = false;
+    int quitCode_ = 1;
     std::once_flag exitOnce_;
 };

@@ -1,0 +1,151 @@
+// The program's wiring: the plugin is bound at start only when the plugin
+// folder is there, the menus drive the assistant, and "任务栏显示图标"
+// chooses the kind of window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWebEngineView>
+
+#include "app/main_window.h"
+#include "app/program.h"
+#include "app/qt_frame_source.h"
+#include "automation/game.h"
+#include "automation/screen_plugin.h"
+#include "settings/settings_file.h"
+#include "test_page.h"
+
+// Xlib last: its macros clash with Qt names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+AppOptions optionsFor(const TempRunDir& dir) {
+    AppOptions options;
+    options.runDir = QString::fromStdString(dir.path());
+    return options;
+}
+
+QAction* findItem(MainWindow& window, const QString& text) {
+    for (QAction* top : window.menuBar()->actions())
+        for (QAction* a : top->menu()->actions())
+            if (a->text() == text) return a;
+    return nullptr;
+}
+
+// The window's _NET_WM_STATE atoms by name.
+QStringList netWmStates(QWidget* window) {
+    QStringList names;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) return names;
+    Display* display = x11->display();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, static_cast<Window>(window->winId()),
+                           XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success && data != nullptr) {
+        auto* atoms = reinterpret_cast<Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(display, atoms[i]);
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+        XFree(data);
+    }
+    return names;
+}
+
+TEST(ProgramTest, PluginFolderIsFoundInAnyLetterCase) {
+    struct Case {
+        const char* dirName;  // nullptr: none
+        bool asFile;
+        bool present;
+    };
+    const Case cases[] = {
+        {"Plugin", false, true}, {"plugin", false, true}, {"PLUGIN", false, true},
+        {nullptr, false, false}, {"Plugins", false, false}, {"Plugin", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dirName == nullptr ? "none" : c.dirName);
+        TempRunDir dir;
+        const QString path = QString::fromStdString(dir.path()) + "/" + c.dirName;
+        if (c.dirName != nullptr && c.asFile) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        } else if (c.dirName != nullptr) {
+            ASSERT_TRUE(QDir().mkdir(path));
+        }
+        EXPECT_EQ(Program::pluginFolderPresent(), c.present);
+    }
+}
+
+TEST(ProgramTest, PluginIsBoundAtStartOnlyWithItsFolder) {
+    for (const bool withFolder : {false, true}) {
+        SCOPED_TRACE(withFolder ? "with Plugin" : "without Plugin");
+        TempRunDir dir;
+        if (withFolder) {
+            ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dir.path() + "/Plugin")));
+        }
+        Program program(optionsFor(dir));
+        program.window().show();
+        ASSERT_TRUE(loadHtml(program.window().browser(), testPageHtml()));
+        // Page point (20, 30) is red on the window; an unbound plugin sees
+        // nothing.
+        ASSERT_TRUE(waitUntil([&] {
+            const Frame f = program.frameSource().capture(Rect{24, 80, 24, 80});
+            return !f.image.empty() && f.image.at(0, 0) == kRed;
+        }));
+        const std::string expected = withFolder ? "ff0000" : "000000";
+        EXPECT_TRUE(waitUntil([&] { return program.game().plugin.getPixelColor(24, 80) == expected; }))
+            << program.game().plugin.getPixelColor(24, 80);
+        if (withFolder) {
+            // moveTo and leftClick through the plugin hit the target.
+            program.game().plugin.moveTo(4 + 540, 50 + 320);
+            program.game().plugin.leftClick();
+            EXPECT_TRUE(waitUntil([&] { return program.game().plugin.getPixelColor(544, 370) == "ffff00"; }));
+        }
+    }
+}
+
+TEST(ProgramTest, MenusStartAndStopTheAssistant) {
+    TempRunDir dir;
+    Program program(optionsFor(dir));
+    MainWindow& window = program.window();
+    findItem(window, "启用挂机辅助")->trigger();
+    EXPECT_TRUE(waitUntil([&] { return findItem(window, "停止挂机辅助(F12)")->isEnabled(); }));
+    EXPECT_FALSE(findItem(window, "启用自动挖宝")->isEnabled());
+    findItem(window, "停止挂机辅助(F12)")->trigger();
+    EXPECT_TRUE(waitUntil([&] { return findItem(window, "启用挂机辅助")->isEnabled(); }));
+
+    findItem(window, "启用自动挖宝")->trigger();
+    EXPECT_TRUE(waitUntil([&] { return findItem(window, "停止自动挖宝(F12)")->isEnabled(); }));
+    findItem(window, "停止自动挖宝(F12)")->trigger();
+    EXPECT_TRUE(waitUntil([&] { return findItem(window, "启用自动挖宝")->isEnabled(); }));
+}
+
+TEST(ProgramTest, TaskbarSettingChoosesTheKindOfWindow) {
+    struct Case {
+        const char* value;  // nullptr: not stored
+        bool taskbarEntry;
+    };
+    const Case cases[] = {{"真", true}, {"假", false}, {nullptr, false}, {" 真 ", true}, {"1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value == nullptr ? "(none)" : c.value);
+        TempRunDir dir;
+        if (c.value != nullptr) {
+            SettingsFile(dir.configPath()).writeSetting("配置", "任务栏显示图标", c.value);
+        }
+        Program program(optionsFor(dir));
+        program.window().show();
+        const Qt::WindowType type = program.window().windowType();
+        EXPECT_EQ(type, c.taskbarEntry ? Qt::Window : Qt::Dialog);
+        EXPECT_EQ(netWmStates(&program.window()).contains("_NET_WM_STATE_SKIP_TASKBAR"), !c.taskbarEntry);
+    }
+}
+}  // namespace
