@@ -183,9 +183,9 @@ void SettingsWindow::buildControls() {
         int x, y, w, h;
     };
     const LabelSpec labels[] = {
-        {"标签1", "师门任务颜色", 8, 16, 80, 24},    {"标签7", "橙>>紫>>蓝>>绿", 90, 16, 88, 24},
-        {"标签2", "运镖任务颜色", 8, 40, 80, 24},    {"标签8", "橙>>紫>>蓝>>绿", 90, 40, 88, 24},
-        {"标签3", "试炼之路关数", 8, 64, 80, 24},    {"标签4", "角色死亡处理", 200, 12, 80, 24},
+        {"标签1", "师门任务颜色", 8, 16, 80, 24}, {"标签7", "橙>>紫>>蓝>>绿", 90, 16, 88, 24},
+        {"标签2", "运镖任务颜色", 8, 40, 80, 24}, {"标签8", "橙>>紫>>蓝>>绿", 90, 40, 88, 24},
+        {"标签3", "试炼之路关数", 8, 64, 80, 24}, {"标签4", "角色死亡处理", 200, 12, 80, 24},
         {"标签9", "操作系统", 200, 40, 80, 24},
     };
     for (const LabelSpec& spec : labels) {
@@ -292,7 +292,8 @@ void SettingsWindow::loadSettings() {
     for (const BoxDefault& box : kBoxesAfterSystem) loadBox(box);
 
     moveSource_ = -1;
-    for (const char* name : kFixedBoxes) findChild<QCheckBox*>(QString::fromUtf8(name))->setEnabled(false);
+    for (const char* name : kFixedBoxes)
+        findChild<QCheckBox*>(QString::fromUtf8(name))->setEnabled(false);
 }
 
 void SettingsWindow::saveSettings() {
@@ -304,9 +305,9 @@ void SettingsWindow::saveSettings() {
         items.push_back({kQuestTicks, name, item->checkState() == Qt::Checked ? kTrue : kFalse});
     }
     auto box = [&](const char* key) {
-        items.push_back({kOptions, key,
-                         findChild<QCheckBox*>(QString::fromUtf8(key))->isChecked() ? kTrue
-                                                                                    : kFalse});
+        items.push_back(
+            {kOptions, key,
+             findChild<QCheckBox*>(QString::fromUtf8(key))->isChecked() ? kTrue : kFalse});
     };
     items.push_back({kOptions, "试炼之路关数", toStd(trialStage_->text())});
     for (const char* key : {"自动领取登录奖励", "自动领取离线经验", "自动领取副本补偿",

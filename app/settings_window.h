@@ -54,8 +54,8 @@ private:
     QListWidgetItem* firstRowWithText(const QString& text) const;
     bool hasRow(const QString& text) const;
     void selectFirstRowWithText(const QString& text);
-    QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, int x, int y,
-                        int w, int h);
+    QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
+                        int h);
     void showPage(int index);
 
     Game& game_;

@@ -314,8 +314,8 @@ bool replaceFile(const std::string& target, std::string_view content,
     std::string tmp;
     int fd = createTemporary(target, tmp);
     if (fd < 0) return false;
-    bool ok = (!keepMode || ::fchmod(fd, *keepMode) == 0) && writeAll(fd, content) &&
-              ::fsync(fd) == 0;
+    bool ok =
+        (!keepMode || ::fchmod(fd, *keepMode) == 0) && writeAll(fd, content) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) {

@@ -1,5 +1,7 @@
 // The settings window driven with real mouse and key events. Needs an X
 // display (Xvfb).
+#include "app/settings_window.h"
+
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -23,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_window.h"
 #include "automation/game.h"
 #include "automation/screen_plugin.h"
 #include "core/pacer.h"
@@ -274,10 +275,11 @@ TEST_F(SettingsWindowTest, FirstOpeningWithoutFileShowsDefaultsAndClosingWritesE
 }
 
 TEST_F(SettingsWindowTest, StoredListLackingAQuestGetsItAppendedWithItsTick) {
-    store("[任务列表]\r\n任务1=试炼之路\r\n任务2=帮派任务\r\n任务3=天道令任务\r\n"
-          "任务4=百炼任务\r\n任务5=聚宝阁任务\r\n任务6=师门任务\r\n"
-          "[任务]\r\n师门任务=真\r\n运镖任务=真\r\n聚宝阁任务=假\r\n百炼任务=真\r\n"
-          "天道令任务=1\r\n帮派任务=true\r\n");
+    store(
+        "[任务列表]\r\n任务1=试炼之路\r\n任务2=帮派任务\r\n任务3=天道令任务\r\n"
+        "任务4=百炼任务\r\n任务5=聚宝阁任务\r\n任务6=师门任务\r\n"
+        "[任务]\r\n师门任务=真\r\n运镖任务=真\r\n聚宝阁任务=假\r\n百炼任务=真\r\n"
+        "天道令任务=1\r\n帮派任务=true\r\n");
     open();
     EXPECT_EQ(rows(), (std::vector<Row>{{"试炼之路", false},
                                         {"帮派任务", false},
@@ -289,9 +291,10 @@ TEST_F(SettingsWindowTest, StoredListLackingAQuestGetsItAppendedWithItsTick) {
 }
 
 TEST_F(SettingsWindowTest, NamesThatAreNotQuestsStayInPlaceUntickedAndAreSavedUnticked) {
-    store("[任务列表]\r\n任务1=师门任务\r\n任务2=运镖任务\r\n任务3=圣兽山\r\n"
-          "任务4=聚宝阁任务\r\n任务5=百炼任务\r\n任务6=天道令任务\r\n任务7=帮派任务\r\n"
-          "[任务]\r\n圣兽山=真\r\n帮派任务=真\r\n试炼之路=真\r\n");
+    store(
+        "[任务列表]\r\n任务1=师门任务\r\n任务2=运镖任务\r\n任务3=圣兽山\r\n"
+        "任务4=聚宝阁任务\r\n任务5=百炼任务\r\n任务6=天道令任务\r\n任务7=帮派任务\r\n"
+        "[任务]\r\n圣兽山=真\r\n帮派任务=真\r\n试炼之路=真\r\n");
     open();
     EXPECT_EQ(rows(), (std::vector<Row>{{"师门任务", false},
                                         {"运镖任务", false},
@@ -309,9 +312,10 @@ TEST_F(SettingsWindowTest, NamesThatAreNotQuestsStayInPlaceUntickedAndAreSavedUn
 }
 
 TEST_F(SettingsWindowTest, OnlySevenPositionsAreReadAndAnEighthKeyStays) {
-    store("[任务列表]\r\n任务1=帮派任务\r\n任务2=运镖任务\r\n任务3=师门任务\r\n"
-          "任务4=聚宝阁任务\r\n任务5=百炼任务\r\n任务6=天道令任务\r\n任务7=试炼之路\r\n"
-          "任务8=圣兽山\r\n[任务]\r\n圣兽山=真\r\n");
+    store(
+        "[任务列表]\r\n任务1=帮派任务\r\n任务2=运镖任务\r\n任务3=师门任务\r\n"
+        "任务4=聚宝阁任务\r\n任务5=百炼任务\r\n任务6=天道令任务\r\n任务7=试炼之路\r\n"
+        "任务8=圣兽山\r\n[任务]\r\n圣兽山=真\r\n");
     open();
     EXPECT_EQ(rows(), untickedRows({"帮派任务", "运镖任务", "师门任务", "聚宝阁任务", "百炼任务",
                                     "天道令任务", "试炼之路"}));
@@ -419,9 +423,10 @@ TEST_F(SettingsWindowTest, ClicksWithoutCtrlOrWithAnotherModifierOnlySelect) {
 }
 
 TEST_F(SettingsWindowTest, NameListedTwiceIsShownOnceAndKeepsItsTick) {
-    store("[任务列表]\r\n任务1=师门任务\r\n任务2=运镖任务\r\n任务3=师门任务\r\n"
-          "任务4=聚宝阁任务\r\n任务5=百炼任务\r\n任务6=天道令任务\r\n任务7=帮派任务\r\n"
-          "[任务]\r\n师门任务=真\r\n");
+    store(
+        "[任务列表]\r\n任务1=师门任务\r\n任务2=运镖任务\r\n任务3=师门任务\r\n"
+        "任务4=聚宝阁任务\r\n任务5=百炼任务\r\n任务6=天道令任务\r\n任务7=帮派任务\r\n"
+        "[任务]\r\n师门任务=真\r\n");
     open();
     EXPECT_EQ(rows(), (std::vector<Row>{{"师门任务", true},
                                         {"运镖任务", false},
@@ -517,7 +522,9 @@ const Placement kPlacements[] = {
     {"分组框1", "选择夹1", {10, 24, 200, 336}, "任务选择"},
     {"任务选择列表", "分组框1", {8, 16, 100, 310}, nullptr},
     {"标签5", "分组框1", {113, 8, 53, 24}, "小提示："},
-    {"标签6", "分组框1", {111, 28, 86, 76},
+    {"标签6",
+     "分组框1",
+     {111, 28, 86, 76},
      "按住CTRL键\n鼠标单击选中要移动的项目\n移动到指定的位置再次单击鼠标\n完成项目移动\n"},
     {"上升", "分组框1", {112, 176, 80, 32}, "↑↑↑"},
     {"下降", "分组框1", {112, 215, 80, 32}, "↓↓↓"},

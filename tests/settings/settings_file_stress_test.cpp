@@ -146,8 +146,9 @@ TEST(SettingsFileStress, ConcurrentWritersLoseNothingAndReadersSeeOldOrNew) {
     EXPECT_EQ(badReads, 0) << "of " << reads << " reads";
     for (int w = 0; w < kWriters; ++w)
         for (int i = 0; i < kWritesEach; ++i)
-            EXPECT_EQ(settings.readSetting("线程" + std::to_string(w), "键" + std::to_string(i), ""),
-                      std::to_string(i))
+            EXPECT_EQ(
+                settings.readSetting("线程" + std::to_string(w), "键" + std::to_string(i), ""),
+                std::to_string(i))
                 << w << "/" << i;
 }
 

@@ -1,3 +1,5 @@
+#include "settings/settings_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings_file.h"
 #include "settings_test_support.h"
 
 namespace {
@@ -47,16 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"plain_crlf", G("[配置]\r\n操作系统=XP\r\n"), "配置", "操作系统", "XP"},
         ReadCase{"plain_lf", G("[配置]\n操作系统=XP\n"), "配置", "操作系统", "XP"},
         ReadCase{"cr_only", G("[a]\rx=1\r[配置]\r操作系统=XP\r"), "配置", "操作系统", "XP"},
-        ReadCase{"last_line_without_line_end", G("[配置]\n操作系统=XP"), "配置", "操作系统",
-                 "XP"},
+        ReadCase{"last_line_without_line_end", G("[配置]\n操作系统=XP"), "配置", "操作系统", "XP"},
         ReadCase{"blanks_around_names_and_value", G(" [ 配置 ] \r\n \t操作系统 \t= \tXP \t\r\n"),
                  "配置", "操作系统", "XP"},
-        ReadCase{"blank_before_equals", G("[任务列表]\r\n任务1 =师门任务\r\n"), "任务列表",
-                 "任务1", "师门任务"},
+        ReadCase{"blank_before_equals", G("[任务列表]\r\n任务1 =师门任务\r\n"), "任务列表", "任务1",
+                 "师门任务"},
         ReadCase{"inner_blanks_kept", G("[System]\nUrl=a b  c\n"), "System", "Url", "a b  c"},
         ReadCase{"names_compared_exactly", G("[system]\nUrl=x\n"), "System", "Url", kMissing},
-        ReadCase{"key_is_not_a_prefix", G("[任务列表]\n任务10=x\n"), "任务列表", "任务1",
-                 kMissing},
+        ReadCase{"key_is_not_a_prefix", G("[任务列表]\n任务10=x\n"), "任务列表", "任务1", kMissing},
         ReadCase{"first_duplicate_key_wins", G("[a]\nk=1\nk=2\n"), "a", "k", "1"},
         ReadCase{"first_duplicate_section_wins", G("[a]\nj=0\n[b]\n[a]\nk=2\n"), "a", "k",
                  kMissing},
@@ -82,9 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "http://h.test/😀"},
         // ']' (0x5D) can be the second byte of a GBK character: here 乚 is 81 5D.
         ReadCase{"bracket_byte_inside_name", G("[乚]\nk=1\n"), "乚", "k", "1"},
-        ReadCase{"invalid_bytes_in_other_lines", "\xFF\xFE\x80\n" + G("[a]\n") + "x=\x81\n" +
-                                                     G("k=ok\n"),
-                 "a", "k", "ok"},
+        ReadCase{"invalid_bytes_in_other_lines",
+                 "\xFF\xFE\x80\n" + G("[a]\n") + "x=\x81\n" + G("k=ok\n"), "a", "k", "ok"},
         ReadCase{"invalid_bytes_in_value_replaced", G("[a]\nk=x") + "\xFF\n", "a", "k",
                  "x\xEF\xBF\xBD"},
         ReadCase{"nul_bytes", std::string("[a]\n\0\0=1\nk=v\0w\n", 15), "a", "k",
@@ -164,10 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   {{"配置", "任务栏显示图标", "真"}},
                   G("[配置]\r\n任务栏显示图标=真\r\n")},
-        WriteCase{"empty_file",
-                  std::string(),
-                  {{"a", "k", "v"}},
-                  G("[a]\r\nk=v\r\n")},
+        WriteCase{"empty_file", std::string(), {{"a", "k", "v"}}, G("[a]\r\nk=v\r\n")},
         WriteCase{"cr_only_file_gets_cr",
                   G("[a]\rx=1\r"),
                   {{"a", "k", "v"}, {"b", "j", "w"}},
@@ -180,10 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xEF\xBB\xBF" + G("[a]\nk=1\n"),
                   {{"a", "k", "2"}},
                   "\xEF\xBB\xBF" + G("[a]\nk=2\n")},
-        WriteCase{"lone_bom",
-                  "\xEF\xBB\xBF",
-                  {{"a", "k", "v"}},
-                  "\xEF\xBB\xBF" + G("[a]\r\nk=v\r\n")},
+        WriteCase{
+            "lone_bom", "\xEF\xBB\xBF", {{"a", "k", "v"}}, "\xEF\xBB\xBF" + G("[a]\r\nk=v\r\n")},
         WriteCase{"text_outside_gbk_stored",
                   std::nullopt,
                   {{"System", "Url", "http://h.test/😀"}},
@@ -241,13 +234,12 @@ TEST_P(BadFiles, ReadGivesDefaultsAndWriteKeepsEveryByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, BadFiles,
-    testing::Values(
-        BadFile{"random_bytes", [] { return randomBytes(64 * 1024, 7); }},
-        BadFile{"random_bytes_2", [] { return randomBytes(4096, 12345); }},
-        BadFile{"ten_megabyte_line", [] { return std::string(10 * 1024 * 1024, 'x'); }},
-        BadFile{"nul_bytes", [] { return std::string(1000, '\0'); }},
-        BadFile{"lone_bom", [] { return std::string("\xEF\xBB\xBF"); }},
-        BadFile{"bom_and_crlf", [] { return std::string("\xEF\xBB\xBF\r\n"); }}),
+    testing::Values(BadFile{"random_bytes", [] { return randomBytes(64 * 1024, 7); }},
+                    BadFile{"random_bytes_2", [] { return randomBytes(4096, 12345); }},
+                    BadFile{"ten_megabyte_line", [] { return std::string(10 * 1024 * 1024, 'x'); }},
+                    BadFile{"nul_bytes", [] { return std::string(1000, '\0'); }},
+                    BadFile{"lone_bom", [] { return std::string("\xEF\xBB\xBF"); }},
+                    BadFile{"bom_and_crlf", [] { return std::string("\xEF\xBB\xBF\r\n"); }}),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, DirectoryInPlaceOfTheFileGivesDefaultsAndStays) {
@@ -348,9 +340,9 @@ TEST(SettingsFile, RandomFilesWriteTheirItemAndKeepEveryOtherItem) {
     const std::vector<std::string> sections = {"s", "t", "任务"};
     const std::vector<std::string> keys = {"k", "j", "任务1"};
     const std::vector<std::string> shapes = {
-        "[s]",  " [ s ]\t", "[t]",    "[任务]", "[s",     "k=v",    " k = w ",  "j=",
-        "j=\"q\"", ";k=c",  "  ;[t]", "k",      "",       "任务1=师门任务", "= x", "\x81\x5D=y",
-        "[\x81\x5D]"};
+        "[s]", " [ s ]\t",   "[t]",       "[任务]", "[s", "k=v", " k = w ",
+        "j=",  "j=\"q\"",    ";k=c",      "  ;[t]", "k",  "",    "任务1=师门任务",
+        "= x", "\x81\x5D=y", "[\x81\x5D]"};
     const std::vector<std::string> ends = {"\r\n", "\n", "\r"};
     std::mt19937 rng(4242);
     auto pick = [&](const auto& v) { return v[rng() % v.size()]; };
@@ -376,8 +368,7 @@ TEST(SettingsFile, RandomFilesWriteTheirItemAndKeepEveryOtherItem) {
         const std::string value = "值" + std::to_string(round);
         settings.writeSetting(section, key, value);
 
-        SCOPED_TRACE("round " + std::to_string(round) + ", file " +
-                     testing::PrintToString(bytes));
+        SCOPED_TRACE("round " + std::to_string(round) + ", file " + testing::PrintToString(bytes));
         ASSERT_EQ(settings.readSetting(section, key, kMissing), value);
         for (const auto& [item, old] : before) {
             if (item == std::make_pair(section, key)) continue;

@@ -13,7 +13,8 @@
 class TempDir {
 public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "settings-test-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "settings-test-XXXXXX").string();
         if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = tmpl;
     }
