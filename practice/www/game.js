@@ -258,11 +258,24 @@ function handleClick(p, right) {
   return h ? h.name : null;
 }
 
+// Clicks that come while the page is still starting are answered as soon as
+// it is ready, so that a player who clicks at once loses nothing.
+const earlyClicks = [];
+
 canvas.addEventListener('mousedown', (ev) => {
   ev.preventDefault();
-  if (!game.ready) return;
+  if (game.debug) record('mouse', { kind: 'down', x: ev.clientX, y: ev.clientY, button: ev.button });
+  if (!game.ready) {
+    earlyClicks.push([clientPoint(ev), ev.button === 2]);
+    return;
+  }
   handleClick(clientPoint(ev), ev.button === 2);
 });
+for (const kind of ['mouseup', 'mousemove']) {
+  canvas.addEventListener(kind, (ev) => {
+    if (game.debug) record('mouse', { kind, x: ev.clientX, y: ev.clientY, button: ev.button });
+  });
+}
 
 // ---- the frame ----
 
@@ -326,9 +339,11 @@ async function start() {
     save();
     record('load', {});
   }
+  game.debug = params.has('debug');
   redraw();
   setInterval(tick, 20);
   game.ready = true;
+  for (const [p, right] of earlyClicks.splice(0)) handleClick(p, right);
 }
 
 // Used by page shots and tests: put the game into a named screen.
