@@ -396,13 +396,13 @@ void SettingsWindow::tickAll(bool ticked) {
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == questList_->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::ControlModifier) {
-            // Selects the row under the pointer as a plain click would (a CTRL
-            // click would otherwise toggle the selection off), then moves.
-            QListWidgetItem* item = questList_->itemAt(mouse->position().toPoint());
-            if (item) {
+        if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier)) {
+            // A click with CTRL selects the row under the pointer as a plain
+            // click does (the list would otherwise toggle the selection off);
+            // with CTRL alone it then moves.
+            if (QListWidgetItem* item = questList_->itemAt(mouse->position().toPoint())) {
                 questList_->setCurrentItem(item);
-                moveRowByCtrlClick();
+                if (mouse->modifiers() == Qt::ControlModifier) moveRowByCtrlClick();
             }
             return true;
         }

@@ -412,7 +412,9 @@ TEST_F(SettingsWindowTest, ClicksWithoutCtrlOrWithAnotherModifierOnlySelect) {
     for (Qt::KeyboardModifiers modifiers : others) {
         clickRow(1, modifiers);
         clickRow(4, modifiers);
+        clickRow(4, modifiers);
         EXPECT_EQ(rows(), initial);
+        EXPECT_EQ(selectedRow(), 4);
         EXPECT_EQ(dialog_->moveSource(), -1);
     }
     // A picked row stays picked across a click that only selects.
