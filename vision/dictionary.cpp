@@ -1,5 +1,6 @@
 #include "vision/dictionary.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <fstream>
@@ -165,11 +166,10 @@ std::string Dictionary::serialize() const {
     return out;
 }
 
-bool Dictionary::save(const std::string& path) const {
+bool writeFileAtomically(const std::string& path, std::string_view content) {
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) return false;
-    const std::string content = serialize();
     bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
     ok = std::fflush(f) == 0 && ok;
     ok = ::fsync(::fileno(f)) == 0 && ok;
@@ -179,6 +179,36 @@ bool Dictionary::save(const std::string& path) const {
         return false;
     }
     return true;
+}
+
+bool Dictionary::save(const std::string& path) const { return writeFileAtomically(path, serialize()); }
+
+std::string updateDictionaryText(std::string_view text, const std::vector<Glyph>& glyphs, int maxGap) {
+    const std::string gapLine = "@gap " + std::to_string(maxGap);
+    std::string out;
+    bool gapSet = false;
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        const std::string_view whole = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
+        text.remove_prefix(whole.size());
+        std::string_view line = whole;
+        if (line.ends_with('\n')) line.remove_suffix(1);
+        const bool crlf = line.ends_with('\r');
+        if (crlf) line.remove_suffix(1);
+        if (!gapSet && line.starts_with("@gap ")) {
+            out += gapLine + (crlf ? "\r\n" : "\n");
+            gapSet = true;
+            continue;
+        }
+        if (auto g = parseGlyphLine(line)) {
+            if (std::any_of(glyphs.begin(), glyphs.end(), [&](const Glyph& n) { return n.text == g->text; })) continue;
+        }
+        out += whole;
+        if (!whole.ends_with('\n')) out += '\n';
+    }
+    if (!gapSet) out.insert(0, gapLine + "\n");
+    for (const Glyph& g : glyphs) out += formatGlyphLine(g) + "\n";
+    return out;
 }
 
 void Dictionary::put(Glyph glyph) {

@@ -51,6 +51,17 @@ struct Dictionary {
     void put(Glyph glyph);
 };
 
+// The dictionary file's text with entries put in the way a user edits it:
+// every well-formed entry for the text of one of the glyphs is removed, the
+// glyphs are appended, the first "@gap" line is set to maxGap (one is put in
+// front when there is none); every other line, comments and malformed lines
+// included, stays as it was.
+std::string updateDictionaryText(std::string_view original, const std::vector<Glyph>& glyphs, int maxGap);
+
+// Writes text to path through a temporary file in the same folder and a
+// rename, so a reader sees the old file or the new one; false on failure.
+bool writeFileAtomically(const std::string& path, std::string_view text);
+
 // Parses one entry line; nullopt when malformed.
 std::optional<Glyph> parseGlyphLine(std::string_view line);
 std::string formatGlyphLine(const Glyph& glyph);

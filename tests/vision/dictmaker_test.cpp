@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 
@@ -106,6 +107,38 @@ TEST_F(DictmakerTest, DictionaryFromOneScreenshotFindsTextsInAnother) {
     const Outcome miss = dictmaker({"find-text", dict, kData + "/shot_b.bmp", "0", "0", "399", "139", "可领取", "ffffff-000000"});
     EXPECT_EQ(miss.status, 1);
     EXPECT_EQ(miss.out, "-1 -1\n");
+}
+
+// Adding to a dictionary someone has edited keeps every line it does not
+// replace: comments, malformed lines, other entries, line endings.
+TEST_F(DictmakerTest, AddKeepsEveryOtherLineOfTheFile) {
+    const std::string before =
+        "# hand-made\r\n"
+        "@gap 1\r\n"
+        "可\t2x2\t9\r\n"
+        "Z\t2x2\t99\r\n"
+        "X\t1x1\t8\n"
+        "领\t1x1\t8";
+    std::ofstream(dict, std::ios::binary) << before;
+    const Outcome r = dictmaker({"add", dict, kData + "/shot_a.bmp", "57", "7", "99", "25", "00ff00-000000", "可领取"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(dict, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string kept = "# hand-made\r\n@gap ";
+    EXPECT_EQ(after.substr(0, kept.size()), kept);
+    EXPECT_NE(after.find("\r\nZ\t2x2\t99\r\nX\t1x1\t8\n"), std::string::npos) << after;
+    EXPECT_EQ(after.find("可\t2x2"), std::string::npos);
+    EXPECT_EQ(after.find("领\t1x1"), std::string::npos);
+    const Dictionary d = Dictionary::load(dict);
+    EXPECT_GE(d.maxGap, 1);
+    ASSERT_EQ(d.glyphs.size(), 4u);  // X, 可, 领, 取
+    EXPECT_EQ(d.glyphs[0].text, "X");
+
+    // A dictionary that cannot be read is not replaced.
+    const std::string folder = (dir / "folder.txt").string();
+    fs::create_directories(folder);
+    EXPECT_EQ(dictmaker({"add", folder, kData + "/shot_a.bmp", "57", "7", "99", "25", "00ff00-000000", "可领取"}).status, 2);
+    EXPECT_TRUE(fs::is_directory(folder));
 }
 
 TEST_F(DictmakerTest, CropPictureFindsItAndPixelPrintsColour) {

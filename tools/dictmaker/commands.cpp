@@ -1,6 +1,8 @@
 #include "commands.h"
 
 #include <charconv>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -72,8 +74,34 @@ Dictionary loadExistingDictionary(const std::string& path) {
     return Dictionary::load(resolved);
 }
 
-void saveDictionary(const Dictionary& dict, const std::string& path) {
-    if (!dict.save(path)) throw BadInput{path + ": cannot write the dictionary file"};
+// The dictionary file's text, "" for a file that is not there yet; a file
+// that is there but cannot be read is an error, so that it is never
+// overwritten with less than it holds.
+std::string readDictionaryText(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!std::filesystem::is_regular_file(path, ec) || !in) throw BadInput{path + ": cannot read the dictionary file"};
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw BadInput{path + ": cannot read the dictionary file"};
+    return text.str();
+}
+
+// Puts the glyphs into the dictionary file (the last one of each text wins),
+// raising its gap to at least `gap`; every other line stays as it was.
+void updateDictionary(const std::string& givenPath, const std::vector<Glyph>& glyphs, int gap, bool setGapExactly,
+                      std::ostream& out) {
+    const std::string path = resolvePathIgnoringCase(givenPath);
+    const std::string text = readDictionaryText(path);
+    Dictionary unique;
+    for (const Glyph& g : glyphs) unique.put(g);
+    const int current = Dictionary::parse(text).maxGap;
+    const int newGap = setGapExactly ? gap : std::max(current, gap);
+    if (!writeFileAtomically(path, updateDictionaryText(text, unique.glyphs, newGap)))
+        throw BadInput{givenPath + ": cannot write the dictionary file"};
+    for (const Glyph& g : unique.glyphs) out << g.text << '\t' << g.width << 'x' << g.height << '\n';
+    if (newGap != current || setGapExactly) out << "gap " << newGap << '\n';
 }
 
 void printArt(std::ostream& out, const TextMask& mask) {
@@ -94,22 +122,13 @@ struct Command {
 };
 
 int addGlyphs(const Args& a, std::ostream& out, std::ostream&) {
-    const std::string& dictPath = a[1];
     const Image shot = loadShot(a[2]);
     const Rect r = region(a, 3, shot);
     const TextMask mask(shot, r, colorFormat(a[7]));
     auto cut = cutGlyphs(mask, a[8]);
     if (auto* error = std::get_if<std::string>(&cut)) throw BadInput{*error};
-    std::error_code ec;
-    Dictionary dict = std::filesystem::exists(resolvePathIgnoringCase(dictPath), ec) ? loadExistingDictionary(dictPath)
-                                                                                     : Dictionary{};
-    auto& glyphs = std::get<CutGlyphs>(cut);
-    dict.maxGap = std::max(dict.maxGap, glyphs.widestGap);
-    for (Glyph& g : glyphs.glyphs) {
-        out << g.text << '\t' << g.width << 'x' << g.height << '\n';
-        dict.put(std::move(g));
-    }
-    saveDictionary(dict, resolvePathIgnoringCase(dictPath));
+    const auto& glyphs = std::get<CutGlyphs>(cut);
+    updateDictionary(a[1], glyphs.glyphs, glyphs.widestGap, false, out);
     return kFound;
 }
 
@@ -119,22 +138,15 @@ int addWord(const Args& a, std::ostream& out, std::ostream&) {
     const TextMask mask(shot, r, colorFormat(a[7]));
     auto word = cutWord(mask, a[8]);
     if (auto* error = std::get_if<std::string>(&word)) throw BadInput{*error};
-    std::error_code ec;
-    Dictionary dict = std::filesystem::exists(resolvePathIgnoringCase(a[1]), ec) ? loadExistingDictionary(a[1])
-                                                                                 : Dictionary{};
-    Glyph& g = std::get<Glyph>(word);
-    out << g.text << '\t' << g.width << 'x' << g.height << '\n';
-    dict.put(std::move(g));
-    saveDictionary(dict, resolvePathIgnoringCase(a[1]));
+    updateDictionary(a[1], {std::get<Glyph>(word)}, 0, false, out);
     return kFound;
 }
 
-int setGap(const Args& a, std::ostream&, std::ostream&) {
-    Dictionary dict = loadExistingDictionary(a[1]);
+int setGap(const Args& a, std::ostream& out, std::ostream&) {
+    loadExistingDictionary(a[1]);
     const int gap = toInt(a[2], "the gap");
     if (gap < 0 || gap > Dictionary::kMaxGlyphSide) throw BadInput{"the gap must be 0 to 64 pixels"};
-    dict.maxGap = gap;
-    saveDictionary(dict, resolvePathIgnoringCase(a[1]));
+    updateDictionary(a[1], {}, gap, true, out);
     return kFound;
 }
 
