@@ -2,10 +2,12 @@
 // page shown: prints the median and the spread over 100 captures. Run under
 // a display (xvfb-run).
 #include <QApplication>
+#include <QTest>
 #include <QWebEngineView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "app/main_window.h"
@@ -40,10 +42,10 @@ int main(int argc, char** argv) {
         std::printf("%s (%dx%d): median %.2f ms, min %.2f ms, 90th percentile %.2f ms\n", label,
                     size.width(), size.height(), ms[50], ms.front(), ms[90]);
     };
-    measure("capture on the UI thread", [&] { (void)capture.capture(whole); });
+    // Let the page settle after its first frames.
+    QTest::qWait(2000);
     // From a worker thread, as the automation captures: the UI thread
     // dispatches meanwhile.
-    std::vector<double> none;
     bool done = false;
     std::thread worker([&] {
         measure("capture from a worker thread", [&] { (void)capture.capture(whole); });
@@ -51,5 +53,6 @@ int main(int argc, char** argv) {
     });
     waitUntil([&] { return done; }, 600000);
     worker.join();
+    measure("capture on the UI thread", [&] { (void)capture.capture(whole); });
     return 0;
 }

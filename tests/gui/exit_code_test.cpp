@@ -5,10 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QTest>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "settings/settings_file.h"
 #include "test_page.h"
@@ -18,53 +23,73 @@
 #include <X11/Xlib.h>
 
 namespace {
-// Finds the top-level window of process pid and asks it to close, as a
-// window manager's close box does. False when no such window is there yet.
-bool closeWindowOf(qint64 pid) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    bool sent = false;
+struct ClientWindow {
+    Window id;
+    QRect geometry;  // position on the root window
+};
 
+// The shown top-level windows of process pid.
+std::vector<ClientWindow> shownWindowsOf(Display* display, qint64 pid) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    std::vector<ClientWindow> found;
     std::function<void(Window)> visit = [&](Window w) {
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        XWindowAttributes attributes;
         if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
                                &count, &after, &data) == Success &&
             data != nullptr) {
             const bool ours = count == 1 && format == 32 &&
                               *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid);
             XFree(data);
-            XGetWindowAttributes(display, w, &attributes);
-            char* name = nullptr;
-            // The main window is the one that is shown with the program's title.
-            if (ours && attributes.map_state == IsViewable && attributes.width >= 1000 && !sent) {
-                XEvent event{};
-                event.xclient.type = ClientMessage;
-                event.xclient.window = w;
-                event.xclient.message_type = protocols;
-                event.xclient.format = 32;
-                event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-                event.xclient.data.l[1] = CurrentTime;
-                XSendEvent(display, w, False, NoEventMask, &event);
-                sent = true;
+            XWindowAttributes a;
+            if (ours && XGetWindowAttributes(display, w, &a) != 0 && a.map_state == IsViewable) {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+                found.push_back({w, QRect(x, y, a.width, a.height)});
             }
-            if (name != nullptr) XFree(name);
         }
         Window root = 0, parent = 0;
         Window* children = nullptr;
         unsigned int n = 0;
         if (XQueryTree(display, w, &root, &parent, &children, &n) != 0) {
-            for (unsigned int i = 0; i < n; ++i) visit(children[i]);
+            for (unsigned int k = 0; k < n; ++k) visit(children[k]);
             if (children != nullptr) XFree(children);
         }
     };
     visit(DefaultRootWindow(display));
+    return found;
+}
+
+// The shown windows of pid, through a display connection of the test's own.
+std::vector<ClientWindow> shownWindowsOf(qint64 pid) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return {};
+    auto found = shownWindowsOf(display, pid);
+    XCloseDisplay(display);
+    return found;
+}
+
+// Asks the main window (the large one) of process pid to close, as a window
+// manager's close box does. False when no such window is shown yet.
+bool closeWindowOf(qint64 pid) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    bool sent = false;
+    for (const ClientWindow& w : shownWindowsOf(display, pid)) {
+        if (w.geometry.width() < 1000 || sent) continue;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w.id;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, w.id, False, NoEventMask, &event);
+        sent = true;
+    }
     XFlush(display);
     XCloseDisplay(display);
     return sent;
@@ -106,6 +131,24 @@ TEST_F(ProgramProcess, ExitThroughTheMenuEndsWithZeroAndStoresTheAddress) {
     EXPECT_EQ(storedUrl(), "file:///nonexistent/page.html");
 }
 
+TEST_F(ProgramProcess, ExitWhileAModeRunsStopsItFirst) {
+    QFile page(dir.path() + "/page.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body style='background:#123456'></body></html>");
+    page.close();
+    const QString url = QUrl::fromLocalFile(page.fileName()).toString();
+    for (const char* mode : {"digger", "idle"}) {
+        SCOPED_TRACE(mode);
+        start({"--url", url, "--start", mode, "--time-scale", "0.01", "--quit-after", "6000"});
+        EXPECT_EQ(finish(), 0);
+        // The mode was started once the page had loaded, and "退出" stopped
+        // it before the program ended.
+        const QString started = mode == QString("digger") ? "menu digger" : "menu assistant";
+        EXPECT_EQ(traceLines().filter(QRegularExpression("^(menu|exit) ")),
+                  (QStringList{started, "menu idle", "exit 0"}));
+    }
+}
+
 TEST_F(ProgramProcess, ClosingTheMainWindowEndsWithOneAndStoresTheAddress) {
     start({"--url", "file:///nonexistent/closed.html"});
     // The window appears once the browser is up.
@@ -113,6 +156,48 @@ TEST_F(ProgramProcess, ClosingTheMainWindowEndsWithOneAndStoresTheAddress) {
     EXPECT_EQ(finish(), 1);
     EXPECT_EQ(traceLines().last(), "exit 1");
     EXPECT_EQ(storedUrl(), "file:///nonexistent/closed.html");
+}
+
+TEST_F(ProgramProcess, F11PutsTheWindowAwayAndBringsItBack) {
+    start({});
+    auto mainShownAt = [&](QPoint p) {
+        for (const auto& w : shownWindowsOf(process.processId()))
+            if (w.geometry.width() >= 1000 && w.geometry.topLeft() == p) return true;
+        return false;
+    };
+    auto restoreShown = [&] {
+        for (const auto& w : shownWindowsOf(process.processId()))
+            if (w.geometry.size() == QSize(100, 50)) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return mainShownAt(QPoint(50, 0)); }, 60000));
+    QTest::qWait(500);  // the hotkeys are polled from the event loop
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "F11"}), 0);
+    EXPECT_TRUE(waitUntil(restoreShown, 10000));
+    EXPECT_FALSE(mainShownAt(QPoint(50, 0)));
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "F11"}), 0);
+    EXPECT_TRUE(waitUntil([&] { return !restoreShown() && mainShownAt(QPoint(50, 0)); }, 10000));
+    ASSERT_TRUE(closeWindowOf(process.processId()));
+    EXPECT_EQ(finish(), 1);
+}
+
+TEST_F(ProgramProcess, ScreenshotsShowThePage) {
+    QFile page(dir.path() + "/shot.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body style='margin:0;background:#123456'></body></html>");
+    page.close();
+    const QString shots = dir.path() + "/shots";
+    start({"--url", QUrl::fromLocalFile(page.fileName()).toString(), "--screenshot-dir", shots,
+           "--screenshot-interval", "300", "--quit-after", "5000"});
+    EXPECT_EQ(finish(), 0);
+    const QStringList files = QDir(shots).entryList({"shot-*.png"}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 2);
+    const QImage last(shots + "/" + files.last());
+    ASSERT_FALSE(last.isNull());
+    EXPECT_GE(last.width(), 1011);
+    EXPECT_EQ(last.pixel(4 + 100, 50 + 100) & 0xffffffu, 0x123456u);
 }
 
 TEST_F(ProgramProcess, UnusableConfigFileGivesDefaultsAndNoCrash) {
