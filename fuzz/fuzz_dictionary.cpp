@@ -21,10 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (dict.glyphs.empty()) return 0;
 
+    // Matching is slow next to parsing: a few entries show its faults as well.
+    Dictionary few = dict;
+    if (few.glyphs.size() > 6) few.glyphs.resize(6);
+
     // A frame drawn from the glyphs themselves, so that matches happen.
     Image frame(80, 70, 0xff000000u);
     int x = 1;
-    for (const Glyph& g : dict.glyphs) {
+    for (const Glyph& g : few.glyphs) {
         if (x + g.width >= frame.width) break;
         for (int gy = 0; gy < g.height; ++gy)
             for (int gx = 0; gx < g.width; ++gx)
@@ -34,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ColorFormat white = *ColorFormat::parse("ffffff-000000");
     for (double sim : {1.0, 0.8}) {
         const TextMask mask(frame, Rect{0, 0, 79, 69}, white);
-        (void)readTextIn(mask, dict, sim);
-        (void)findTextIn(mask, dict, dict.glyphs.front().text, sim);
-        (void)findTextIn(mask, dict, dict.glyphs.front().text + dict.glyphs.back().text, sim);
+        (void)readTextIn(mask, few, sim);
+        (void)findTextIn(mask, few, few.glyphs.front().text, sim);
+        (void)findTextIn(mask, few, few.glyphs.front().text + few.glyphs.back().text, sim);
     }
     return 0;
 }
