@@ -81,6 +81,11 @@ void VirtualScheduler::wait(int ms) {
     }
     if (rec->killed || rec->token.stop_requested()) throw Stopped{};
     if (ms <= 0) return;
+    if (stillFirstLocked(rec, now_ + ms)) {
+        // The driver would resume this same thread next: skip the round trip.
+        now_ += ms;
+        return;
+    }
     rec->wake = now_ + ms;
     rec->ready = true;
     rec->go = false;
@@ -163,6 +168,20 @@ void VirtualScheduler::threadMain(Rec* rec, std::function<void()> body) {
     driverWake_.notify_all();
 }
 
+bool VirtualScheduler::stillFirstLocked(const Rec* rec, std::int64_t wake) const {
+    if (wake > limit_) return false;
+    for (const auto& other : threads_) {
+        if (!other->ready) continue;
+        if (std::tie(other->wake, other->order) < std::tie(wake, rec->order)) return false;
+    }
+    // The event source only takes the plugin's lock, never this one.
+    if (events_.next) {
+        const auto next = events_.next();
+        if (next && *next <= wake) return false;
+    }
+    return true;
+}
+
 VirtualScheduler::Rec* VirtualScheduler::pickLocked() {
     Rec* best = nullptr;
     for (auto& rec : threads_) {
@@ -210,6 +229,7 @@ void VirtualScheduler::advanceLocked(std::unique_lock<std::mutex>& lock, std::in
 VirtualScheduler::RunResult VirtualScheduler::runUntil(std::int64_t limitMs) {
     if (self()) throw std::logic_error("runUntil called on a simulated thread");
     std::unique_lock lock(mutex_);
+    limit_ = limitMs;
     while (true) {
         Rec* next = pickLocked();
         if (!next) return {true, now_};
@@ -228,6 +248,7 @@ void VirtualScheduler::stopAll() {
     if (self()) throw std::logic_error("stopAll called on a simulated thread");
     std::unique_lock lock(mutex_);
     killing_ = true;
+    limit_ = now_;
     for (auto& rec : threads_) {
         if (rec->done) continue;
         rec->killed = true;

@@ -99,6 +99,9 @@ private:
     std::uint64_t nextOrder_ = 0;
     Rec* running_ = nullptr;
     bool killing_ = false;
+    std::int64_t limit_ = 0;  // of the runUntil in progress
+
+    bool stillFirstLocked(const Rec* rec, std::int64_t wake) const;
 
     Rec* pickLocked();
     void resumeLocked(std::unique_lock<std::mutex>& lock, Rec* rec);
