@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QFile>
+#include <QImage>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
 #include <QWebEngineView>
+#include <QTest>
+#include <cstdio>
 #include <memory>
 
 #include "app/main_window.h"
 #include "app/qt_frame_source.h"
 #include "app/qt_input_sink.h"
 #include "app/ui_dispatcher.h"
+#include "automation/engine_plugin.h"
 #include "settings/settings_file.h"
 #include "test_page.h"
 
@@ -33,8 +38,11 @@ protected:
         ui_ = new UiDispatcher(qApp);
         capture_ = new QtFrameSource(*window_->clientArea(), *ui_);
         input_ = new QtInputSink(*window_->clientArea(), *ui_);
+        plugin_ = new EnginePlugin(*capture_, *input_);
+        plugin_->bindWindow();
     }
     static void TearDownTestSuite() {
+        delete plugin_;
         delete input_;
         delete capture_;
         delete ui_;
@@ -45,8 +53,10 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(loadHtml(window_->browser(), testPageHtml()));
-        // The page is drawn some frames after it has loaded.
-        ASSERT_TRUE(waitUntil([] { return pixel(client(10, 20)) == kRed; }));
+        // The page is drawn some frames after it has loaded; until then the
+        // previous test's page (with its target clicked) may still show.
+        ASSERT_TRUE(waitUntil(
+            [] { return pixel(client(10, 20)) == kRed && pixel(client(540, 320)) == kGreen; }));
     }
     void TearDown() override {
         if (window_->isPutAway()) window_->toggleMainWindow();
@@ -76,6 +86,7 @@ protected:
     static inline UiDispatcher* ui_ = nullptr;
     static inline QtFrameSource* capture_ = nullptr;
     static inline QtInputSink* input_ = nullptr;
+    static inline EnginePlugin* plugin_ = nullptr;
 };
 
 struct ColourCase {
@@ -168,5 +179,75 @@ TEST_F(CaptureInputTest, PutAwayWindowStillRendersAndTakesClicks) {
     window_->toggleMainWindow();
     EXPECT_FALSE(window_->isPutAway());
     EXPECT_EQ(window_->pos(), QPoint(50, 0));
+}
+// The plugin's colour text of each case's page colour.
+std::string hexColour(std::uint32_t argb) {
+    char text[7];
+    std::snprintf(text, sizeof text, "%06x", argb & 0xffffffu);
+    return text;
+}
+
+// The checks of the plugin that must hold with the window shown, put away, or
+// covered by another window.
+void expectPluginSeesAndClicksThePage(EnginePlugin& plugin, QtFrameSource& capture,
+                                      QWebEngineView* browser, const std::string& bmpPath) {
+    for (const auto& c : kColourCases) {
+        SCOPED_TRACE(::testing::Message() << "page point " << c.px << "," << c.py);
+        EXPECT_EQ(plugin.getPixelColor(4 + c.px, 50 + c.py), hexColour(c.colour));
+    }
+
+    // A captured region holds the page's pixels at their places.
+    ASSERT_TRUE(plugin.captureRegion(Rect{4 + 5, 50 + 15, 4 + 54, 50 + 54}, bmpPath));
+    const QImage bmp(QString::fromStdString(bmpPath));
+    ASSERT_EQ(bmp.size(), QSize(50, 40));
+    QFile file(QString::fromStdString(bmpPath));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(30);
+    EXPECT_EQ(header.left(2), "BM");
+    EXPECT_EQ(static_cast<unsigned char>(header[28]), 24);  // bits per pixel
+    EXPECT_EQ(bmp.pixel(4, 4) & 0xffffffu, kPageBackground & 0xffffffu);  // page (9, 19)
+    EXPECT_EQ(bmp.pixel(5, 5) & 0xffffffu, kRed & 0xffffffu);             // page (10, 20)
+    EXPECT_EQ(bmp.pixel(44, 34) & 0xffffffu, kRed & 0xffffffu);           // page (49, 49)
+    EXPECT_EQ(bmp.pixel(45, 35) & 0xffffffu, kPageBackground & 0xffffffu);
+
+    plugin.moveTo(4 + 560, 50 + 330);
+    plugin.leftClick();
+    plugin.moveTo(4 + 200, 50 + 400);
+    plugin.itemAction();
+    EXPECT_TRUE(waitUntil([&] {
+        const Frame f = capture.capture(Rect{4 + 540, 50 + 320, 4 + 540, 50 + 320});
+        return !f.image.empty() && f.image.at(0, 0) == kYellow;
+    }));
+    QStringList seen;
+    waitUntil([&] {
+        seen = runJs(browser, "window.events.join(';')").toString().split(';', Qt::SkipEmptyParts);
+        return seen.size() >= 6;
+    });
+    EXPECT_EQ(seen, (QStringList{"mousedown 0 560 330 target", "mouseup 0 560 330 target",
+                                 "click 0 560 330 target", "mousedown 2 200 400 ",
+                                 "contextmenu 2 200 400 ", "mouseup 2 200 400 "}));
+}
+
+TEST_F(CaptureInputTest, PluginSeesAndClicksThePage) {
+    expectPluginSeesAndClicksThePage(*plugin_, *capture_, window_->browser(),
+                                     runDir_->path() + "/shown.bmp");
+}
+
+TEST_F(CaptureInputTest, PluginSeesAndClicksThePageWhilePutAway) {
+    window_->toggleMainWindow();
+    ASSERT_TRUE(window_->isPutAway());
+    expectPluginSeesAndClicksThePage(*plugin_, *capture_, window_->browser(),
+                                     runDir_->path() + "/away.bmp");
+}
+
+TEST_F(CaptureInputTest, PluginSeesAndClicksThePageWhileCovered) {
+    QWidget cover;
+    cover.setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
+    cover.setGeometry(window_->frameGeometry().adjusted(-10, -10, 10, 10));
+    cover.setStyleSheet("background: #808080");
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    expectPluginSeesAndClicksThePage(*plugin_, *capture_, window_->browser(),
+                                     runDir_->path() + "/covered.bmp");
 }
 }  // namespace
