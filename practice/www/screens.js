@@ -225,6 +225,7 @@ function arriveAtNpc(npc) {
   closeWindow('daily');
   if (npc === 'sect') openWindow('sect', {});
   else if (npc === 'escort') openWindow('escort', { stage: 0 });
+  else if (npc === 'escortHandIn') openWindow('escortHandIn', {});
   else if (npc === 'token') openWindow('token', { tab: 1 });
   else openWindow('npc', { kind: npc });
 }
