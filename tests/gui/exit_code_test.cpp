@@ -158,6 +158,15 @@ TEST_F(ProgramProcess, ClosingTheMainWindowEndsWithOneAndStoresTheAddress) {
     EXPECT_EQ(storedUrl(), "file:///nonexistent/closed.html");
 }
 
+TEST_F(ProgramProcess, TerminationSignalEndsLikeClosingTheWindow) {
+    start({"--url", "file:///nonexistent/terminated.html"});
+    ASSERT_TRUE(waitUntil([&] { return !shownWindowsOf(process.processId()).empty(); }, 60000));
+    process.terminate();  // SIGTERM
+    EXPECT_EQ(finish(), 1);
+    EXPECT_EQ(traceLines().last(), "exit 1");
+    EXPECT_EQ(storedUrl(), "file:///nonexistent/terminated.html");
+}
+
 TEST_F(ProgramProcess, F11PutsTheWindowAwayAndBringsItBack) {
     start({});
     auto mainShownAt = [&](QPoint p) {
