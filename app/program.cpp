@@ -12,6 +12,7 @@
 #include "app/qt_frame_source.h"
 #include "app/qt_input_sink.h"
 #include "app/qt_shell.h"
+#include "app/settings_window.h"
 #include "app/termination_signals.h"
 #include "app/ui_dispatcher.h"
 #include "assistant/assistant_control.h"
@@ -19,7 +20,6 @@
 #include "automation/game.h"
 #include "core/run_directory.h"
 #include "digging/dig_loop.h"
-#include "app/settings_window.h"
 #include "web/qt/clipboard.h"
 #include "web/qt/page_commands.h"
 
