@@ -194,6 +194,21 @@ TEST(Scheduler, OperationsCostTimeSoALoopWithoutWaitsAdvances) {
     EXPECT_TRUE(sim.trace().waits().empty());
 }
 
+TEST(Scheduler, AFullTracePausesEvenALoopThatCostsNoTime) {
+    Simulation sim(emptyScene(0));
+    sim.scheduler().setTraceLimit(1000);
+    sim.start("worker", [](Game& g) {
+        while (true) g.plugin.findText({0, 0, 100, 100}, "请", "ffffff-000000", 1.0);
+    });
+    const auto end = sim.runUntil(1000);
+    EXPECT_FALSE(end.allEnded);
+    EXPECT_TRUE(end.traceFull);
+    EXPECT_EQ(end.timeMs, 0);
+    EXPECT_EQ(sim.trace().size(), 1000u);  // the thread's start and 999 searches
+    sim.stopAll();
+    EXPECT_EQ(sim.scheduler().threads()[0].outcome, VirtualScheduler::Outcome::Stopped);
+}
+
 TEST(Scheduler, ThreadsStartedByThreadsAndFailuresAreRecorded) {
     Simulation sim(emptyScene(5));
     sim.start("worker", [&sim](Game& g) {

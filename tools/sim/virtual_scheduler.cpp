@@ -1,5 +1,6 @@
 #include "tools/sim/virtual_scheduler.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -44,6 +45,11 @@ void VirtualScheduler::setEventSource(EventSource source) {
     events_ = std::move(source);
 }
 
+void VirtualScheduler::setTraceLimit(std::size_t entries) {
+    std::lock_guard lock(mutex_);
+    traceLimit_ = entries;
+}
+
 std::int64_t VirtualScheduler::now() const {
     std::lock_guard lock(mutex_);
     return now_;
@@ -80,7 +86,10 @@ void VirtualScheduler::wait(int ms) {
         return;
     }
     if (rec->killed || rec->token.stop_requested()) throw Stopped{};
-    if (ms <= 0) return;
+    // A wait of nothing goes on at once, unless the trace is full: then the
+    // driver takes over, even from a loop that costs no time.
+    if (ms <= 0 && trace_.size() < traceLimit_) return;
+    ms = std::max(ms, 0);
     if (stillFirstLocked(rec, now_ + ms)) {
         // The driver would resume this same thread next: skip the round trip.
         now_ += ms;
@@ -169,7 +178,7 @@ void VirtualScheduler::threadMain(Rec* rec, std::function<void()> body) {
 }
 
 bool VirtualScheduler::stillFirstLocked(const Rec* rec, std::int64_t wake) const {
-    if (wake > limit_) return false;
+    if (wake > limit_ || trace_.size() >= traceLimit_) return false;
     for (const auto& other : threads_) {
         if (!other->ready) continue;
         if (std::tie(other->wake, other->order) < std::tie(wake, rec->order)) return false;
@@ -233,6 +242,7 @@ VirtualScheduler::RunResult VirtualScheduler::runUntil(std::int64_t limitMs) {
     while (true) {
         Rec* next = pickLocked();
         if (!next) return {true, now_};
+        if (trace_.size() >= traceLimit_) return {false, now_, true};
         const std::int64_t due = std::max(next->wake, now_);
         if (due > limitMs) {
             advanceLocked(lock, limitMs);

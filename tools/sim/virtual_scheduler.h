@@ -40,9 +40,13 @@ public:
         std::int64_t endedMs = 0;
     };
     struct RunResult {
-        bool allEnded = false;  // false: stopped at the time limit with threads waiting
+        bool allEnded = false;  // false: paused at the time limit with threads waiting
         std::int64_t timeMs = 0;
+        // Paused early because the trace reached its size limit (see
+        // setTraceLimit): a loop that never waits would otherwise fill memory.
+        bool traceFull = false;
     };
+    static constexpr std::size_t kDefaultTraceLimit = 1'000'000;
     // Where timed events come from: the time of the next one, and firing all
     // that are due at a time.
     struct EventSource {
@@ -57,6 +61,9 @@ public:
     VirtualScheduler& operator=(const VirtualScheduler&) = delete;
 
     void setEventSource(EventSource source);
+
+    // runUntil pauses once the trace holds this many entries.
+    void setTraceLimit(std::size_t entries);
 
     std::int64_t now() const;
     // Name of the calling thread: its launch name, or "main" for any other.
@@ -100,6 +107,7 @@ private:
     Rec* running_ = nullptr;
     bool killing_ = false;
     std::int64_t limit_ = 0;  // of the runUntil in progress
+    std::size_t traceLimit_ = kDefaultTraceLimit;
 
     bool stillFirstLocked(const Rec* rec, std::int64_t wake) const;
 

@@ -155,14 +155,15 @@ int main(int argc, char** argv) {
 
     std::cout << sim->trace().str();
     std::cout << "-- run ended at " << end.timeMs << " ms: "
-              << (end.allEnded ? "every thread has ended"
-                               : "time limit reached, threads still running were stopped")
+              << (end.allEnded    ? "every thread has ended"
+                  : end.traceFull ? "the trace is full, threads still running were stopped"
+                                  : "time limit reached, threads still running were stopped")
               << '\n';
     for (const auto& t : threads) {
         std::cout << "-- " << t.name << " (started at " << t.startedMs << " ms): "
                   << outcomeText(t.outcome);
         if (t.outcome == VirtualScheduler::Outcome::Running)
-            std::cout << " at the time limit";
+            std::cout << (end.traceFull ? " when the trace was full" : " at the time limit");
         else
             std::cout << " at " << t.endedMs << " ms";
         if (!t.error.empty()) std::cout << ": " << t.error;
