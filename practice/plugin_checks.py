@@ -178,12 +178,13 @@ def quest_window_checks(probe, fail):
         fail("quests: header 修行任务 not found")
     else:
         hx, hy = h
-        for entry, state, colour in (("聚宝阁", "未完成", RED), ("千锤百炼", "可提交", GREEN)):
+        # Each member's state region hangs on its entry's row.
+        for entry, state, colour, above in (("聚宝阁", "未完成", RED, 0), ("千锤百炼", "可提交", GREEN, 5)):
             n = probe.text(entry, WHITE, (hx - 2, hy, hx + 100, hy + 70))
             if n is None:
                 fail("quests: entry %s not found under 修行任务" % entry)
                 continue
-            if probe.text(state, colour, (hx, n[1] - 5, hx + 100, n[1] + 15)) is None:
+            if probe.text(state, colour, (hx, n[1] - above, hx + 100, n[1] + 15)) is None:
                 fail("quests: %s not on the row of %s" % (state, entry))
     collapsed = probe.text("支线任务", HEADER, QUEST_LIST)
     if collapsed is None or probe.picture("任务+", (collapsed[0] - 20, collapsed[1] - 4,

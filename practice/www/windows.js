@@ -73,7 +73,9 @@ function drawQuestWindow(w) {
                 () => openWindow('travel', { quest: row.key }));
       }
       if (row.state) {
-        const st = text(row.state === 'ready' ? '可提交' : '未完成', QUEST_HEADER_X + 60, y,
+        // The state text hangs on the entry's first character, whose top the
+        // walk takes as the row's top.
+        const st = text(row.state === 'ready' ? '可提交' : '未完成', QUEST_HEADER_X + 60, entry.chars[0].y1,
                         row.state === 'ready' ? COLOURS.green : COLOURS.red);
         hotspot(st.x1, st.y1, st.x2, st.y2, 'quests:state:' + row.key,
                 () => openWindow('travel', { quest: row.key }));

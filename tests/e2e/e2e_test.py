@@ -1,0 +1,128 @@
+#!/usr/bin/python3
+"""End-to-end runs: the real program, its browser and the practice game on
+127.0.0.1, under the display the test run provides (Xvfb in CI).
+
+    e2e_test.py APP CASE      CASE: idle, digger, disconnect, hotkeys, portal
+
+Each case prints how long it took and how many of its clicks hit nothing on
+the practice game's page.
+"""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "practice"))
+import driver  # noqa: E402
+
+APP = None
+TIME_SCALE = 0.25
+QUESTS = ["师门任务", "运镖任务", "聚宝阁任务", "百炼任务", "天道令任务", "帮派任务", "试炼之路", "圣兽山"]
+CHORES = ["peace", "hide-players", "login1", "login2", "offline", "dungeon1", "dungeon2", "guild-welfare",
+          "guild-prayer", "pet-egg", "online-reward"]
+
+
+def scenario(name):
+    return os.path.join(ROOT, "practice", "scenarios", name + ".json")
+
+
+class Run:
+    """The server and the program of one case, ended whatever happens."""
+
+    def __init__(self, test, scenario_name, mode, settings=None, url_path="game/"):
+        self.server = driver.PracticeServer(scenario(scenario_name), TIME_SCALE)
+        test.addCleanup(self.server.stop)
+        self.run_dir = driver.prepare_run_dir(settings)
+        self.program = driver.Program(APP, self.run_dir, self.server.url + url_path, mode, TIME_SCALE)
+        test.addCleanup(self.program.stop)
+        self.began = time.monotonic()
+
+    def statuses(self):
+        return [line for _, line in self.program.trace if line.startswith("status ")]
+
+    def report(self, name):
+        summary = self.server.record()["summary"]
+        print("%s: %.0f s, %d clicks, %d hit nothing" % (name, time.monotonic() - self.began,
+                                                         summary["clicks"], summary["missedClicks"]), flush=True)
+        return summary
+
+
+class EndToEnd(unittest.TestCase):
+    def test_idle(self):
+        run = Run(self, "idle", "idle")
+        ended = run.program.follow(lambda line, _: line == "status 圣兽山→结束", 480)
+        summary = run.report("idle assistant")
+        self.assertTrue(ended, "the last quest did not end; last statuses: %s" % run.statuses()[-5:])
+        for quest in QUESTS:
+            self.assertTrue(summary["quests"].get(quest, {}).get("finished"), quest + " was not finished")
+        for chore in CHORES:
+            self.assertIn(chore, summary["chores"])
+
+    def test_digger(self):
+        run = Run(self, "digger", "digger")
+        message = "message Sorry,仓库找不到宝藏图!或者包裹已满!"
+        ended = run.program.follow(lambda line, _: line == message, 300)
+        idle = run.program.follow(lambda line, _: line == "menu idle", 20)
+        summary = run.report("treasure digger")
+        self.assertTrue(ended, "no give-up message; last lines: %s" % run.program.trace[-5:])
+        self.assertTrue(idle, "the menus did not go back to idle")
+        self.assertEqual(sorted(summary["dug"]), sorted(["1b6928", "836335", "2a8096", "6f7a27"]))
+        self.assertEqual(sorted(summary["taken"]), sorted(["2a8096", "6f7a27"]))
+        self.assertIn("left", summary["vault"])
+
+    def test_disconnect(self):
+        run = Run(self, "disconnect", "digger")
+        restarted = run.program.follow(
+            lambda line, trace: line == "menu assistant" and any(l == "menu digger" for _, l in trace), 240)
+        summary = run.report("disconnect")
+        self.assertTrue(restarted, "the idle assistant did not start after the notice")
+        self.assertGreaterEqual(summary["loads"], 2, "the page was not reloaded")
+
+    def test_hotkeys(self):
+        run = Run(self, "idle", "idle")
+        waiting = run.program.follow(lambda line, _: line == "status 师门任务→寻找任务怪", 120)
+        self.assertTrue(waiting, "the sect quest did not reach its long wait")
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                 str(run.program.proc.pid), "--name", "."],
+                                capture_output=True, text=True, timeout=30).stdout.split()
+        self.assertTrue(window, "no window of the program")
+
+        def position():
+            out = subprocess.run(["xdotool", "getwindowgeometry", window[0]], capture_output=True, text=True).stdout
+            x, y = out.split("Position:")[1].split()[0].split(",")
+            return int(x), int(y)
+
+        # F11 puts the window away while the quest goes on; F11 brings it back.
+        shown = position()
+        subprocess.run(["xdotool", "key", "F11"], check=True)
+        time.sleep(1.0)
+        self.assertLess(position()[0], 0, "F11 did not put the window away")
+        put_away_at = time.time() * 1000
+        run.program.follow(lambda line, _: False, 8)
+        clicks_away = [e for e in run.server.record()["events"] if e["type"] == "click" and e["t"] > put_away_at]
+        self.assertTrue(clicks_away, "the quest did not go on while the window was away")
+        subprocess.run(["xdotool", "key", "F11"], check=True)
+        time.sleep(1.0)
+        self.assertEqual(position(), shown, "F11 did not bring the window back")
+
+        # F12 in the middle of a wait: no click reaches the game after it.
+        run.program.follow(lambda line, _: line == "status 师门任务→寻找任务怪", 120)
+        time.sleep(0.5)
+        pressed = time.time() * 1000
+        subprocess.run(["xdotool", "key", "F12"], check=True)
+        stopped = run.program.follow(lambda line, _: line == "menu idle", 10)
+        run.program.follow(lambda line, _: False, 5)
+        summary = run.report("hotkeys")
+        self.assertTrue(stopped, "F12 did not stop the assistant")
+        late = [e for e in run.server.record()["events"] if e["type"] == "click" and e["t"] > pressed + 100]
+        self.assertEqual(late, [], "clicks after F12")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit("usage: e2e_test.py APP CASE")
+    APP = sys.argv[1]
+    case = sys.argv[2]
+    unittest.main(argv=[sys.argv[0], "EndToEnd.test_" + case])
