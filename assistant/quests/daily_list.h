@@ -12,11 +12,11 @@ struct Game;
 enum class DailyQuest { Sect, Escort, Pavilion, Refinement, Token, Guild, HolyBeastMountain };
 
 struct DailyRow {
-    Point tab;               // the list's tab that holds the row
-    Rect counter;            // where the counter is read
-    std::string_view full;   // the counter's text when the day's quests are done
+    Point tab;              // the list's tab that holds the row
+    Rect counter;           // where the counter is read
+    std::string_view full;  // the counter's text when the day's quests are done
     Point goLink;
-    Point fastTravel;        // {0, 0}: the row has none that is used
+    Point fastTravel;  // {0, 0}: the row has none that is used
 };
 
 const DailyRow& dailyRow(DailyQuest quest);

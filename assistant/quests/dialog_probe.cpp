@@ -11,8 +11,10 @@ constexpr int kDialogButtonMs = 500;
 
 const DialogProbe* answerFirstProbe(Game& game, std::span<const DialogProbe> probes) {
     for (const DialogProbe& probe : probes) {
-        if (!isFound(game.plugin.findText(probe.area, probe.text, probe.colorFormat, 1.0))) continue;
-        for (int i = 0; i < probe.confirmClicks; ++i) clickAndWait(game, kDialogButton, kDialogButtonMs);
+        if (!isFound(game.plugin.findText(probe.area, probe.text, probe.colorFormat, 1.0)))
+            continue;
+        for (int i = 0; i < probe.confirmClicks; ++i)
+            clickAndWait(game, kDialogButton, kDialogButtonMs);
         return &probe;
     }
     return nullptr;

@@ -11,10 +11,10 @@
 
 const std::vector<QuestEntry>& questTable() {
     static const std::vector<QuestEntry> table{
-        {"师门任务", runSectQuest},   {"运镖任务", runEscortQuest},
+        {"师门任务", runSectQuest},       {"运镖任务", runEscortQuest},
         {"聚宝阁任务", runPavilionQuest}, {"百炼任务", runRefinementQuest},
-        {"天道令任务", runTokenQuest},  {"帮派任务", runGuildQuest},
-        {"试炼之路", runTrialRoad},   {"圣兽山", runHolyBeastMountain},
+        {"天道令任务", runTokenQuest},    {"帮派任务", runGuildQuest},
+        {"试炼之路", runTrialRoad},       {"圣兽山", runHolyBeastMountain},
     };
     return table;
 }

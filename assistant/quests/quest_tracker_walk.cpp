@@ -150,7 +150,8 @@ WalkNext submitRefinement(Game& game, const WalkSighting& seen) {
     game.state.refinementSubmittable = true;
     if (!game.state.refinementHandIn) return WalkNext::Scroll;
     travelToQuest(game, seen.entry, 1000, 10000);
-    if (!isFound(findText(game, kRefinementDone, "完", kEntryColor))) return WalkNext::NestThenScroll;
+    if (!isFound(findText(game, kRefinementDone, "完", kEntryColor)))
+        return WalkNext::NestThenScroll;
     clickAndWait(game, kRefinementDoneButton, 500);
     game.state.refinementSubmittable = false;
     game.state.refinementHandIn = false;

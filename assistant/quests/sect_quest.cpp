@@ -80,8 +80,8 @@ bool dialogMarkShows(Game& game) {
 }
 
 bool tenQuestsMarkShows(Game& game) {
-    return game.plugin.findPicture(kTenQuestsMark, game.path("/plugin/师门十次.bmp"), "000000",
-                                   0.9, 0)
+    return game.plugin
+               .findPicture(kTenQuestsMark, game.path("/plugin/师门十次.bmp"), "000000", 0.9, 0)
                .x > 0;
 }
 }  // namespace

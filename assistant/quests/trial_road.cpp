@@ -1,10 +1,10 @@
 #include "assistant/quests/trial_road.h"
 
 #include <array>
-#include <cmath>
 #include <charconv>
-#include <system_error>
+#include <cmath>
 #include <string>
+#include <system_error>
 
 #include "automation/common_actions.h"
 #include "automation/game.h"
@@ -69,7 +69,8 @@ bool chooseStage(Game& game, int stage) {
         clickAndWait(game, kNextPage, kNextPageMs);
     }
     clickAndWait(game, kSlots[stage % kStagesPerPage], kSlotMs);
-    if (game.plugin.getPixelColor(kAvailabilityPixel.x, kAvailabilityPixel.y) == kUnavailableColor) {
+    if (game.plugin.getPixelColor(kAvailabilityPixel.x, kAvailabilityPixel.y) ==
+        kUnavailableColor) {
         return false;
     }
     clickAt(game, kEnter);

@@ -1,8 +1,9 @@
 // The escort quest: counter, travel to 徐林 and the escort dialog.
 
+#include "assistant/quests/escort_quest.h"
+
 #include <gtest/gtest.h>
 
-#include "assistant/quests/escort_quest.h"
 #include "tests/quests/quest_scenes.h"
 
 using namespace quest_scenes;
@@ -72,8 +73,9 @@ TEST_P(EscortTravel, TakesTheNextEscortFromTheDialog) {
     EXPECT_EQ(sim.trace().statusTexts(), (std::vector<std::string>{"运镖任务→寻找徐林"}));
     std::vector<Point> travel{kDailyList, kDailyTab};
     if (prefer) travel.push_back(kFastTravel);
-    travel.insert(travel.end(), {kGoLink, {440, 361}, {373, 344}, {617, 360}, {613, 247},
-                                 {617, 540}, {471, 414}});
+    travel.insert(
+        travel.end(),
+        {kGoLink, {440, 361}, {373, 344}, {617, 360}, {613, 247}, {617, 540}, {471, 414}});
     // After the counter of the first cycle: one turn of the travel loop, then
     // the dialog; the second cycle ends at the full counter.
     auto clicks = clicksAfter(sim.trace().clicks(), kDailyTab);

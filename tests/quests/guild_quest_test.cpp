@@ -1,8 +1,9 @@
 // The guild quest: its tall counter region and the dialog probes.
 
+#include "assistant/quests/guild_quest.h"
+
 #include <gtest/gtest.h>
 
-#include "assistant/quests/guild_quest.h"
 #include "tests/quests/quest_scenes.h"
 
 using namespace quest_scenes;
@@ -77,7 +78,8 @@ TEST(GuildQuest, SubmittableKeepsTheQuestGoingPastAFullCounter) {
     addSubmittable(scene, kSubmittableBeside);
     scene.addText("task", "任", kPale, {570, 373}, false);
     scene.onClick({kGoLink.x, kGoLink.y, kGoLink.x, kGoLink.y}).show("task").hide("submittable");
-    scene.onClick({kDialogButton.x, kDialogButton.y, kDialogButton.x, kDialogButton.y}).hide("task");
+    scene.onClick({kDialogButton.x, kDialogButton.y, kDialogButton.x, kDialogButton.y})
+        .hide("task");
     Simulation sim(std::move(scene));
     ASSERT_TRUE(runRoutine(sim, runGuildQuest));
 

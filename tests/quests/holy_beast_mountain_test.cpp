@@ -1,9 +1,10 @@
 // Holy Beast Mountain: the counter on the second tab, the dialog and the
 // repeat clicks with their end.
 
+#include "assistant/quests/holy_beast_mountain.h"
+
 #include <gtest/gtest.h>
 
-#include "assistant/quests/holy_beast_mountain.h"
 #include "tests/quests/quest_scenes.h"
 
 using namespace quest_scenes;
@@ -28,7 +29,9 @@ Scene mountainScene(long long done, long long runsLeft) {
     scene.onClick({732, 438, 732, 438}).hide("dialog");
     scene.onClick({590, 471, 590, 471}).show("repeat");
     scene.onClick({396, 422, 407, 433}).add("runsLeft", -1).add("done", 1);
-    scene.onClick({396, 422, 407, 433}).when(SceneCondition::var("runsLeft", "<=", 1)).hide("repeat");
+    scene.onClick({396, 422, 407, 433})
+        .when(SceneCondition::var("runsLeft", "<=", 1))
+        .hide("repeat");
     return scene;
 }
 
@@ -84,7 +87,8 @@ TEST(HolyBeastMountain, RepeatsWhileOfferedThenEndsAfterTheQuietTime) {
 TEST(HolyBeastMountain, RepeatReturningWithinTheQuietTimeIsStillClicked) {
     Scene scene = mountainScene(0, 2);
     // A slow run: "再" comes back 100 s after it went away.
-    scene.onClick({396, 422, 407, 433}).when(SceneCondition::var("runsLeft", "==", 1))
+    scene.onClick({396, 422, 407, 433})
+        .when(SceneCondition::var("runsLeft", "==", 1))
         .show("repeat")
         .delay(100'000);
     Simulation sim(std::move(scene));
@@ -107,8 +111,14 @@ TEST(HolyBeastMountain, DialogLoopRetriesThroughTheSecondTab) {
 
     auto clicks = sim.trace().clicks();
     clicks.resize(8);
-    EXPECT_EQ(clicks, (std::vector<Point>{kDailyList, kSecondTab, kGoLink, kDailyList, kSecondTab,
-                                          kGoLink, {732, 438}, {938, 225}}));
+    EXPECT_EQ(clicks, (std::vector<Point>{kDailyList,
+                                          kSecondTab,
+                                          kGoLink,
+                                          kDailyList,
+                                          kSecondTab,
+                                          kGoLink,
+                                          {732, 438},
+                                          {938, 225}}));
     auto waits = sim.trace().waits();
     waits.resize(9);
     EXPECT_EQ(waits, (std::vector<int>{500, 1000, 1000, 500, 500, 1000, 2000, 500, 2000}));

@@ -1,9 +1,10 @@
 // The Treasure Pavilion quest: counter and hand-in flag, the travel loop and
 // its dialog probes.
 
+#include "assistant/quests/pavilion_quest.h"
+
 #include <gtest/gtest.h>
 
-#include "assistant/quests/pavilion_quest.h"
 #include "tests/quests/quest_scenes.h"
 
 using namespace quest_scenes;

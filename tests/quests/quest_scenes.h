@@ -19,7 +19,7 @@ inline constexpr const char* kGreen = "00ff00";   // "可提交"
 inline constexpr const char* kRed = "fe5c57";     // "未完成"
 inline constexpr const char* kWhite = "ffffff";
 inline constexpr const char* kPale = "fffda5";
-inline constexpr const char* kGrey = "72777b";    // daily-list counters
+inline constexpr const char* kGrey = "72777b";  // daily-list counters
 
 // The quest window: a group header, its entry row, the state texts.
 inline constexpr Point kHeader{200, 220};

@@ -1,9 +1,10 @@
 // The quest tracker walk: the shared steps (popups, quest window, header,
 // expander, scroll) and what each member does with the state texts.
 
+#include "assistant/quests/quest_tracker_walk.h"
+
 #include <gtest/gtest.h>
 
-#include "assistant/quests/quest_tracker_walk.h"
 #include "assistant/quests/sect_quest.h"
 #include "tests/quests/quest_scenes.h"
 
@@ -25,9 +26,9 @@ struct Member {
 };
 
 const Member kMembers[] = {
-    {"sect", walkSectQuest, "师门任务"},          {"escort", walkEscortQuest, "循环任务"},
-    {"pavilion", walkPavilionQuest, "修行任务"},  {"refinement", walkRefinementQuest, "修行任务"},
-    {"token", walkTokenQuest, "天道令任务"},      {"guild", walkGuildQuest, "帮派任务"},
+    {"sect", walkSectQuest, "师门任务"},         {"escort", walkEscortQuest, "循环任务"},
+    {"pavilion", walkPavilionQuest, "修行任务"}, {"refinement", walkRefinementQuest, "修行任务"},
+    {"token", walkTokenQuest, "天道令任务"},     {"guild", walkGuildQuest, "帮派任务"},
 };
 
 class EveryMember : public ::testing::TestWithParam<Member> {};
@@ -161,15 +162,14 @@ TEST_P(BothStateTexts, EachMemberActsOnItsFirstCheck) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walk, BothStateTexts,
-    ::testing::Values(
-        BothTextsCase{"token", walkTokenQuest, "天道令任务", nullptr, &GameState::tokenSubmittable,
-                      false},
-        BothTextsCase{"guild", walkGuildQuest, "帮派任务", nullptr, &GameState::guildSubmittable,
-                      false},
-        BothTextsCase{"refinement", walkRefinementQuest, "修行任务", "千锤百炼",
-                      &GameState::refinementSubmittable, false},
-        BothTextsCase{"pavilion", walkPavilionQuest, "修行任务", "聚宝阁",
-                      &GameState::pavilionSubmittable, true}),
+    ::testing::Values(BothTextsCase{"token", walkTokenQuest, "天道令任务", nullptr,
+                                    &GameState::tokenSubmittable, false},
+                      BothTextsCase{"guild", walkGuildQuest, "帮派任务", nullptr,
+                                    &GameState::guildSubmittable, false},
+                      BothTextsCase{"refinement", walkRefinementQuest, "修行任务", "千锤百炼",
+                                    &GameState::refinementSubmittable, false},
+                      BothTextsCase{"pavilion", walkPavilionQuest, "修行任务", "聚宝阁",
+                                    &GameState::pavilionSubmittable, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ResultCase {
@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Walk, EscortResult,
                                            ResultCase{"完", kWhite, false}));
 
 struct HandInCase {
-    bool handIn;         // armed by the driver
-    int doneOnTravel;    // the hand-in that shows "完" (1 = the first)
+    bool handIn;       // armed by the driver
+    int doneOnTravel;  // the hand-in that shows "完" (1 = the first)
     int travels;
     int scrollSteps;
 };
@@ -230,7 +230,8 @@ TEST_P(RefinementHandIn, HandsInThroughTheEntryAndAlwaysScrollsAfterwards) {
     scene.addText("entry", "千锤百炼", kWhite, kEntry);
     addSubmittable(scene, kSubmittableOnEntry);
     scene.addText("done", "完", kWhite, {707, 433}, false);
-    scene.onClick({545, 345, 545, 345}).when(SceneCondition::var("travels", "==", c.doneOnTravel - 1))
+    scene.onClick({545, 345, 545, 345})
+        .when(SceneCondition::var("travels", "==", c.doneOnTravel - 1))
         .show("done");
     scene.onClick({545, 345, 545, 345}).add("travels", 1);
     scene.onClick({732, 438, 732, 438}).hide("done").hide("submittable");
@@ -268,8 +269,8 @@ TEST_P(EntryMissing, PavilionEndsRefinementScrolls) {
     addHeader(scene, "修行任务");
     // An entry of the group, but not the member's, and one too far down.
     scene.addText("other", "降妖除魔", kWhite, kEntry);
-    scene.addText("far", GetParam().name == std::string("pavilion") ? "聚宝阁" : "千锤百炼",
-                  kWhite, {210, 282});
+    scene.addText("far", GetParam().name == std::string("pavilion") ? "聚宝阁" : "千锤百炼", kWhite,
+                  {210, 282});
     addThumb(scene, 300);
     scene.onClick({365, 510, 365, 510}).hide("thumb");
     Simulation sim(std::move(scene));
@@ -303,14 +304,17 @@ TEST_P(FastTravel, UsedOnlyWhenPreferred) {
     ASSERT_TRUE(runRoutine(sim, walkTokenQuest));
 
     if (prefer) {
-        EXPECT_EQ(sim.trace().clicks(), (std::vector<Point>{kOpen, kQuestTab, kUnfinishedBeside,
-                                                            {560, 338}, kTravelConfirm, kOpen,
+        EXPECT_EQ(sim.trace().clicks(), (std::vector<Point>{kOpen,
+                                                            kQuestTab,
+                                                            kUnfinishedBeside,
+                                                            {560, 338},
+                                                            kTravelConfirm,
+                                                            kOpen,
                                                             kQuestTab}));
         EXPECT_EQ(sim.trace().waits(), (std::vector<int>{1500, 500, 500, 1000, 10000, 1500, 500}));
     } else {
-        EXPECT_EQ(sim.trace().clicks(),
-                  (std::vector<Point>{kOpen, kQuestTab, kUnfinishedBeside, kTravelConfirm, kOpen,
-                                      kQuestTab}));
+        EXPECT_EQ(sim.trace().clicks(), (std::vector<Point>{kOpen, kQuestTab, kUnfinishedBeside,
+                                                            kTravelConfirm, kOpen, kQuestTab}));
         EXPECT_EQ(sim.trace().waits(), (std::vector<int>{1500, 500, 500, 10000, 1500, 500}));
         EXPECT_TRUE(sim.trace().searchesFor("筋斗云").empty());
     }

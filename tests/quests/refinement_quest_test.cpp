@@ -1,8 +1,9 @@
 // The Hundred Refinements quest: the two-pass hand-in and the dialog probes.
 
+#include "assistant/quests/refinement_quest.h"
+
 #include <gtest/gtest.h>
 
-#include "assistant/quests/refinement_quest.h"
 #include "tests/quests/quest_scenes.h"
 
 using namespace quest_scenes;

@@ -1,9 +1,10 @@
 // The sect quest: the walk's own state checks, the counter, the travel to
 // 荒火 and the hand-in dialog.
 
+#include "assistant/quests/sect_quest.h"
+
 #include <gtest/gtest.h>
 
-#include "assistant/quests/sect_quest.h"
 #include "tests/quests/quest_scenes.h"
 
 using namespace quest_scenes;
@@ -59,10 +60,10 @@ TEST_P(SectHandInOnFullCounter, HandsInTheLastQuestAndReturnsNextCycle) {
     ASSERT_TRUE(runRoutine(sim, runSectQuest));
 
     EXPECT_EQ(sim.trace().statusTexts(),
-              (std::vector<std::string>{
-                  "师门任务→执行未完成任务", "师门任务→任务已经满10/10次", "师门任务→寻找NPC荒火",
-                  "师门任务→准备领取任务", "师门任务→提交任务", "师门任务→领取任务",
-                  "师门任务→执行未完成任务", "师门任务→任务已经满10/10次"}));
+              (std::vector<std::string>{"师门任务→执行未完成任务", "师门任务→任务已经满10/10次",
+                                        "师门任务→寻找NPC荒火", "师门任务→准备领取任务",
+                                        "师门任务→提交任务", "师门任务→领取任务",
+                                        "师门任务→执行未完成任务", "师门任务→任务已经满10/10次"}));
     const auto clicks = sim.trace().clicks();
     EXPECT_EQ(countOf(clicks, kHandInButton), 1);
     EXPECT_EQ(countOf(clicks, kAccept), 1);
@@ -171,7 +172,9 @@ TEST(SectNpc, TravelRepeatsEveryFiveSecondsUntilTheDialogOpens) {
     Scene scene;
     scene.addPicture("npcDialog", "师门任务.bmp", {460, 135}, 20, 20, false);
     scene.onClick({535, 225, 535, 225}).add("goes", 1);
-    scene.onClick({535, 225, 535, 225}).when(SceneCondition::var("goes", "==", 2)).show("npcDialog");
+    scene.onClick({535, 225, 535, 225})
+        .when(SceneCondition::var("goes", "==", 2))
+        .show("npcDialog");
     Simulation sim(std::move(scene));
     ASSERT_TRUE(runRoutine(sim, goToSectNpc));
 
@@ -198,10 +201,14 @@ TEST(SectQuest, PlaysTheDayToTheFullCounter) {
     scene.onClick({535, 225, 535, 225}).show("npcDialog");
     scene.onClick({535, 225, 535, 225}).when(SceneCondition::visible("submittable")).show("handIn");
     scene.onClick({660, 430, 707, 441}).hide("handIn").hide("submittable").add("done", 1);
-    scene.onClick({542, 366, 542, 366}).when(SceneCondition::var("done", "<", 10)).show("unfinished");
+    scene.onClick({542, 366, 542, 366})
+        .when(SceneCondition::var("done", "<", 10))
+        .show("unfinished");
     scene.onClick({542, 366, 542, 366}).hide("npcDialog");
-    scene.onClick({210, 240, 245, 251}).when(SceneCondition::visible("unfinished"))
-        .hide("unfinished").show("submittable");
+    scene.onClick({210, 240, 245, 251})
+        .when(SceneCondition::visible("unfinished"))
+        .hide("unfinished")
+        .show("submittable");
     Simulation sim(std::move(scene));
     ASSERT_TRUE(runRoutine(sim, runSectQuest));
 

@@ -1,9 +1,10 @@
 // The Heavenly Token quest: the quest's window, the fallback chain of its
 // choices and the confirm.
 
+#include "assistant/quests/token_quest.h"
+
 #include <gtest/gtest.h>
 
-#include "assistant/quests/token_quest.h"
 #include "tests/quests/quest_scenes.h"
 
 using namespace quest_scenes;
@@ -61,7 +62,9 @@ TEST_P(TokenChoices, FallsBackWhileThePromptRefuses) {
     // after the first turn nothing is left to choose.
     scene.variables["refusals"] = c.promptAnswers;
     for (const Point p : {Point{720, 382}, Point{580, 382}, Point{440, 382}, Point{300, 382}}) {
-        scene.onClick({p.x, p.y, p.x, p.y}).when(SceneCondition::var("refusals", ">", 0)).show("prompt");
+        scene.onClick({p.x, p.y, p.x, p.y})
+            .when(SceneCondition::var("refusals", ">", 0))
+            .show("prompt");
         scene.onClick({p.x, p.y, p.x, p.y}).add("refusals", -1);
     }
     scene.onClick({kPromptClose.x, kPromptClose.y, kPromptClose.x, kPromptClose.y}).hide("prompt");
@@ -85,9 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChainCase{"NoPrompt", 0, {{720, 382}}},
         ChainCase{"PromptAfterFirst", 1, {{720, 382}, {630, 310}, {580, 382}}},
-        ChainCase{"PromptAfterEvery", 4,
-                  {{720, 382}, {630, 310}, {580, 382}, {630, 310}, {440, 382}, {630, 310},
-                   {300, 382}}}),
+        ChainCase{
+            "PromptAfterEvery",
+            4,
+            {{720, 382}, {630, 310}, {580, 382}, {630, 310}, {440, 382}, {630, 310}, {300, 382}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TokenQuest, RefusedChoicesAreNotTriedAgainInTheSameRun) {
@@ -130,7 +134,8 @@ TEST_P(TokenConfirm, ConfirmIsClickedTwiceForAQuestToHandIn) {
     Scene scene = tokenScene(c.submittable ? 5 : 4);
     scene.find("exhausted")->visible = true;
     scene.find("pass")->visible = c.passProbe;
-    if (c.passProbe) scene.onClick({kConfirmTab.x, kConfirmTab.y, kConfirmTab.x, kConfirmTab.y}).set("done", 5);
+    if (c.passProbe)
+        scene.onClick({kConfirmTab.x, kConfirmTab.y, kConfirmTab.x, kConfirmTab.y}).set("done", 5);
     if (c.submittable) {
         addHeader(scene, "天道令任务");
         addSubmittable(scene, kSubmittableBeside);

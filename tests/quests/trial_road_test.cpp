@@ -1,10 +1,11 @@
 // Trial Road: the stage setting, the paged stage list and the end of a trial.
 
+#include "assistant/quests/trial_road.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "assistant/quests/trial_road.h"
 #include "tests/quests/quest_scenes.h"
 
 using namespace quest_scenes;
@@ -74,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TrialStageSetting, ConvertsLikeANumberTruncatedTowardZero) {
     const std::pair<const char*, int> cases[] = {
-        {"12.9", 12}, {"1", 1},     {"80", 80},  {"0", 0},      {"-3", -3},   {"-0.5", 0},
-        {"", 0},      {"abc", 0},   {" 7", 7},   {"+4", 4},     {"7关", 7},   {"1e1", 10},
-        {"nan", 0},   {"inf", 0},   {"0x10", 0}, {"1e300", -1}, {"-1e300", -1}, {".", 0},
+        {"12.9", 12}, {"1", 1},   {"80", 80},  {"0", 0},      {"-3", -3},     {"-0.5", 0},
+        {"", 0},      {"abc", 0}, {" 7", 7},   {"+4", 4},     {"7关", 7},     {"1e1", 10},
+        {"nan", 0},   {"inf", 0}, {"0x10", 0}, {"1e300", -1}, {"-1e300", -1}, {".", 0},
     };
     for (const auto& [text, stage] : cases) EXPECT_EQ(trialStageFromSetting(text), stage) << text;
 }
@@ -92,8 +93,8 @@ TEST(TrialRoad, GoesBackToTheFirstPageBeforePagingForward) {
 
     const auto clicks = sim.trace().clicks();
     EXPECT_EQ(std::vector<Point>(clicks.begin() + 1, clicks.begin() + 7),
-              (std::vector<Point>{kPreviousPage, kPreviousPage, kPreviousPage, kNextPage,
-                                  {390, 545}, kEnter}));
+              (std::vector<Point>{
+                  kPreviousPage, kPreviousPage, kPreviousPage, kNextPage, {390, 545}, kEnter}));
 }
 
 TEST(TrialRoad, UnavailableStageEndsTheRoutineWithoutEntering) {
@@ -150,7 +151,9 @@ TEST(TrialRoad, TrialsRepeatUntilTheDialogShowsTheyAreDone) {
     scene.rules.pop_back();
     scene.variables["trials"] = 0;
     scene.onClick({469, 524, 480, 535}).hide("reward").hide("inside").add("trials", 1);
-    scene.onClick({469, 524, 480, 535}).when(SceneCondition::var("trials", "==", 2)).show("finished");
+    scene.onClick({469, 524, 480, 535})
+        .when(SceneCondition::var("trials", "==", 2))
+        .show("finished");
     scene.setConfig("配置", "试炼之路关数", "2");
     Simulation sim(std::move(scene));
     ASSERT_TRUE(runRoutine(sim, runTrialRoad));

@@ -134,16 +134,15 @@ TEST_P(RefinementNesting, UnwindsWithOneScrollStepPerNestedRun) {
     EXPECT_EQ(screen.scrollClicks, c.scrollClicks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Walk, RefinementNesting,
-    ::testing::Values(
-        // One run per "未完成", one more that sees nothing; then every run
-        // scrolls once on the way out (the thumb never shows).
-        NestingCase{0, 0, 1, 1, 0}, NestingCase{3, 0, 4, 4, 0},
-        NestingCase{100000, 0, 100001, 100001, 0},
-        // The thumb shows at the second scroll step, which belongs to the
-        // run that nested the last one: that run scrolls and starts over,
-        // the new run scrolls once for itself, and the two outer runs finish.
-        NestingCase{3, 2, 5, 5, 1}));
+INSTANTIATE_TEST_SUITE_P(Walk, RefinementNesting,
+                         ::testing::Values(
+                             // One run per "未完成", one more that sees nothing; then every run
+                             // scrolls once on the way out (the thumb never shows).
+                             NestingCase{0, 0, 1, 1, 0}, NestingCase{3, 0, 4, 4, 0},
+                             NestingCase{100000, 0, 100001, 100001, 0},
+                             // The thumb shows at the second scroll step, which belongs to the
+                             // run that nested the last one: that run scrolls and starts over,
+                             // the new run scrolls once for itself, and the two outer runs finish.
+                             NestingCase{3, 2, 5, 5, 1}));
 
 }  // namespace

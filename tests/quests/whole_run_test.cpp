@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* const kQuests[] = {"师门任务", "运镖任务", "聚宝阁任务", "百炼任务",
-                               "天道令任务", "帮派任务", "试炼之路", "圣兽山"};
+const char* const kQuests[] = {"师门任务",   "运镖任务", "聚宝阁任务", "百炼任务",
+                               "天道令任务", "帮派任务", "试炼之路",   "圣兽山"};
 
 bool workerRunning(Simulation& sim) {
     for (const auto& t : sim.scheduler().threads()) {
