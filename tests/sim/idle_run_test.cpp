@@ -38,7 +38,7 @@ struct IdleRun {
 
 IdleRun runIdleAssistant() {
     Simulation sim(Scene::fromJson(kScene));
-    AssistantControl control(sim.game(), sim.launcher(), runDigLoop);
+    auto& control = sim.own<AssistantControl>(sim.game(), sim.launcher(), runDigLoop);
     sim.game().control = &control;
     control.startIdleAssistant();
     const auto end = sim.runUntil(100'000);

@@ -121,3 +121,26 @@ TEST(Simulation, TraceLinesShowTimeThreadAndStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the threads use besides the game goes only after they have unwound.
+TEST(Simulation, OwnedObjectsOutliveTheThreads) {
+    struct Probe {
+        VirtualScheduler& scheduler;
+        int& liveAtRelease;
+        ~Probe() { liveAtRelease = scheduler.liveThreads(); }
+    };
+    int liveAtRelease = -1;
+    {
+        Simulation sim(Scene{});
+        sim.own<Probe>(sim.scheduler(), liveAtRelease);
+        sim.start("worker", [](Game& g) {
+            while (true) g.pacer.sleep(1000);
+        });
+        EXPECT_FALSE(sim.runUntil(5000).allEnded);
+    }
+    EXPECT_EQ(liveAtRelease, 0);
+}
+
+}  // namespace

@@ -44,6 +44,7 @@ Simulation::~Simulation() {
     // The threads use the plugin, the pacer and the shell while they unwind,
     // so they end before any member goes.
     scheduler_.stopAll();
+    owned_.clear();
 }
 
 std::stop_source Simulation::start(std::string name, std::function<void(Game&)> body) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "automation/game.h"
 #include "tools/sim/fake_shell.h"
@@ -54,6 +56,16 @@ public:
     const std::string& runDir() const { return runDir_.path; }
     std::int64_t now() const { return scheduler_.now(); }
 
+    // Makes an object that lives until every thread has been unwound, for
+    // what the threads use besides the game (the assistant control):
+    //     auto& control = sim.own<AssistantControl>(sim.game(), sim.launcher(), runDigLoop);
+    template <typename T, typename... Args>
+    T& own(Args&&... args) {
+        auto object = std::make_shared<T>(std::forward<Args>(args)...);
+        owned_.push_back(object);
+        return *object;
+    }
+
     // Starts a simulated thread on body with a stop source of its own, which
     // is returned (request_stop on it stops the thread at its current wait).
     std::stop_source start(std::string name, std::function<void(Game&)> body);
@@ -87,4 +99,5 @@ private:
     VirtualThreadLauncher launcher_;
     FakeShell shell_;
     Game game_;
+    std::vector<std::shared_ptr<void>> owned_;  // released after the threads
 };
