@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Game& game = sim->game();
-    AssistantControl control(game, sim->launcher(), runDigLoop);
+    auto& control = sim->own<AssistantControl>(game, sim->launcher(), runDigLoop);
     game.control = &control;
 
     // As the program does once its main window is up.
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
 
     const auto end = sim->runUntil(options->untilMs);
     const auto threads = sim->scheduler().threads();
-    // Threads still alive are unwound before the control goes away.
+    // Threads still alive are unwound, so that their ends are in the trace.
     sim->stopAll();
 
     std::cout << sim->trace().str();
