@@ -320,8 +320,18 @@ function newUi() {
            trialStage: 0, fighting: null };
 }
 
-async function start() {
-  game.font = await (await fetch('/game/font.json')).json();
+// Reads a JSON file of the server while the page loads, so that the first
+// frame is drawn before the page counts as loaded.
+function getJson(url) {
+  const xhr = new XMLHttpRequest();
+  xhr.open('GET', url, false);
+  xhr.send();
+  if (xhr.status !== 200) throw new Error(url + ': ' + xhr.status);
+  return JSON.parse(xhr.responseText);
+}
+
+function start() {
+  game.font = getJson('/game/font.json');
   game.ui = newUi();
   const params = new URLSearchParams(location.search);
   if (params.has('shot')) {
@@ -329,7 +339,7 @@ async function start() {
     game.scenario = { events: [] };
     game.state = initialState({});
   } else {
-    const reply = await (await fetch('/api/state')).json();
+    const reply = getJson('/api/state');
     game.scenario = reply.scenario;
     game.state = reply.state || initialState(reply.scenario);
     // Loading the page again is how the player reconnects.

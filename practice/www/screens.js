@@ -163,7 +163,7 @@ function drawWorld() {
   });
 
   hudButton(828, 100, 856, 126, '活动', 'hud:daily', () => openFromHud('daily', { tab: 0 }));
-  hudButton(826, 142, 854, 168, '福利', 'hud:welfare', () => openFromHud('welfare', { tab: 1 }));
+  hudButton(826, 142, 854, 168, '福利', 'hud:welfare', () => openFromHud('welfare', { tab: 0 }));
   hudButton(808, 238, 834, 262, '任务', 'hud:quests', () => {
     if (!isOpen('quests')) openFromHud('quests', { tab: 1 });
   });

@@ -31,11 +31,11 @@ def scenario(name):
 class Run:
     """The server and the program of one case, ended whatever happens."""
 
-    def __init__(self, test, scenario_name, mode, settings=None, url_path="game/"):
+    def __init__(self, test, scenario_name, mode, settings=None, url_path="game/", extra=()):
         self.server = driver.PracticeServer(scenario(scenario_name), TIME_SCALE)
         test.addCleanup(self.server.stop)
         self.run_dir = driver.prepare_run_dir(settings)
-        self.program = driver.Program(APP, self.run_dir, self.server.url + url_path, mode, TIME_SCALE)
+        self.program = driver.Program(APP, self.run_dir, self.server.url + url_path, mode, TIME_SCALE, extra)
         test.addCleanup(self.program.stop)
         self.began = time.monotonic()
 
@@ -118,6 +118,52 @@ class EndToEnd(unittest.TestCase):
         self.assertTrue(stopped, "F12 did not stop the assistant")
         late = [e for e in run.server.record()["events"] if e["type"] == "click" and e["t"] > pressed + 100]
         self.assertEqual(late, [], "clicks after F12")
+
+    def test_portal(self):
+        shots = os.path.join(self.scratch(), "shots")
+        os.makedirs(shots)
+        run = Run(self, "idle", None, url_path="go/?server=33&pid=0",
+                  extra=["--screenshot-dir", shots, "--screenshot-interval", "300"])
+
+        def page_top_left():
+            # Client point (10, 60): the advertisement frame on the portal,
+            # the game's world once the game page is shown alone.
+            names = sorted(os.listdir(shots))
+            if not names:
+                return None
+            from PIL import Image
+            try:
+                with Image.open(os.path.join(shots, names[-1])) as im:
+                    return "%02x%02x%02x" % im.convert("RGB").getpixel((10, 60))
+            except OSError:
+                return None
+
+        self.assertTrue(wait_for(lambda: page_top_left() == "f4d03f", 30), "the portal's advertisement did not show")
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                 str(run.program.proc.pid), "--name", "."],
+                                capture_output=True, text=True, timeout=30).stdout.split()
+        self.assertTrue(window, "no window of the program")
+        # 智能去广告 sits at client (930, 0), 73 x 24, right of the status line;
+        # the client area starts below the menu bar.
+        subprocess.run(["xdotool", "mousemove", "--window", window[0], "966", "34", "click", "1"], check=True)
+        shown = wait_for(lambda: page_top_left() == "24352c", 30)
+        run.report("portal")
+        self.assertTrue(shown, "the game page is not shown alone after 智能去广告 (pixel %s)" % page_top_left())
+
+    def scratch(self):
+        import tempfile
+        folder = tempfile.mkdtemp(prefix="e2e-")
+        self.addCleanup(lambda: subprocess.run(["rm", "-rf", folder]))
+        return folder
+
+
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.3)
+    return False
 
 
 if __name__ == "__main__":
