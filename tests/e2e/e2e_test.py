@@ -12,6 +12,7 @@ import subprocess
 import sys
 import time
 import unittest
+import urllib.request
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "practice"))
@@ -143,6 +144,21 @@ class EndToEnd(unittest.TestCase):
                                  str(run.program.proc.pid), "--name", "."],
                                 capture_output=True, text=True, timeout=30).stdout.split()
         self.assertTrue(window, "no window of the program")
+        # 查看源文件 (fourth item of the last menu, 帮助) puts the portal's source
+        # on the clipboard: open the first menu, walk right to 帮助 (its first item
+        # active), down past 使用帮助 and 关于辅助.
+        subprocess.run(["xdotool", "mousemove", "--window", window[0], "20", "10", "click", "1"], check=True)
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "key", "--delay", "150", "Right", "Right", "Right", "Down", "Down", "Down",
+                        "Return"], check=True)
+        copied = run.program.follow(lambda line, _: line == "message 源文件复制成功,请粘帖查看!", 15)
+        self.assertTrue(copied, "查看源文件 did not report the copy")
+        clipboard = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                                   text=True, timeout=10).stdout
+        with urllib.request.urlopen(run.server.url + "go/?server=33&pid=0", timeout=10) as r:
+            portal = r.read().decode("utf-8")
+        self.assertEqual(clipboard.replace("\r\n", "\n"), portal.replace("\r\n", "\n"))
+
         # 智能去广告 sits at client (930, 0), 73 x 24, right of the status line;
         # the client area starts below the menu bar.
         subprocess.run(["xdotool", "mousemove", "--window", window[0], "966", "34", "click", "1"], check=True)
