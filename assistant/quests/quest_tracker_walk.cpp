@@ -19,6 +19,7 @@ constexpr int kQuestTabMs = 500;
 constexpr Rect kQuestList{162, 204, 362, 522};
 constexpr std::string_view kHeaderColor = "fff799-000000";
 constexpr std::string_view kEntryColor = "ffffff-000000";
+constexpr int kEntryWidth = 100;
 constexpr int kEntryDepth = 70;
 constexpr int kStateWidth = 100;
 constexpr int kExpandMs = 1000;
@@ -83,7 +84,7 @@ WalkNext lookOnce(Game& game, const WalkMember& member) {
     const Point h = seen.header;
     seen.entry = h;
     if (!member.entry.empty()) {
-        const Rect entryArea{h.x - 2, h.y, h.x + kStateWidth, h.y + kEntryDepth};
+        const Rect entryArea{h.x - 2, h.y, h.x + kEntryWidth, h.y + kEntryDepth};
         seen.entry = findText(game, entryArea, member.entry, kEntryColor);
         if (!isFound(seen.entry)) return member.entryMissing;
     }

@@ -80,7 +80,8 @@ TEST_P(ThumbPosition, ScrollsOnlyAboveTheListEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Walk, ThumbPosition,
                          ::testing::Values(ThumbCase{300, true}, ThumbCase{479, true},
-                                           ThumbCase{480, false}, ThumbCase{484, false}));
+                                           ThumbCase{480, false}, ThumbCase{484, false}),
+                         [](const auto& info) { return std::to_string(info.param.y) + "px"; });
 
 TEST(Walk, HeaderBelowTheVisibleListShowsAfterAScroll) {
     Scene scene;
@@ -254,7 +255,12 @@ TEST_P(RefinementHandIn, HandsInThroughTheEntryAndAlwaysScrollsAfterwards) {
 
 INSTANTIATE_TEST_SUITE_P(Walk, RefinementHandIn,
                          ::testing::Values(HandInCase{false, 1, 0, 1}, HandInCase{true, 1, 1, 1},
-                                           HandInCase{true, 2, 2, 2}, HandInCase{true, 4, 4, 4}));
+                                           HandInCase{true, 2, 2, 2}, HandInCase{true, 4, 4, 4}),
+                         [](const auto& info) {
+                             return info.param.handIn
+                                        ? "DoneOnHandIn" + std::to_string(info.param.doneOnTravel)
+                                        : std::string("NotArmed");
+                         });
 
 struct EntryMissingCase {
     const char* name;

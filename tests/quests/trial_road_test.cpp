@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 
 #include "tests/quests/quest_scenes.h"
@@ -71,7 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
                       StageCase{"14", 2, Point{620, 545}}, StageCase{"80", 15, Point{730, 545}},
                       StageCase{"0", 0, std::nullopt}, StageCase{"81", 0, std::nullopt},
                       StageCase{"-3", 0, std::nullopt}, StageCase{"", 0, std::nullopt},
-                      StageCase{"abc", 0, std::nullopt}, StageCase{std::nullopt, 0, std::nullopt}));
+                      StageCase{"abc", 0, std::nullopt}, StageCase{std::nullopt, 0, std::nullopt}),
+    [](const auto& info) {
+        if (!info.param.setting) return std::string("NoKey");
+        std::string name = "Setting_";
+        for (const char ch : *info.param.setting) {
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        }
+        return name;
+    });
 
 TEST(TrialStageSetting, ConvertsLikeANumberTruncatedTowardZero) {
     const std::pair<const char*, int> cases[] = {

@@ -143,6 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Walk, RefinementNesting,
                              // The thumb shows at the second scroll step, which belongs to the
                              // run that nested the last one: that run scrolls and starts over,
                              // the new run scrolls once for itself, and the two outer runs finish.
-                             NestingCase{3, 2, 5, 5, 1}));
+                             NestingCase{3, 2, 5, 5, 1}),
+                         [](const auto& info) {
+                             return "Nest" + std::to_string(info.param.unfinishedLooks) + "Thumb" +
+                                    std::to_string(info.param.thumbShowsAtSearch);
+                         });
 
 }  // namespace
