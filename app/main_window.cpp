@@ -59,8 +59,12 @@ MainWindow::MainWindow(SettingsFile& settings, bool taskbarEntry, QWidget* paren
 }
 
 MainWindow::~MainWindow() {
-    settings_.writeSetting("System", "Url", addressBar_->text().toStdString());
+    storeAddress();
     delete restoreWindow_;
+}
+
+void MainWindow::storeAddress() {
+    settings_.writeSetting("System", "Url", addressBar_->text().toStdString());
 }
 
 QWidget* MainWindow::clientArea() const { return centralWidget(); }

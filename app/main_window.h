@@ -34,8 +34,11 @@ public:
     // top-level window; otherwise a dialog-type window without a taskbar
     // entry.
     MainWindow(SettingsFile& settings, bool taskbarEntry, QWidget* parent = nullptr);
-    // Stores the address bar's text under "System" / "Url".
+    // Stores the address (storeAddress).
     ~MainWindow() override;
+
+    // Writes the address bar's text to "System" / "Url".
+    void storeAddress();
 
     QWidget* clientArea() const;
     QWebEngineView* browser() const { return browser_; }

@@ -197,6 +197,9 @@ void Program::exitThroughMenu() {
 void Program::exitRoutine(int code) {
     std::call_once(exitOnce_, [&] {
         screenshotTimer_.stop();
+        // First, so that the address is kept even if the process has to be
+        // ended at once below.
+        window_->storeAddress();
         // Blocked UI calls of the threads fail from now on, so they can end.
         ui_->beginShutdown();
         control_->shutdown();
