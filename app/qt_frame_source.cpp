@@ -1,28 +1,10 @@
 #include "app/qt_frame_source.h"
 
 #include <QImage>
-#include <QPixmap>
+#include <QRegion>
 #include <QWidget>
-#include <cstring>
 
 #include "app/ui_dispatcher.h"
-
-namespace {
-Image toImage(QImage image, int width, int height) {
-    if (image.width() != width || image.height() != height) {
-        // A device pixel ratio other than 1 would render more pixels than the
-        // client area has; the automation counts client pixels.
-        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
-    if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
-    Image out(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(&out.at(0, y), image.constScanLine(y),
-                    static_cast<std::size_t>(width) * sizeof(std::uint32_t));
-    }
-    return out;
-}
-}  // namespace
 
 QtFrameSource::QtFrameSource(QWidget& clientArea, UiDispatcher& ui)
     : clientArea_(clientArea), ui_(ui) {}
@@ -37,8 +19,15 @@ Frame QtFrameSource::captureOnUiThread(const Rect& area) const {
     const Rect clipped = area.clippedTo(clientArea_.width(), clientArea_.height());
     if (clipped.empty()) return Frame{Image(), kNotFound};
     const QRect rect(clipped.x1, clipped.y1, clipped.width(), clipped.height());
-    const QPixmap pixmap = clientArea_.grab(rect);
-    return Frame{toImage(pixmap.toImage(), rect.width(), rect.height()), Point{clipped.x1, clipped.y1}};
+    // The widgets (the page included) paint straight into the frame's pixels:
+    // a QImage over the same buffer, in the same 0xAARRGGBB layout. Device
+    // pixel ratio 1, so one client pixel is one pixel of the frame.
+    Image image(rect.width(), rect.height());
+    QImage target(reinterpret_cast<uchar*>(image.pixels.data()), image.width, image.height,
+                  image.width * static_cast<int>(sizeof(std::uint32_t)), QImage::Format_RGB32);
+    target.setDevicePixelRatio(1.0);
+    clientArea_.render(&target, QPoint(), QRegion(rect));
+    return Frame{std::move(image), Point{clipped.x1, clipped.y1}};
 }
 
 QImage QtFrameSource::grabClientArea() const {
