@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "web/http_fetcher.h"
+#include "web/page_tools.h"
 
 extern char** environ;
 
@@ -202,10 +203,6 @@ TEST(Fetch, ProxyReceivesPlainHttpRequests) {
     ASSERT_FALSE(record.is_null());
     EXPECT_EQ(record["path"], "http://game.invalid/echo/through-proxy");
 }
-
-}  // namespace
-
-namespace {
 
 // The ad removal's whole path on served pages: fetch, decode, find the frame,
 // check the address.
