@@ -7,7 +7,8 @@
 # Without a display it plays a demonstration under Xvfb instead: the idle
 # assistant over a practice scenario, then the treasure digger, at a fast
 # time scale, printing the status texts and ending with a summary of what the
-# practice game recorded. Screenshots of the window go to ./demo-screenshots.
+# practice game recorded. Screenshots of the window go to
+# ${TMPDIR:-/tmp}/webgame-demo-screenshots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,9 +16,10 @@ scripts/build.sh
 app=build/app/webgame-assistant
 
 if [ -z "${DISPLAY:-}" ]; then
-    rm -rf demo-screenshots
+    shots="${TMPDIR:-/tmp}/webgame-demo-screenshots"
+    rm -rf "$shots"
     exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        /usr/bin/python3 practice/demo.py "$app" --screenshots "$PWD/demo-screenshots"
+        /usr/bin/python3 practice/demo.py "$app" --screenshots "$shots"
 fi
 
 log=$(mktemp)
