@@ -31,12 +31,7 @@ TEST(DigLoop, NoMapAnywhereWithoutTheWarehouseSearchesFivePagesAndStops) {
     EXPECT_EQ(run.outcome(), VirtualScheduler::Outcome::Stopped);
     EXPECT_EQ(run.control.stops, 1);
     EXPECT_EQ(run.trace().searchesFor("藏宝图").size(), 5u);
-    const std::vector<std::string> expected = Script()
-                                                  .noPopup()
-                                                  .openBag()
-                                                  .emptyBag()
-                                                  .messageBox("Sorry,找不到宝藏图!")
-                                                  .line("menu idle");
+    const std::vector<std::string> expected = noMapLeft();
     EXPECT_EQ(run.trace().steps(), expected);
 }
 
@@ -68,20 +63,16 @@ TEST_P(RecognisedMap, IsUsedFromTheFirstPageAndWalkedTo) {
     const std::vector<std::string> expected =
         Script()
             .noPopup()
-            .openBag()
-            .findPicture(kWholePage, "藏宝图.bmp", kMapAt)
+            .then(openBag())
+            .findPicture(kWholePage, "藏宝图.bmp", 0, kMapAt)
             .move(kMapAt)
             .rightClick(kMapAt)
             .wait(1000)
-            .findText(kXianBox, "仙")
-            .capture()
+            .findText(kXianBox, "仙", kWhite)
+            .capture(kXianBox, "截图.bmp")
             .line("pixel (17,193) -> " + kFirstRegionColour)
             .then(walk)
-            .noPopup()
-            .openBag()
-            .emptyBag()
-            .messageBox("Sorry,找不到宝藏图!")
-            .line("menu idle");
+            .then(noMapLeft());
     EXPECT_EQ(run.trace().steps(), expected);
     EXPECT_TRUE(std::filesystem::exists(run.sim().runDir() + "/截图.bmp"));
 }
@@ -129,7 +120,7 @@ TEST(DigLoop, TheSecondUseOfARecognisedMapIsPrecededByTheConfirmClick) {
     const std::size_t first = indexOf(steps, "rightclick (300,300)");
     const std::size_t second = indexOf(steps, "rightclick (300,300)", first + 1);
     ASSERT_LT(second, steps.size());
-    EXPECT_EQ(steps[first + 2], Script().findText(kXianBox, "仙").steps()[0]);
+    EXPECT_EQ(steps[first + 2], Script().findText(kXianBox, "仙", kWhite).steps()[0]);
     const std::vector<std::string> confirm = Script().wait(1000).clickWait(98, 513, 2000);
     EXPECT_EQ(std::vector<std::string>(steps.begin() + static_cast<long>(second) + 1,
                                        steps.begin() + static_cast<long>(second) + 5),
@@ -279,7 +270,7 @@ TEST(DigLoop, WarehouseMapsTakenStartANewCycleFromClosingPopups) {
     // ... and a new cycle begins: popups, the bag, its five pages, then the
     // second trip, from which nothing comes.
     const std::vector<std::string> newCycle =
-        Script().noPopup().openBag().emptyBag().noPopup().wait(500).click(902, 222);
+        Script().noPopup().then(openBag()).then(emptyBag()).noPopup().wait(500).click(902, 222);
     EXPECT_EQ(std::vector<std::string>(steps.begin() + static_cast<long>(lastTab) + 3,
                                        steps.begin() + static_cast<long>(lastTab) + 3 +
                                            static_cast<long>(newCycle.size())),

@@ -3,62 +3,26 @@
 #include "core/stop.h"
 #include "digging/dig_loop.h"
 
-namespace {
-std::string pointText(Point p) {
-    std::string text = "(";
-    text += std::to_string(p.x);
-    text += ',';
-    text += std::to_string(p.y);
-    text += ')';
-    return text;
-}
-std::string areaText(const Rect& r) { return pointText({r.x1, r.y1}) + "-" + pointText({r.x2, r.y2}); }
-}  // namespace
-
-Script& Script::findText(const Rect& area, const std::string& text, Point result) {
-    return line("findText " + areaText(area) + " \"" + text + "\" " + kWhite + " -> " +
-                pointText(result));
+Script openBag() {
+    return Script().wait(1000).clickWait(577, 646, 1000).clickWait(767, 197, 1000).clickWait(
+        799, 196, 1000);
 }
 
-Script& Script::findPicture(const Rect& area, const std::string& file, Point result,
-                            int direction) {
-    return line("findPicture " + areaText(area) + " \"<run>/plugin/" + file + "\" 000000 dir " +
-                std::to_string(direction) + " -> " + pointText(result));
+Script emptyBag() {
+    Script s;
+    s.findPicture(kWholePage, "藏宝图.bmp", 0);
+    for (int x : {650, 680, 715, 750})
+        s.clickWait(x, 470, 1000).findPicture(kWholePage, "藏宝图.bmp", 0);
+    return s;
 }
 
-Script& Script::click(int x, int y) {
-    move({x, y});
-    return line("click " + pointText({x, y}));
-}
-
-Script& Script::move(Point p) { return line("move " + pointText(p)); }
-Script& Script::rightClick(Point p) { return line("rightclick " + pointText(p)); }
-Script& Script::wait(int ms) { return line("wait " + std::to_string(ms)); }
-
-Script& Script::capture() {
-    return line("capture " + areaText(kXianBox) + " \"<run>/截图.bmp\" -> ok");
-}
-
-Script& Script::messageBox(const std::string& text) { return line("messageBox \"" + text + "\""); }
-
-Script& Script::line(std::string step) {
-    steps_.push_back(std::move(step));
-    return *this;
-}
-
-Script& Script::then(const Script& more) {
-    steps_.insert(steps_.end(), more.steps_.begin(), more.steps_.end());
-    return *this;
-}
-
-Script& Script::openBag() {
-    return wait(1000).clickWait(577, 646, 1000).clickWait(767, 197, 1000).clickWait(799, 196, 1000);
-}
-
-Script& Script::emptyBag() {
-    findPicture(kWholePage, "藏宝图.bmp");
-    for (int x : {650, 680, 715, 750}) clickWait(x, 470, 1000).findPicture(kWholePage, "藏宝图.bmp");
-    return *this;
+Script noMapLeft() {
+    return Script()
+        .noPopup()
+        .then(openBag())
+        .then(emptyBag())
+        .messageBox("Sorry,找不到宝藏图!")
+        .menu("idle");
 }
 
 void StopRecorder::stopAssistant() {

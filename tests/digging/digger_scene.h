@@ -5,50 +5,24 @@
 
 #include "automation/game.h"
 #include "core/geometry.h"
+#include "tests/runtime/script.h"
 #include "tools/sim/simulation.h"
 
-// Helpers of the digger's scene tests: the expected steps in the trace's
-// notation, a control that records the digger's stop, and the pieces of the
+// Helpers of the digger's scene tests: the digger's own runs of expected
+// steps, a control that records the digger's stop, and the pieces of the
 // game's screens that the digger looks at.
 
-inline const std::string kWhite = "ffffff-000000";
 inline constexpr Rect kWholePage{0, 0, 1024, 768};
 inline constexpr Rect kXianBox{866, 57, 880, 71};
 inline constexpr Point kProbe{17, 193};
 
-// The expected steps of a routine, one screen-script step per call, in the
-// notation of Trace::steps().
-class Script {
-public:
-    Script& findText(const Rect& area, const std::string& text, Point result = kNotFound);
-    // file: a picture of the plugin folder such as "关闭.bmp".
-    Script& findPicture(const Rect& area, const std::string& file, Point result = kNotFound,
-                        int direction = 0);
-    Script& click(int x, int y);
-    Script& click(Point p) { return click(p.x, p.y); }
-    Script& clickWait(int x, int y, int ms) { return click(x, y).wait(ms); }
-    Script& clickWait(Point p, int ms) { return click(p).wait(ms); }
-    Script& move(Point p);
-    Script& rightClick(Point p);
-    Script& wait(int ms);
-    Script& capture();
-    Script& messageBox(const std::string& text);
-    Script& line(std::string step);
-    Script& then(const Script& more);
-
-    // closePopups with no popup open.
-    Script& noPopup() { return findPicture(kWholePage, "关闭.bmp", kNotFound, 1); }
-    // The three clicks that open the bag, with their waits.
-    Script& openBag();
-    // A bag page without a map, then the four further tabs without one.
-    Script& emptyBag();
-
-    const std::vector<std::string>& steps() const { return steps_; }
-    operator const std::vector<std::string>&() const { return steps_; }
-
-private:
-    std::vector<std::string> steps_;
-};
+// The three clicks that open the bag, with their waits.
+Script openBag();
+// A bag page without a map, then the four further tabs without one.
+Script emptyBag();
+// The cycle that finds no map anywhere and gives up: popups, bag, every page,
+// the message and the stop.
+Script noMapLeft();
 
 // Stands in for the assistant control: records each stop, sets the menus to
 // idle and ends the calling thread as the control does on the worker thread.

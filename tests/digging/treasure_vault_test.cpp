@@ -41,18 +41,18 @@ Scene vaultScene(const VaultScene& v) {
 // From the map's use to the end of the scene's last click.
 Script vaultUntilTian() {
     Script s;
-    s.findPicture(kWholePage, "藏宝图.bmp", kMapAt).move(kMapAt).rightClick(kMapAt).wait(1000);
-    s.findText(kXianBox, "仙", {866, 57}).capture();
+    s.findPicture(kWholePage, "藏宝图.bmp", 0, kMapAt).move(kMapAt).rightClick(kMapAt).wait(1000);
+    s.findText(kXianBox, "仙", kWhite, {866, 57}).capture(kXianBox, "截图.bmp");
     s.noPopup().clickWait(902, 222, 500).clickWait(395, 347, 4000).clickWait(938, 225, 1000);
     s.click(590, 471).wait(1000);
     // 福星 is gone 3.5 s after the click: three searches see it, the fourth does not.
-    for (int i = 0; i < 3; ++i) s.findText(kLuckyStarArea, "福星", {535, 75}).wait(1000);
-    s.findText(kLuckyStarArea, "福星").wait(1000);
+    for (int i = 0; i < 3; ++i) s.findText(kLuckyStarArea, "福星", kWhite, {535, 75}).wait(1000);
+    s.findText(kLuckyStarArea, "福星", kWhite).wait(1000);
     s.click(509, 379).noPopup().wait(4000);
-    s.findPicture(kGuardArea, "仙王密保.bmp", kGuardAt);
+    s.findPicture(kGuardArea, "仙王密保.bmp", 0, kGuardAt);
     // The vault's entry, 120 pixels left of the guard.
     s.move({520, 410}).wait(500).line("click (520,410)").wait(40000);
-    s.findPicture(kVaultEndArea, "仙王宝库结束.bmp", kVaultEndAt);
+    s.findPicture(kVaultEndArea, "仙王宝库结束.bmp", 0, kVaultEndAt);
     s.clickWait(786, 198, 500).click(471, 414);
     return s;
 }
@@ -64,14 +64,10 @@ TEST(TreasureVault, PlaysTheSceneThroughAndStartsANewCycle) {
 
     const std::vector<std::string> expected = Script()
                                                   .noPopup()
-                                                  .openBag()
+                                                  .then(openBag())
                                                   .then(vaultUntilTian())
-                                                  .findText(kTianBox, "天", {866, 57})
-                                                  .noPopup()
-                                                  .openBag()
-                                                  .emptyBag()
-                                                  .messageBox("Sorry,找不到宝藏图!")
-                                                  .line("menu idle");
+                                                  .findText(kTianBox, "天", kWhite, {866, 57})
+                                                  .then(noMapLeft());
     EXPECT_EQ(run.trace().steps(), expected);
     // The vault is no dig site: nothing was recognised or walked to.
     EXPECT_TRUE(run.trace().of(Step::PixelColor).empty());
@@ -86,7 +82,7 @@ struct Variant {
 
 Script afterGuard() {
     return Script()
-        .findPicture(kGuardArea, "仙王密保.bmp", kGuardAt)
+        .findPicture(kGuardArea, "仙王密保.bmp", 0, kGuardAt)
         .move({520, 410})
         .wait(500)
         .line("click (520,410)")
@@ -97,20 +93,20 @@ std::vector<Variant> variants() {
     std::vector<Variant> v;
     v.push_back({"GuardMissingStartsANewCycleAtOnce",
                  {.guard = false},
-                 Script().findPicture(kGuardArea, "仙王密保.bmp").noPopup()});
+                 Script().findPicture(kGuardArea, "仙王密保.bmp", 0).noPopup()});
     v.push_back({"VaultEndMissingWaitsTenSecondsMore", {.vaultEnd = false},
                  afterGuard()
-                     .findPicture(kVaultEndArea, "仙王宝库结束.bmp")
+                     .findPicture(kVaultEndArea, "仙王宝库结束.bmp", 0)
                      .wait(10000)
                      .clickWait(786, 198, 500)
                      .click(471, 414)
-                     .findText(kTianBox, "天", {866, 57})
+                     .findText(kTianBox, "天", kWhite, {866, 57})
                      .noPopup()});
     Script noTian = afterGuard()
-                        .findPicture(kVaultEndArea, "仙王宝库结束.bmp", kVaultEndAt)
+                        .findPicture(kVaultEndArea, "仙王宝库结束.bmp", 0, kVaultEndAt)
                         .clickWait(786, 198, 500)
                         .click(471, 414);
-    for (int i = 0; i < 10; ++i) noTian.findText(kTianBox, "天").wait(500);
+    for (int i = 0; i < 10; ++i) noTian.findText(kTianBox, "天", kWhite).wait(500);
     v.push_back({"TianNeverShownEndsAfterTenSearches", {.tian = false}, noTian.noPopup()});
     return v;
 }

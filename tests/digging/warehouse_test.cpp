@@ -134,17 +134,17 @@ TEST(Warehouse, WalksToTheKeeperOpensTheWarehouseAndTakesTheMaps) {
     expected.noPopup().wait(500);
     expected.clickWait(902, 222, 500).clickWait(263, 166, 500).clickWait(440, 380, 500);
     expected.clickWait(602, 411, 10000);
-    expected.findText(kArrivalArea, "7300,3900", {380, 171}).noPopup();
-    expected.findPicture({968, 207, 975, 215}, "屏.bmp", {968, 207}).clickWait(968, 207, 500);
-    expected.findPicture(kKeeperArea, "仓管.bmp", kKeeperAt).move(kKeeperAt).wait(200);
+    expected.findText(kArrivalArea, "7300,3900", kWhite, {380, 171}).noPopup();
+    expected.findPicture({968, 207, 975, 215}, "屏.bmp", 0, {968, 207}).clickWait(968, 207, 500);
+    expected.findPicture(kKeeperArea, "仓管.bmp", 0, kKeeperAt).move(kKeeperAt).wait(200);
     expected.line("click (700,200)").wait(500);
     expected.wait(1000).clickWait(460, 390, 500).clickWait(540, 420, 500);
-    expected.clickWait(340, 420, 500).findPicture(kWholePage, "藏宝图.bmp", {500, 500});
+    expected.clickWait(340, 420, 500).findPicture(kWholePage, "藏宝图.bmp", 0, {500, 500});
     expected.move({500, 500}).rightClick({500, 500}).wait(500).wait(1000);
-    expected.findPicture({499, 499, 511, 511}, "藏宝图.bmp");
-    expected.clickWait(340, 420, 500).findPicture(kWholePage, "藏宝图.bmp");
+    expected.findPicture({499, 499, 511, 511}, "藏宝图.bmp", 0);
+    expected.clickWait(340, 420, 500).findPicture(kWholePage, "藏宝图.bmp", 0);
     for (int x : {375, 410, 445, 480})
-        expected.clickWait(x, 420, 500).findPicture(kWholePage, "藏宝图.bmp");
+        expected.clickWait(x, 420, 500).findPicture(kWholePage, "藏宝图.bmp", 0);
     EXPECT_EQ(sim.trace().steps(), expected.steps());
 }
 
@@ -159,7 +159,7 @@ TEST(Warehouse, RepeatsTheTripUntilStoppedWhenTheArrivalNeverShows) {
     Script trip;
     trip.noPopup().wait(500);
     trip.clickWait(902, 222, 500).clickWait(263, 166, 500).clickWait(440, 380, 500);
-    trip.clickWait(602, 411, 10000).findText(kArrivalArea, "7300,3900");
+    trip.clickWait(602, 411, 10000).findText(kArrivalArea, "7300,3900", kWhite);
     const auto steps = sim.trace().steps();
     const std::size_t tripLength = trip.steps().size();
     // Ten minutes of trips of about twelve seconds each, all alike.
@@ -186,7 +186,7 @@ TEST(Warehouse, SearchesForTheKeeperWithoutPauseUntilItShows) {
     ASSERT_TRUE(sim.runUntilIdle().allEnded);
 
     const auto steps = sim.trace().steps();
-    const std::string miss = Script().findPicture(kKeeperArea, "仓管.bmp").steps()[0];
+    const std::string miss = Script().findPicture(kKeeperArea, "仓管.bmp", 0).steps()[0];
     const std::size_t first = indexOf(steps, miss);
     const std::size_t found = indexOf(steps, "move (700,200)");
     ASSERT_LT(found, steps.size());
@@ -209,7 +209,7 @@ TEST(Warehouse, AKeeperFoundAtTheTopEdgeEndsTheSearchWithoutAClick) {
 
     const auto steps = sim.trace().steps();
     const std::size_t keeper =
-        indexOf(steps, Script().findPicture(kKeeperArea, "仓管.bmp", {500, 0}).steps()[0]);
+        indexOf(steps, Script().findPicture(kKeeperArea, "仓管.bmp", 0, {500, 0}).steps()[0]);
     ASSERT_LT(keeper + 1, steps.size());
     EXPECT_EQ(steps[keeper + 1], "wait 1000");
     EXPECT_EQ(sim.trace().searchesFor("仓管").size(), 1u);

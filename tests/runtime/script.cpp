@@ -22,11 +22,21 @@ Script& Script::findPicture(const Rect& a, const std::string& file, int directio
 }
 
 Script& Script::click(int x, int y) {
-    line("move " + point({x, y}));
+    move({x, y});
     return line("click " + point({x, y}));
 }
 
+Script& Script::move(Point p) { return line("move " + point(p)); }
+
+Script& Script::rightClick(Point p) { return line("rightclick " + point(p)); }
+
 Script& Script::wait(int ms) { return line("wait " + std::to_string(ms)); }
+
+Script& Script::capture(const Rect& a, const std::string& file) {
+    return line("capture " + area(a) + " \"<run>/" + file + "\" -> ok");
+}
+
+Script& Script::messageBox(const std::string& text) { return line("messageBox \"" + text + "\""); }
 
 Script& Script::status(const std::string& text) { return line("status \"" + text + "\""); }
 

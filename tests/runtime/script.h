@@ -19,10 +19,15 @@ public:
     // clickAt: the move and the click.
     Script& click(int x, int y);
     Script& click(Point p) { return click(p.x, p.y); }
+    Script& move(Point p);
+    Script& rightClick(Point p);
     Script& wait(int ms);
     // clickAndWait.
     Script& clickWait(int x, int y, int ms) { return click(x, y).wait(ms); }
     Script& clickWait(Point p, int ms) { return click(p).wait(ms); }
+    // captureRegion of area into file, a path below the run directory.
+    Script& capture(const Rect& area, const std::string& file);
+    Script& messageBox(const std::string& text);
     Script& status(const std::string& text);
     Script& menu(const std::string& state);
     Script& line(std::string step);
