@@ -13,6 +13,7 @@
 #include "automation/common_actions.h"
 #include "core/pacer.h"
 #include "core/stop.h"
+#include "tests/runtime/chore_settings.h"
 #include "tests/runtime/real_run.h"
 
 namespace {
@@ -55,12 +56,7 @@ TEST(ControlThreads, StopAtAnyPointEndsTheRoutineWithinOneOperation) {
     const auto dir = testing::TempDir() + "/stop-anywhere";
     std::filesystem::create_directories(dir);
     SettingsFile settings(dir + "/Config.ini");
-    std::vector<SettingsFile::Item> on;
-    for (const char* key : {"使用和平模式挂机", "自动隐藏其它人物", "自动领取登录奖励",
-                            "自动领取离线经验", "自动领取副本补偿", "自动帮派福利",
-                            "自动帮派祈福", "自动宠物砸蛋"})
-        on.push_back({"配置", key, "真"});
-    settings.writeSettings(on);
+    switchEveryChoreOn(settings);
 
     std::mt19937 random(11);
     std::uniform_int_distribution<int> pointUs(0, 60'000);

@@ -22,6 +22,7 @@
 #include "core/real_pacer.h"
 #include "core/stop.h"
 #include "settings/settings_file.h"
+#include "tests/runtime/chore_settings.h"
 #include "tests/runtime/recording_plugin.h"
 
 namespace {
@@ -66,12 +67,7 @@ int main(int argc, char** argv) {
     const auto dir = std::filesystem::temp_directory_path() / "stop-latency-run";
     std::filesystem::create_directories(dir);
     SettingsFile settings((dir / "Config.ini").string());
-    std::vector<SettingsFile::Item> on;
-    for (const char* key : {"使用和平模式挂机", "自动隐藏其它人物", "自动领取登录奖励",
-                            "自动领取离线经验", "自动领取副本补偿", "自动帮派福利",
-                            "自动帮派祈福", "自动宠物砸蛋"})
-        on.push_back({"配置", key, "真"});
-    settings.writeSettings(on);
+    switchEveryChoreOn(settings);
 
     RecordingPlugin plugin;
     plugin.cost = std::chrono::milliseconds(2);
