@@ -7,21 +7,24 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
     QCommandLineParser parser;
     parser.setApplicationDescription("网游辅助");
     parser.addHelpOption();
-    const QCommandLineOption url("url", "Put URL into the address bar and open it at start.", "URL");
-    const QCommandLineOption start("start", "Start a mode (idle or digger) once the page has loaded.",
-                                   "MODE");
-    const QCommandLineOption timeScale("time-scale", "Factor for every automation wait (default 1).",
-                                       "F");
+    const QCommandLineOption url("url", "Put URL into the address bar and open it at start.",
+                                 "URL");
+    const QCommandLineOption start(
+        "start", "Start a mode (idle or digger) once the page has loaded.", "MODE");
+    const QCommandLineOption timeScale("time-scale",
+                                       "Factor for every automation wait (default 1).", "F");
     const QCommandLineOption runDir("run-dir", "Use DIR instead of the program's folder.", "DIR");
     const QCommandLineOption trace("trace", "Print one line per event on standard output.");
     const QCommandLineOption answer("answer-message-boxes",
                                     "Print message boxes and close them at once.");
-    const QCommandLineOption shotDir("screenshot-dir", "Save captures of the window in DIR.", "DIR");
+    const QCommandLineOption shotDir("screenshot-dir", "Save captures of the window in DIR.",
+                                     "DIR");
     const QCommandLineOption shotInterval("screenshot-interval",
                                           "Milliseconds between two captures.", "MS");
     const QCommandLineOption quitAfter("quit-after", "Exit as through 退出 after MS milliseconds.",
                                        "MS");
-    parser.addOptions({url, start, timeScale, runDir, trace, answer, shotDir, shotInterval, quitAfter});
+    parser.addOptions(
+        {url, start, timeScale, runDir, trace, answer, shotDir, shotInterval, quitAfter});
 
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -76,7 +79,8 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
         out = ms;
         return true;
     };
-    if (parser.isSet(quitAfter) && !milliseconds(quitAfter, options.quitAfterMs)) return std::nullopt;
+    if (parser.isSet(quitAfter) && !milliseconds(quitAfter, options.quitAfterMs))
+        return std::nullopt;
     options.screenshotDir = parser.value(shotDir);
     if (parser.isSet(shotInterval) && !milliseconds(shotInterval, options.screenshotIntervalMs))
         return std::nullopt;

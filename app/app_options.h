@@ -9,15 +9,15 @@
 struct AppOptions {
     enum class StartMode { None, Idle, Digger };
 
-    QString url;                 // put into the address bar and navigated at start
+    QString url;                        // put into the address bar and navigated at start
     StartMode start = StartMode::None;  // started once the first page has loaded
-    double timeScale = 1.0;      // factor for every automation wait
-    QString runDir;              // instead of the executable's folder
-    bool trace = false;          // one line per event on stdout
+    double timeScale = 1.0;             // factor for every automation wait
+    QString runDir;                     // instead of the executable's folder
+    bool trace = false;                 // one line per event on stdout
     bool answerMessageBoxes = false;
-    QString screenshotDir;       // periodic PNG captures of the client area
+    QString screenshotDir;  // periodic PNG captures of the client area
     int screenshotIntervalMs = 0;
-    int quitAfterMs = -1;        // run "退出" after that time
+    int quitAfterMs = -1;  // run "退出" after that time
 };
 
 // Parses the arguments (argv[0] first). On bad input returns nothing and sets

@@ -113,7 +113,8 @@ void MainWindow::buildControls() {
 
 void MainWindow::buildMenus() {
     QMenu* tools = menuBar()->addMenu("辅助工具");
-    connect(tools->addAction("辅助设置"), &QAction::triggered, this, &MainWindow::settingsRequested);
+    connect(tools->addAction("辅助设置"), &QAction::triggered, this,
+            &MainWindow::settingsRequested);
     tools->addSeparator();
     startDigger_ = tools->addAction("启用自动挖宝");
     stopDigger_ = tools->addAction("停止自动挖宝(F12)");
@@ -121,7 +122,8 @@ void MainWindow::buildMenus() {
     startAssistant_ = tools->addAction("启用挂机辅助");
     stopAssistant_ = tools->addAction("停止挂机辅助(F12)");
     tools->addSeparator();
-    connect(tools->addAction("最小化窗口"), &QAction::triggered, this, [this] { toggleMainWindow(); });
+    connect(tools->addAction("最小化窗口"), &QAction::triggered, this,
+            [this] { toggleMainWindow(); });
     tools->addSeparator();
     connect(tools->addAction("退出"), &QAction::triggered, this, &MainWindow::exitRequested);
 
@@ -155,9 +157,7 @@ void MainWindow::setMenuState(MenuState state) {
     stopAssistant_->setEnabled(state == MenuState::AssistantStarted);
 }
 
-void MainWindow::navigateToAddress() {
-    browser_->setUrl(QUrl::fromUserInput(addressBar_->text()));
-}
+void MainWindow::navigateToAddress() { browser_->setUrl(QUrl::fromUserInput(addressBar_->text())); }
 
 void MainWindow::goToAddress(double waitScale) {
     navigateToAddress();
@@ -171,7 +171,8 @@ void MainWindow::toggleMainWindow() {
     if (QThread::currentThread() == thread()) {
         toggleOnUiThread();
     } else {
-        QMetaObject::invokeMethod(this, [this] { toggleOnUiThread(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { toggleOnUiThread(); }, Qt::QueuedConnection);
     }
 }
 

@@ -30,7 +30,8 @@ constexpr std::chrono::milliseconds kJoinDeadline{3000};
 
 Program::Program(const AppOptions& options)
     : trace_(options.trace), pacer_(options.timeScale), settings_([&] {
-          if (!options.runDir.isEmpty()) setRunDirectory(QDir(options.runDir).absolutePath().toStdString());
+          if (!options.runDir.isEmpty())
+              setRunDirectory(QDir(options.runDir).absolutePath().toStdString());
           return runDirectory() + "/Config.ini";
       }()) {
     qApp->setQuitOnLastWindowClosed(false);
@@ -52,7 +53,8 @@ Program::Program(const AppOptions& options)
                          .answerMessageBoxes = options.answerMessageBoxes});
     // Game holds atomics and cannot be moved: build it in place.
     game_.reset(new Game{*plugin_, pacer_, settings_, *shell_, runDirectory(), nullptr, {}});
-    control_ = std::make_unique<AssistantControl>(*game_, launcher_, [](Game& game) { runDigLoop(game); });
+    control_ =
+        std::make_unique<AssistantControl>(*game_, launcher_, [](Game& game) { runDigLoop(game); });
     game_->control = control_.get();
 
     connectMenus();
@@ -74,12 +76,14 @@ void Program::registerHotkeys() {
     // Each routine runs on a thread of its own; both return at once and do
     // nothing once the program is ending.
     static const char kStop = 0, kToggle = 0;
-    hotkeys_->registerHotkey(HotkeyRoutine{&kStop, [this](int) {
+    hotkeys_->registerHotkey(HotkeyRoutine{&kStop,
+                                           [this](int) {
                                                if (!ui_->shuttingDown()) control_->stopAssistant();
                                            }},
                              kVkF12);
     hotkeys_->registerHotkey(
-        HotkeyRoutine{&kToggle, [this](int) { ui_->post([this] { window_->toggleMainWindow(); }); }},
+        HotkeyRoutine{&kToggle,
+                      [this](int) { ui_->post([this] { window_->toggleMainWindow(); }); }},
         kVkF11);
 }
 
@@ -166,11 +170,13 @@ void Program::removeAds() {
 
 void Program::copyPageSource() {
     const std::string url = window_->browser()->url().toString().toStdString();
-    ::copyPageSource(url, *clipboard_, [this](const std::string& text) { shell_->messageBox(text); });
+    ::copyPageSource(url, *clipboard_,
+                     [this](const std::string& text) { shell_->messageBox(text); });
 }
 
 void Program::saveScreenshot() {
-    const QString name = QString("%1/shot-%2.png").arg(screenshotDir_).arg(screenshotCount_++, 5, 10, QChar('0'));
+    const QString name =
+        QString("%1/shot-%2.png").arg(screenshotDir_).arg(screenshotCount_++, 5, 10, QChar('0'));
     capture_->grabClientArea().save(name, "PNG");
 }
 

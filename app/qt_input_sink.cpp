@@ -29,7 +29,8 @@ void postMouse(QWidget* target, QEvent::Type type, QPointF local, QPointF global
 }
 }  // namespace
 
-QtInputSink::QtInputSink(QWidget& clientArea, UiDispatcher& ui) : clientArea_(clientArea), ui_(ui) {}
+QtInputSink::QtInputSink(QWidget& clientArea, UiDispatcher& ui)
+    : clientArea_(clientArea), ui_(ui) {}
 
 void QtInputSink::move(Point p) { send(p, false, MouseButton::Left); }
 

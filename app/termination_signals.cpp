@@ -1,9 +1,10 @@
 #include "app/termination_signals.h"
 
-#include <QSocketNotifier>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <csignal>
 
 namespace {
 // The write end is used by the signal handler, which may only make

@@ -24,9 +24,12 @@ void UiDispatcher::post(std::function<void()> fn) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(uiObject_, [this, fn = std::move(fn)] {
-        if (!shuttingDown()) fn();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        uiObject_,
+        [this, fn = std::move(fn)] {
+            if (!shuttingDown()) fn();
+        },
+        Qt::QueuedConnection);
 }
 
 bool UiDispatcher::call(const std::function<void()>& fn) {
@@ -38,17 +41,20 @@ bool UiDispatcher::call(const std::function<void()>& fn) {
     auto pending = std::make_shared<Pending>();
     // fn is referenced, not copied: the caller waits until it has run or will
     // never run (abandoned before it started).
-    QMetaObject::invokeMethod(uiObject_, [this, pending, &fn] {
-        {
+    QMetaObject::invokeMethod(
+        uiObject_,
+        [this, pending, &fn] {
+            {
+                std::lock_guard lock(mutex_);
+                if (pending->abandoned) return;
+                pending->started = true;
+            }
+            fn();
             std::lock_guard lock(mutex_);
-            if (pending->abandoned) return;
-            pending->started = true;
-        }
-        fn();
-        std::lock_guard lock(mutex_);
-        pending->done = true;
-        changed_.notify_all();
-    }, Qt::QueuedConnection);
+            pending->done = true;
+            changed_.notify_all();
+        },
+        Qt::QueuedConnection);
     return waitFor(pending, false);
 }
 
@@ -59,17 +65,20 @@ bool UiDispatcher::callInterruptible(std::function<void()> fn) {
         return true;
     }
     auto pending = std::make_shared<Pending>();
-    QMetaObject::invokeMethod(uiObject_, [this, pending, fn = std::move(fn)] {
-        {
+    QMetaObject::invokeMethod(
+        uiObject_,
+        [this, pending, fn = std::move(fn)] {
+            {
+                std::lock_guard lock(mutex_);
+                if (pending->abandoned) return;
+                pending->started = true;
+            }
+            fn();
             std::lock_guard lock(mutex_);
-            if (pending->abandoned) return;
-            pending->started = true;
-        }
-        fn();
-        std::lock_guard lock(mutex_);
-        pending->done = true;
-        changed_.notify_all();
-    }, Qt::QueuedConnection);
+            pending->done = true;
+            changed_.notify_all();
+        },
+        Qt::QueuedConnection);
     const bool ran = waitFor(pending, true);
     throwIfStopped();
     return ran;
@@ -79,9 +88,7 @@ bool UiDispatcher::waitFor(const std::shared_ptr<Pending>& pending, bool interru
     std::unique_lock lock(mutex_);
     // A call that has started runs on the UI thread, which is then not in the
     // exit routine, so it finishes; one that has not started is abandoned.
-    auto finished = [&] {
-        return pending->done || (shuttingDown() && !pending->started);
-    };
+    auto finished = [&] { return pending->done || (shuttingDown() && !pending->started); };
     if (interruptible) {
         changed_.wait(lock, currentStopToken(), finished);
     } else {

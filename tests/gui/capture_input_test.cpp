@@ -5,12 +5,12 @@
 
 #include <QCursor>
 #include <QFile>
-#include <QImage>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QStringList>
-#include <QWebEngineView>
 #include <QTest>
+#include <QWebEngineView>
 #include <cstdio>
 #include <memory>
 
@@ -67,8 +67,9 @@ protected:
         return f.image.empty() ? 0 : f.image.at(0, 0);
     }
     static QStringList events() {
-        return runJs(window_->browser(), "window.events.join(';')").toString().split(
-            ';', Qt::SkipEmptyParts);
+        return runJs(window_->browser(), "window.events.join(';')")
+            .toString()
+            .split(';', Qt::SkipEmptyParts);
     }
     // Waits until the page has recorded at least n events.
     static QStringList waitForEvents(int n) {
@@ -204,7 +205,7 @@ void expectPluginSeesAndClicksThePage(EnginePlugin& plugin, QtFrameSource& captu
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray header = file.read(30);
     EXPECT_EQ(header.left(2), "BM");
-    EXPECT_EQ(static_cast<unsigned char>(header[28]), 24);  // bits per pixel
+    EXPECT_EQ(static_cast<unsigned char>(header[28]), 24);                // bits per pixel
     EXPECT_EQ(bmp.pixel(4, 4) & 0xffffffu, kPageBackground & 0xffffffu);  // page (9, 19)
     EXPECT_EQ(bmp.pixel(5, 5) & 0xffffffu, kRed & 0xffffffu);             // page (10, 20)
     EXPECT_EQ(bmp.pixel(44, 34) & 0xffffffu, kRed & 0xffffffu);           // page (49, 49)

@@ -36,11 +36,14 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 100; ++i) {
             const auto start = std::chrono::steady_clock::now();
             once();
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("%s (client area %dx%d): median %.2f ms, min %.2f ms, 90th percentile %.2f ms\n", label,
-                    size.width(), size.height(), ms[50], ms.front(), ms[90]);
+        std::printf(
+            "%s (client area %dx%d): median %.2f ms, min %.2f ms, 90th percentile %.2f ms\n", label,
+            size.width(), size.height(), ms[50], ms.front(), ms[90]);
     };
     // Let the page settle after its first frames.
     QTest::qWait(2000);
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
     worker.join();
     measure("capture on the UI thread", [&] { (void)capture.capture(whole); });
     // One pixel, as a colour check reads it.
-    measure("one-pixel capture on the UI thread", [&] { (void)capture.capture(Rect{14, 70, 14, 70}); });
+    measure("one-pixel capture on the UI thread", [&] {
+        (void)capture.capture(Rect{14, 70, 14, 70});
+    });
     return 0;
 }

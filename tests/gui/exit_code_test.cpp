@@ -6,11 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QTest>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QUrl>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,8 +40,9 @@ std::vector<ClientWindow> shownWindowsOf(Display* display, qint64 pid) {
         if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
                                &count, &after, &data) == Success &&
             data != nullptr) {
-            const bool ours = count == 1 && format == 32 &&
-                              *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid);
+            const bool ours =
+                count == 1 && format == 32 &&
+                *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid);
             XFree(data);
             XWindowAttributes a;
             if (ours && XGetWindowAttributes(display, w, &a) != 0 && a.map_state == IsViewable) {
@@ -85,7 +86,8 @@ bool closeWindowOf(qint64 pid) {
         event.xclient.window = w.id;
         event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
         event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, w.id, False, NoEventMask, &event);
         sent = true;
@@ -116,7 +118,8 @@ protected:
     }
     QStringList traceLines() const { return output.split('\n', Qt::SkipEmptyParts); }
     std::string storedUrl() const {
-        return SettingsFile(dir.path().toStdString() + "/Config.ini").readSetting("System", "Url", "(none)");
+        return SettingsFile(dir.path().toStdString() + "/Config.ini")
+            .readSetting("System", "Url", "(none)");
     }
 
     QTemporaryDir dir;
@@ -220,8 +223,12 @@ TEST_F(ProgramProcess, UnusableConfigFileGivesDefaultsAndNoCrash) {
 
 TEST_F(ProgramProcess, BadOptionsAreRefusedWithAMessage) {
     const QStringList cases[] = {
-        {"--start", "everything"}, {"--time-scale", "0"},      {"--time-scale", "fast"},
-        {"--quit-after", "-1"},     {"--screenshot-dir", "x"}, {"--no-such-option"},
+        {"--start", "everything"},
+        {"--time-scale", "0"},
+        {"--time-scale", "fast"},
+        {"--quit-after", "-1"},
+        {"--screenshot-dir", "x"},
+        {"--no-such-option"},
         {"stray"},
     };
     for (const QStringList& args : cases) {

@@ -1,6 +1,8 @@
 // The main window as the user sees it: controls, menus, the stored address,
 // the status line, putting the window away and bringing it back, and the wait
 // that keeps the windows responsive.
+#include "app/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -19,7 +21,6 @@
 #include <fstream>
 #include <thread>
 
-#include "app/main_window.h"
 #include "app/pumped_wait.h"
 #include "app/restore_window.h"
 #include "core/stop.h"
@@ -107,11 +108,29 @@ QAction* findItem(QMenuBar* bar, const QString& text) {
 TEST_F(MainWindowTest, MenusHaveTheirTextsSeparatorsAndStates) {
     MainWindow window(settings, true);
     const QStringList expected = {
-        "辅助工具", "  辅助设置", "  -", "  启用自动挖宝", "  停止自动挖宝(F12) (off)", "  -",
-        "  启用挂机辅助", "  停止挂机辅助(F12) (off)", "  -", "  最小化窗口", "  -", "  退出",
-        "最小化窗口(F11)", "  Min",
-        "停止辅助(F12)", "  STOP",
-        "帮助", "  更新说明", "  使用帮助", "  关于辅助", "  查看源文件", "  -", "  注册控件",
+        "辅助工具",
+        "  辅助设置",
+        "  -",
+        "  启用自动挖宝",
+        "  停止自动挖宝(F12) (off)",
+        "  -",
+        "  启用挂机辅助",
+        "  停止挂机辅助(F12) (off)",
+        "  -",
+        "  最小化窗口",
+        "  -",
+        "  退出",
+        "最小化窗口(F11)",
+        "  Min",
+        "停止辅助(F12)",
+        "  STOP",
+        "帮助",
+        "  更新说明",
+        "  使用帮助",
+        "  关于辅助",
+        "  查看源文件",
+        "  -",
+        "  注册控件",
     };
     EXPECT_EQ(menuLayout(window.menuBar()), expected);
 }
@@ -194,12 +213,18 @@ TEST_F(MainWindowTest, EnterNavigatesToTheAddressAtOnce) {
 TEST_F(MainWindowTest, StartPageAsksForTheAddressAndFetchesNothing) {
     MainWindow window(settings, true);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return !window.browser()->title().isEmpty(); }));
-    const QString text = runJs(window.browser(), "document.body.innerText").toString();
+    // The view starts on an empty page; ours replaces it when it has loaded.
+    QString text;
+    EXPECT_TRUE(waitUntil([&] {
+        text = runJs(window.browser(), "document.body ? document.body.innerText : ''").toString();
+        return !text.isEmpty();
+    }));
     EXPECT_TRUE(text.contains("地址")) << text.toStdString();
     EXPECT_TRUE(text.contains("转到")) << text.toStdString();
+    EXPECT_FALSE(window.browser()->url().scheme().startsWith("http"));
     // Only the page itself: no image, script or frame that would be fetched.
-    EXPECT_EQ(runJs(window.browser(), "performance.getEntriesByType('resource').length").toInt(), 0);
+    EXPECT_EQ(runJs(window.browser(), "performance.getEntriesByType('resource').length").toInt(),
+              0);
 }
 
 TEST_F(MainWindowTest, GoButtonNavigatesWaitsRespondingAndEnablesAdRemoval) {
@@ -256,7 +281,9 @@ TEST_F(MainWindowTest, ToggleShowsRestoreWindowAndBringsTheMainWindowBack) {
 
     // Each way back: the button, the close box, and the toggle itself.
     const std::function<void(RestoreWindow*)> ways[] = {
-        [](RestoreWindow* r) { QTest::mouseClick(r->findChild<QPushButton*>("按钮1"), Qt::LeftButton); },
+        [](RestoreWindow* r) {
+            QTest::mouseClick(r->findChild<QPushButton*>("按钮1"), Qt::LeftButton);
+        },
         [](RestoreWindow* r) { r->close(); },
         [&](RestoreWindow*) { window.toggleMainWindow(); },
     };
@@ -298,9 +325,15 @@ struct UnitCase {
 
 TEST(PumpedWaitTest, UnitsGiveTheirDurations) {
     const UnitCase cases[] = {
-        {2000, 0, milliseconds(2000)}, {500, 1, microseconds(500)}, {1, 2, seconds(1)},
-        {3, 3, minutes(3)},            {2, 4, hours(2)},            {1, 5, hours(24)},
-        {0, 2, nanoseconds(0)},        {-5, 0, nanoseconds(0)},     {10, 6, nanoseconds(0)},
+        {2000, 0, milliseconds(2000)},
+        {500, 1, microseconds(500)},
+        {1, 2, seconds(1)},
+        {3, 3, minutes(3)},
+        {2, 4, hours(2)},
+        {1, 5, hours(24)},
+        {0, 2, nanoseconds(0)},
+        {-5, 0, nanoseconds(0)},
+        {10, 6, nanoseconds(0)},
         {10, -1, nanoseconds(0)},
     };
     for (const auto& c : cases) {

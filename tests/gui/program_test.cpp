@@ -1,6 +1,8 @@
 // The program's wiring: the plugin is bound at start only when the plugin
 // folder is there, the menus drive the assistant, and "任务栏显示图标"
 // chooses the kind of window.
+#include "app/program.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,7 +14,6 @@
 #include <QWebEngineView>
 
 #include "app/main_window.h"
-#include "app/program.h"
 #include "app/qt_frame_source.h"
 #include "automation/game.h"
 #include "automation/screen_plugin.h"
@@ -49,7 +50,8 @@ QStringList netWmStates(QWidget* window) {
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, static_cast<Window>(window->winId()),
                            XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
-                           &type, &format, &count, &after, &data) == Success && data != nullptr) {
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
         auto* atoms = reinterpret_cast<Atom*>(data);
         for (unsigned long i = 0; i < count; ++i) {
             char* name = XGetAtomName(display, atoms[i]);
@@ -68,7 +70,7 @@ TEST(ProgramTest, PluginFolderIsFoundInAnyLetterCase) {
         bool present;
     };
     const Case cases[] = {
-        {"Plugin", false, true}, {"plugin", false, true}, {"PLUGIN", false, true},
+        {"Plugin", false, true}, {"plugin", false, true},   {"PLUGIN", false, true},
         {nullptr, false, false}, {"Plugins", false, false}, {"Plugin", true, false},
     };
     for (const auto& c : cases) {
@@ -102,13 +104,15 @@ TEST(ProgramTest, PluginIsBoundAtStartOnlyWithItsFolder) {
             return !f.image.empty() && f.image.at(0, 0) == kRed;
         }));
         const std::string expected = withFolder ? "ff0000" : "000000";
-        EXPECT_TRUE(waitUntil([&] { return program.game().plugin.getPixelColor(24, 80) == expected; }))
-            << program.game().plugin.getPixelColor(24, 80);
+        EXPECT_TRUE(waitUntil([&] {
+            return program.game().plugin.getPixelColor(24, 80) == expected;
+        })) << program.game().plugin.getPixelColor(24, 80);
         if (withFolder) {
             // moveTo and leftClick through the plugin hit the target.
             program.game().plugin.moveTo(4 + 540, 50 + 320);
             program.game().plugin.leftClick();
-            EXPECT_TRUE(waitUntil([&] { return program.game().plugin.getPixelColor(544, 370) == "ffff00"; }));
+            EXPECT_TRUE(waitUntil(
+                [&] { return program.game().plugin.getPixelColor(544, 370) == "ffff00"; }));
         }
     }
 }
@@ -134,7 +138,8 @@ TEST(ProgramTest, TaskbarSettingChoosesTheKindOfWindow) {
         const char* value;  // nullptr: not stored
         bool taskbarEntry;
     };
-    const Case cases[] = {{"真", true}, {"假", false}, {nullptr, false}, {" 真 ", true}, {"1", false}};
+    const Case cases[] = {
+        {"真", true}, {"假", false}, {nullptr, false}, {" 真 ", true}, {"1", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value == nullptr ? "(none)" : c.value);
         TempRunDir dir;
@@ -145,7 +150,8 @@ TEST(ProgramTest, TaskbarSettingChoosesTheKindOfWindow) {
         program.window().show();
         const Qt::WindowType type = program.window().windowType();
         EXPECT_EQ(type, c.taskbarEntry ? Qt::Window : Qt::Dialog);
-        EXPECT_EQ(netWmStates(&program.window()).contains("_NET_WM_STATE_SKIP_TASKBAR"), !c.taskbarEntry);
+        EXPECT_EQ(netWmStates(&program.window()).contains("_NET_WM_STATE_SKIP_TASKBAR"),
+                  !c.taskbarEntry);
     }
 }
 TEST(ProgramTest, UpdateNotesOpenTheLogWithTheDesktopHandlerWithoutAShell) {
@@ -160,9 +166,10 @@ TEST(ProgramTest, UpdateNotesOpenTheLogWithTheDesktopHandlerWithoutAShell) {
     {
         QFile handler(bin + "/xdg-open");
         ASSERT_TRUE(handler.open(QIODevice::WriteOnly));
-        handler.write(QString("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
-                          .arg(record)
-                          .toUtf8());
+        handler.write(
+            QString("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                .arg(record)
+                .toUtf8());
         handler.close();
         handler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

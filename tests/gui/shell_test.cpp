@@ -93,7 +93,8 @@ class BoxWatcher {
 public:
     explicit BoxWatcher(std::function<void(QMessageBox*)> onBox) : onBox_(std::move(onBox)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) onBox_(box);
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                onBox_(box);
         });
         timer_.start(20);
     }
