@@ -150,20 +150,21 @@ void SettingsWindow::buildControls() {
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    struct ButtonSpec {
+    // The list's buttons, one below the other.
+    struct ListButton {
         const char* name;
         const char* text;
         int y;
     };
-    const ButtonSpec buttons[] = {{"上升", "↑↑↑", 176},
+    const ListButton buttons[] = {{"上升", "↑↑↑", 176},
                                   {"下降", "↓↓↓", 215},
                                   {"全选", "全    选", 254},
                                   {"取消选择", "取消选择", 293}};
     std::vector<QPushButton*> made;
-    for (const ButtonSpec& spec : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(spec.text), questGroup_);
-        button->setObjectName(QString::fromUtf8(spec.name));
-        button->setGeometry(112, spec.y, 80, 32);
+    for (const ListButton& row : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(row.text), questGroup_);
+        button->setObjectName(QString::fromUtf8(row.name));
+        button->setGeometry(112, row.y, 80, 32);
         // Enter in the edit box must not press a list button.
         button->setAutoDefault(false);
         made.push_back(button);
@@ -177,21 +178,22 @@ void SettingsWindow::buildControls() {
     optionGroup_->setObjectName(QStringLiteral("分组框2"));
     optionGroup_->setGeometry(217, 24, 384, 336);
 
-    struct LabelSpec {
+    // A label or check box of the options group: object name, text, geometry.
+    struct Placed {
         const char* name;
         const char* text;
         int x, y, w, h;
     };
-    const LabelSpec labels[] = {
+    const Placed labels[] = {
         {"标签1", "师门任务颜色", 8, 16, 80, 24}, {"标签7", "橙>>紫>>蓝>>绿", 90, 16, 88, 24},
         {"标签2", "运镖任务颜色", 8, 40, 80, 24}, {"标签8", "橙>>紫>>蓝>>绿", 90, 40, 88, 24},
         {"标签3", "试炼之路关数", 8, 64, 80, 24}, {"标签4", "角色死亡处理", 200, 12, 80, 24},
         {"标签9", "操作系统", 200, 40, 80, 24},
     };
-    for (const LabelSpec& spec : labels) {
-        auto* label = new QLabel(QString::fromUtf8(spec.text), optionGroup_);
-        label->setObjectName(QString::fromUtf8(spec.name));
-        label->setGeometry(spec.x, spec.y, spec.w, spec.h);
+    for (const Placed& l : labels) {
+        auto* label = new QLabel(QString::fromUtf8(l.text), optionGroup_);
+        label->setObjectName(QString::fromUtf8(l.name));
+        label->setGeometry(l.x, l.y, l.w, l.h);
     }
 
     trialStage_ = new QLineEdit(QStringLiteral("10"), optionGroup_);
@@ -210,12 +212,7 @@ void SettingsWindow::buildControls() {
     operatingSystem_->setGeometry(280, 40, 100, 20);
     operatingSystem_->addItems({QStringLiteral("Win7"), QStringLiteral("XP")});
 
-    struct BoxSpec {
-        const char* name;
-        const char* text;
-        int x, y, w, h;
-    };
-    const BoxSpec boxes[] = {
+    const Placed boxes[] = {
         {"自动领取登录奖励", "自动领取登录奖励(强化石)", 8, 88, 167, 24},
         {"自动领取离线经验", "自动领取离线经验", 8, 112, 150, 24},
         {"自动领取副本补偿", "自动领取副本补偿", 8, 136, 150, 24},
@@ -233,9 +230,8 @@ void SettingsWindow::buildControls() {
         {"自动修炼静脉", "自动修炼静脉", 200, 184, 150, 24},
         {"自动学习升级技能", "自动学习升级技能", 200, 208, 150, 24},
     };
-    for (const BoxSpec& spec : boxes)
-        checkBox(optionGroup_, spec.name, QString::fromUtf8(spec.text), spec.x, spec.y, spec.w,
-                 spec.h);
+    for (const Placed& b : boxes)
+        checkBox(optionGroup_, b.name, QString::fromUtf8(b.text), b.x, b.y, b.w, b.h);
 
     // On the window itself, over the tab control.
     checkBox(this, "自动宠物砸蛋", QStringLiteral("自动宠物砸蛋(出战宠物)"), 408, 256, 160, 24)
