@@ -1,6 +1,5 @@
 #include "web/qt/clipboard.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,6 +9,12 @@
 namespace {
 
 QClipboard* board() { return qGuiApp ? QGuiApplication::clipboard() : nullptr; }
+
+// What the clipboard holds; null when it cannot be reached.
+const QMimeData* contents() {
+    QClipboard* c = board();
+    return c ? c->mimeData() : nullptr;
+}
 
 constexpr const char* kCopiedFilesFormat = "x-special/gnome-copied-files";
 
@@ -74,9 +79,7 @@ bool 剪辑板类::setText(const std::string& text) {
 }
 
 std::string 剪辑板类::getText() {
-    QClipboard* c = board();
-    if (!c) return {};
-    const QMimeData* data = c->mimeData();
+    const QMimeData* data = contents();
     if (!data || !data->hasText()) return {};
     return data->text().toStdString();
 }
@@ -101,9 +104,7 @@ bool 剪辑板类::setFileList(const std::vector<std::string>& paths, bool cut) 
 int 剪辑板类::getFileList(std::vector<std::string>& paths, bool* cut) {
     paths.clear();
     if (cut) *cut = false;
-    QClipboard* c = board();
-    if (!c) return 0;
-    const QMimeData* data = c->mimeData();
+    const QMimeData* data = contents();
     if (!data || !data->hasUrls()) return 0;
     for (const QUrl& url : data->urls()) {
         if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
@@ -115,17 +116,13 @@ int 剪辑板类::getFileList(std::vector<std::string>& paths, bool* cut) {
 }
 
 std::string 剪辑板类::getHtml() {
-    QClipboard* c = board();
-    if (!c) return {};
-    const QMimeData* data = c->mimeData();
+    const QMimeData* data = contents();
     if (!data || !data->hasHtml()) return {};
     return data->html().toStdString();
 }
 
 std::vector<unsigned char> 剪辑板类::getBitmap() {
-    QClipboard* c = board();
-    if (!c) return {};
-    const QMimeData* data = c->mimeData();
+    const QMimeData* data = contents();
     if (!data || !data->hasImage()) return {};
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull()) return {};
