@@ -16,7 +16,7 @@
 namespace {
 
 // Runs xclip while this process keeps serving its own clipboard.
-QByteArray xclip(const QStringList& args, const QByteArray& input = {}, bool* ok = nullptr) {
+QByteArray xclip(const QStringList& args, const QByteArray& input = {}) {
     QProcess process;
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -28,7 +28,6 @@ QByteArray xclip(const QStringList& args, const QByteArray& input = {}, bool* ok
         process.closeWriteChannel();
     }
     loop.exec();
-    if (ok) *ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return process.readAllStandardOutput();
 }
 
@@ -46,6 +45,14 @@ QImage testImage() {
     return image;
 }
 
+QByteArray testPng() {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    testImage().save(&buffer, "PNG");
+    return png;
+}
+
 std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
@@ -57,8 +64,7 @@ TEST(Clipboard, TextIsReadByOtherApplicationsAsUtf8) {
     EXPECT_EQ(clipboard.getText(), "<html>源文件 ✓</html>");
     ASSERT_TRUE(clipboard.setText(""));
     EXPECT_EQ(clipboard.getText(), "");
-    bool ok = false;
-    EXPECT_EQ(xclip({"-o", "-t", "UTF8_STRING"}, {}, &ok), QByteArray());
+    EXPECT_EQ(xclip({"-o", "-t", "UTF8_STRING"}), QByteArray());
 }
 
 TEST(Clipboard, TextFromAnotherApplicationIsRead) {
@@ -102,10 +108,7 @@ TEST(Clipboard, HtmlFromAnotherApplication) {
 
 TEST(Clipboard, ImageFromAnotherApplicationComesBackAsA24BitBmp) {
     剪辑板类 clipboard;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    testImage().save(&buffer, "PNG");
+    const QByteArray png = testPng();
     xclip({"-i", "-t", "image/png"}, png);
     settle();
     const auto bmp = clipboard.getBitmap();
@@ -128,10 +131,7 @@ TEST(Clipboard, ImageFromAnotherApplicationComesBackAsA24BitBmp) {
 
 TEST(Clipboard, PictureBytesBecomeAnImageOthersCanRead) {
     剪辑板类 clipboard;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    testImage().save(&buffer, "PNG");
+    const QByteArray png = testPng();
     ASSERT_TRUE(clipboard.setPicture(std::vector<unsigned char>(png.begin(), png.end())));
     QImage seen;
     ASSERT_TRUE(seen.loadFromData(xclip({"-o", "-t", "image/png"}), "PNG"));
