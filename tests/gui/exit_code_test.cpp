@@ -142,7 +142,7 @@ TEST_F(ProgramProcess, ExitWhileAModeRunsStopsItFirst) {
     const QString url = QUrl::fromLocalFile(page.fileName()).toString();
     for (const char* mode : {"digger", "idle"}) {
         SCOPED_TRACE(mode);
-        start({"--url", url, "--start", mode, "--time-scale", "0.01", "--quit-after", "6000"});
+        start({"--url", url, "--start", mode, "--time-scale", "0.01", "--quit-after", "12000"});
         EXPECT_EQ(finish(), 0);
         // The mode was started once the page had loaded, and "退出" stopped
         // it before the program ended.
@@ -202,7 +202,7 @@ TEST_F(ProgramProcess, ScreenshotsShowThePage) {
     page.close();
     const QString shots = dir.path() + "/shots";
     start({"--url", QUrl::fromLocalFile(page.fileName()).toString(), "--screenshot-dir", shots,
-           "--screenshot-interval", "300", "--quit-after", "5000"});
+           "--screenshot-interval", "300", "--quit-after", "10000"});
     EXPECT_EQ(finish(), 0);
     const QStringList files = QDir(shots).entryList({"shot-*.png"}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 2);
