@@ -32,8 +32,7 @@ HotkeyMonitor::HotkeyMonitor(KeyState* keys, QObject* parent) : QObject(parent) 
         x11_ = std::make_unique<X11KeyState>();
         keys = x11_.get();
     }
-    keys_ = keys;
-    table_ = std::make_unique<HotkeyTable>(*keys_, spawnDetached);
+    table_ = std::make_unique<HotkeyTable>(*keys, spawnDetached);
     timer_.setInterval(kPollMs);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { table_->poll(); });
@@ -45,6 +44,6 @@ int HotkeyMonitor::registerHotkey(HotkeyRoutine routine, int keyCode, int modifi
                                   int secondKey) {
     const int id = table_->registerHotkey(std::move(routine), keyCode, modifierMask, secondKey);
     const bool hasKeys = !x11_ || x11_->available();
-    if (id == 1000001 && hasKeys && !timer_.isActive()) timer_.start();
+    if (id == HotkeyTable::kFirstId && hasKeys && !timer_.isActive()) timer_.start();
     return id;
 }

@@ -27,7 +27,6 @@ public:
 
 private:
     std::unique_ptr<X11KeyState> x11_;
-    KeyState* keys_;
     std::unique_ptr<HotkeyTable> table_;
     QTimer timer_;
 };

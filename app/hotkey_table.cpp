@@ -2,10 +2,6 @@
 
 #include <cstdlib>
 
-namespace {
-constexpr int kFirstId = 1000001;
-}
-
 HotkeyTable::HotkeyTable(KeyState& keys, std::function<void(std::function<void()>)> spawn)
     : keys_(keys), spawn_(std::move(spawn)) {}
 

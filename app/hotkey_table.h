@@ -47,10 +47,13 @@ public:
         int latched = 0;
     };
 
+    // The id of the first entry; each further entry gets the next number.
+    static constexpr int kFirstId = 1000001;
+
     // spawn runs a routine on a new thread of its own.
     HotkeyTable(KeyState& keys, std::function<void(std::function<void()>)> spawn);
 
-    // The id of the new entry (1000001 for the first), the id of an equal
+    // The id of the new entry (kFirstId for the first), the id of an equal
     // entry of the same routine, or 0 when the combination belongs to another
     // routine.
     int registerHotkey(HotkeyRoutine routine, int keyCode, int modifierMask, int secondKey);
