@@ -74,7 +74,12 @@ class EndToEnd(unittest.TestCase):
         self.assertIn("left", summary["vault"])
 
     def test_disconnect(self):
-        run = Run(self, "disconnect", "digger")
+        # Chores off: a notice that came while the chores still ran would
+        # hold them (the guild prayer waits for its counter without end)
+        # before the monitor is there to see it.
+        chores_off = {key: "假" for key in ("使用和平模式挂机", "自动隐藏其它人物", "自动领取登录奖励", "自动领取离线经验",
+                                           "自动领取副本补偿", "自动帮派福利", "自动帮派祈福", "自动宠物砸蛋")}
+        run = Run(self, "disconnect", "digger", settings=chores_off)
         restarted = run.program.follow(
             lambda line, trace: line == "menu assistant" and any(l == "menu digger" for _, l in trace), 240)
         summary = run.report("disconnect")
