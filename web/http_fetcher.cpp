@@ -23,9 +23,8 @@ bool startsWithNoCase(const std::string& s, const std::string& prefix) {
     return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == prefix;
 }
 
-std::size_t findNoCase(const std::string& haystack, const std::string& needle,
-                       std::size_t from = 0) {
-    return lower(haystack).find(lower(needle), from);
+std::size_t findNoCase(const std::string& haystack, const std::string& needle) {
+    return lower(haystack).find(lower(needle));
 }
 
 void curlGlobalInit() {
@@ -36,7 +35,6 @@ void curlGlobalInit() {
 struct Transfer {
     std::string pending;  // bytes received and not yet moved into the body
     std::string headerText;
-    bool headerOverflow = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -48,10 +46,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::string line(data, size * count);
     // A redirect brings a new response: keep only the headers of the last one.
-    if (line.rfind("HTTP/", 0) == 0) {
-        t->headerText.clear();
-        t->headerOverflow = false;
-    }
+    if (line.rfind("HTTP/", 0) == 0) t->headerText.clear();
     t->headerText += line;
     return size * count;
 }
@@ -190,7 +185,6 @@ std::string HttpFetcher::fetch(const std::string& url, FetchOptions& options) {
 
     curl_multi_add_handle(multi.get(), c);
     std::string body;
-    bool connected = false;
     int running = 1;
     while (running) {
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
@@ -205,23 +199,17 @@ std::string HttpFetcher::fetch(const std::string& url, FetchOptions& options) {
         curl_multi_poll(multi.get(), nullptr, 0, options.pump ? 20 : 200, nullptr);
         if (options.pump) options.pump();
     }
-    CURLcode result = CURLE_OK;
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
-        if (msg->msg == CURLMSG_DONE) result = msg->data.result;
-    }
     long httpCode = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &httpCode);
-    connected = httpCode != 0;
     char* type = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
         options.contentType = type;
     }
     curl_multi_remove_handle(multi.get(), c);
 
-    // No response at all: the connection or the request could not be made.
-    if (!connected) return {};
-    (void)result;  // a read that fails ends the body where it stands
+    // No response at all: the connection or the request could not be made. A
+    // transfer that fails after the response began ends the body where it stands.
+    if (httpCode == 0) return {};
     if (options.wantResponseHeaders && transfer.headerText.size() < kResponseHeaderBuffer) {
         options.responseHeaders = transfer.headerText;
     }
