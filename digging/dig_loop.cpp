@@ -9,6 +9,7 @@
 #include "core/pacer.h"
 #include "digging/dig_site_locator.h"
 #include "digging/digger_messages.h"
+#include "digging/digger_screen.h"
 #include "digging/warehouse.h"
 
 namespace {
@@ -30,10 +31,6 @@ constexpr Rect kVaultGuardArea{600, 400, 700, 450};
 constexpr Rect kVaultEndArea{740, 160, 770, 180};
 // The vault's entry lies this far left of its guard's picture.
 constexpr int kVaultEntryOffsetX = 120;
-
-Point findPicture(Game& game, const Rect& area, const char* picture) {
-    return game.plugin.findPicture(area, game.path(picture), "000000", 0.9, 0);
-}
 
 Point findWhiteText(Game& game, const Rect& area, const char* text) {
     return game.plugin.findText(area, text, kWhite, 1.0);
@@ -78,7 +75,7 @@ void runDigLoop(Game& game) {
 }
 
 bool tryUseMap(Game& game) {
-    const Point map = findPicture(game, kWholePage, "/plugin/藏宝图.bmp");
+    const Point map = findDiggerPicture(game, kWholePage, kMapPicture);
     if (!isFound(map)) return false;
 
     game.plugin.moveTo(map.x, map.y);
@@ -130,14 +127,14 @@ void handleTreasureVault(Game& game) {
     closePopups(game);
     game.pacer.sleep(4000);
 
-    const Point guard = findPicture(game, kVaultGuardArea, "/plugin/仙王密保.bmp");
+    const Point guard = findDiggerPicture(game, kVaultGuardArea, "/plugin/仙王密保.bmp");
     if (guard.x <= 0) return;
     game.plugin.moveTo(guard.x - kVaultEntryOffsetX, guard.y);
     game.pacer.sleep(500);
     game.plugin.leftClick();
     game.pacer.sleep(40000);
 
-    const Point end = findPicture(game, kVaultEndArea, "/plugin/仙王宝库结束.bmp");
+    const Point end = findDiggerPicture(game, kVaultEndArea, "/plugin/仙王宝库结束.bmp");
     if (end.y <= 0) game.pacer.sleep(10000);
 
     clickAndWait(game, 786, 198, 500);

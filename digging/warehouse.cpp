@@ -4,6 +4,7 @@
 #include "automation/game.h"
 #include "automation/screen_plugin.h"
 #include "core/pacer.h"
+#include "digging/digger_screen.h"
 
 namespace {
 constexpr Rect kWholePage{0, 0, 1024, 768};
@@ -23,10 +24,6 @@ constexpr int kTabStep = 35;
 
 constexpr const char* kWhite = "ffffff-000000";
 
-Point findPicture(Game& game, const Rect& area, const char* picture) {
-    return game.plugin.findPicture(area, game.path(picture), "000000", 0.9, 0);
-}
-
 // Walks to the warehouse; repeats the walk until the arrival coordinates show.
 void walkToWarehouse(Game& game) {
     while (true) {
@@ -44,7 +41,7 @@ void walkToWarehouse(Game& game) {
 // search returns a positive x.
 void talkToKeeper(Game& game) {
     while (true) {
-        const Point keeper = findPicture(game, kKeeperArea, "/plugin/仓管.bmp");
+        const Point keeper = findDiggerPicture(game, kKeeperArea, "/plugin/仓管.bmp");
         if (isFound(keeper)) {
             game.plugin.moveTo(keeper.x, keeper.y);
             game.pacer.sleep(200);
@@ -59,7 +56,7 @@ void talkToKeeper(Game& game) {
 bool retrieveMapsFromWarehouse(Game& game) {
     walkToWarehouse(game);
     closePopups(game);
-    const Point screenButton = findPicture(game, kScreenButtonArea, "/plugin/屏.bmp");
+    const Point screenButton = findDiggerPicture(game, kScreenButtonArea, "/plugin/屏.bmp");
     if (isFound(screenButton)) clickAndWait(game, screenButton, 500);
     talkToKeeper(game);
 
@@ -72,7 +69,7 @@ bool retrieveMapsFromWarehouse(Game& game) {
 bool takeMapsFromWarehousePages(Game& game, int tabX, bool taken) {
     while (true) {
         clickAndWait(game, tabX, kTabY, 500);
-        const Point map = findPicture(game, kWholePage, "/plugin/藏宝图.bmp");
+        const Point map = findDiggerPicture(game, kWholePage, kMapPicture);
         if (!isFound(map)) {
             if (tabX >= kLastTabX) return taken;
             tabX += kTabStep;
@@ -87,7 +84,7 @@ bool takeMapsFromWarehousePages(Game& game, int tabX, bool taken) {
 
         // A map still in its place was refused (the bag is full): stop here.
         const Rect spot{map.x - 1, map.y - 1, map.x + 11, map.y + 11};
-        if (isFound(findPicture(game, spot, "/plugin/藏宝图.bmp"))) return taken;
+        if (isFound(findDiggerPicture(game, spot, kMapPicture))) return taken;
         taken = true;
     }
 }
