@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr std::size_t kMaxUnreported = 8;
+
 // X errors on our own connection are reported, never fatal.
 int onXError(Display* display, XErrorEvent* event) {
     char text[256] = {};
@@ -75,13 +77,13 @@ void X11KeyState::drain() {
             continue;
         const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
         Key& key = keys_[raw->detail];
-        if (cookie->evtype == XI_RawKeyPress) {
-            // Auto-repeat sends presses without releases; only the first counts.
-            if (!key.down) key.pressUnreported = true;
-            key.down = true;
-        } else if (cookie->evtype == XI_RawKeyRelease) {
-            if (key.down) key.releaseUnreported = true;
-            key.down = false;
+        const bool press = cookie->evtype == XI_RawKeyPress;
+        // Auto-repeat sends presses without releases; only changes count. A
+        // key hammered while nobody asks keeps its last few changes.
+        if ((press || cookie->evtype == XI_RawKeyRelease) && press != key.down) {
+            key.down = press;
+            if (key.unreported.size() >= kMaxUnreported) key.unreported.pop_front();
+            key.unreported.push_back(press);
         }
         XFreeEventData(display_, cookie);
     }
@@ -104,15 +106,10 @@ int X11KeyState::query(int virtualKey) {
     int result = 0;
     for (int code : keycodesOf(virtualKey)) {
         Key& key = keys_[code];
-        int answer = 0;
-        if (key.pressUnreported) {
-            key.pressUnreported = false;
-            answer = -1;
-        } else if (key.releaseUnreported) {
-            key.releaseUnreported = false;
-            answer = 1;
-        } else if (key.down) {
-            answer = -1;
+        int answer = key.down ? -1 : 0;
+        if (!key.unreported.empty()) {
+            answer = key.unreported.front() ? -1 : 1;
+            key.unreported.pop_front();
         }
         if (answer < 0 || (answer > 0 && result == 0)) result = answer;
     }

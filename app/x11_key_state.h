@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -10,11 +11,13 @@
 // the root window), on a display connection of its own. Raw events are seen
 // while any application has the focus, and no key is taken away from it.
 //
-// Presses and releases are queued per key between queries, so that a tap
-// shorter than the polling period is still seen: the first query after a
-// press answers "down" (negative) even when the key has been released since,
-// the next query answers "released" (positive), and later queries 0 until the
-// key moves again. While a key is held every query answers negative.
+// Presses and releases are queued per key between queries and each query
+// reports one of them, so that a tap shorter than the polling period is still
+// seen: the first query after a press answers "down" (negative) even when the
+// key has been released since, the next query answers "released" (positive),
+// and later queries 0 until the key moves again. Two taps between two queries
+// are reported as two presses. While a key is held every query answers
+// negative.
 class X11KeyState : public KeyState {
 public:
     // Opens the display named by $DISPLAY; without one, every query answers 0.
@@ -31,8 +34,7 @@ public:
 private:
     struct Key {
         bool down = false;
-        bool pressUnreported = false;
-        bool releaseUnreported = false;
+        std::deque<bool> unreported;  // true: a press, false: a release
     };
     void drain();
     const std::vector<int>& keycodesOf(int virtualKey);

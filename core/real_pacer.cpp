@@ -23,6 +23,10 @@ void RealPacer::sleep(int ms) {
 }
 
 std::int64_t RealPacer::nowMs() const {
+    // The clock runs at the pace of the waits: at time scale 0.05 a routine
+    // that waits 40 s sees 40 s pass, so time limits measured on this clock
+    // shrink with the waits.
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    const auto real = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<std::int64_t>(static_cast<double>(real) / 1000.0 / timeScale_);
 }

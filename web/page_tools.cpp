@@ -105,7 +105,7 @@ std::string frameNavigationTarget(const std::string& value, const std::string& p
     if (address[0] == '/') return origin + address;
     const std::size_t queryAt = pageUrl.find_first_of("?#", pathAt);
     const std::string withoutQuery = pageUrl.substr(0, queryAt);
-    if (address[0] == '#') return withoutQuery + address;
+    if (address[0] == '#') return pageUrl.substr(0, pageUrl.find('#')) + address;
     if (address[0] == '?') return withoutQuery + address;
     std::string path = withoutQuery.substr(pathAt);
     if (path.empty()) path.push_back('/');

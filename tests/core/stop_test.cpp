@@ -68,3 +68,10 @@ TEST(Pacer, TimeScaleShortensWaits) {
     pacer.sleep(40000);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
+
+TEST(Pacer, ClockRunsAtThePaceOfTheWaits) {
+    RealPacer pacer(0.01);
+    const auto before = pacer.nowMs();
+    pacer.sleep(2000);  // 20 ms of real time
+    EXPECT_GE(pacer.nowMs() - before, 2000);
+}

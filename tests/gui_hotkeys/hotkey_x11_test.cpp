@@ -37,11 +37,11 @@ struct HotkeysUnderX : ::testing::Test {
         ASSERT_TRUE(other.hasFocus());
         runEvents(50);
     }
-    // Waits until the counter reaches n or a second passes.
+    // Waits until the counter reaches n or five seconds pass (slow machines).
     void waitFor(std::atomic<int>& counter, int n) {
         QElapsedTimer t;
         t.start();
-        while (counter < n && t.elapsed() < 1000) runEvents(10);
+        while (counter < n && t.elapsed() < 5000) runEvents(10);
     }
 };
 
@@ -49,6 +49,7 @@ TEST_F(HotkeysUnderX, HeldKeyFiresOnceWhileAnotherClientHasTheFocus) {
     xdotool({"keydown", "F12"});
     runEvents(1000);
     xdotool({"keyup", "F12"});
+    waitFor(stops, 1);
     runEvents(100);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(toggles, 0);

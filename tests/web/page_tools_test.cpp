@@ -36,6 +36,8 @@ TEST(FrameNavigationTarget, AcceptsHttpAndResolvesRelativeAddressesOnly) {
         {"/game/index.html", "http://portal.example:8000/game/index.html"},
         {"game.html?x=1", "http://portal.example:8000/go/game.html?x=1"},
         {"//cdn.example/f.html", "http://cdn.example/f.html"},
+        {"#main", "http://portal.example:8000/go/?server=33&pid=0#main"},
+        {"?server=34", "http://portal.example:8000/go/?server=34"},
         {"javascript:alert(1)", ""},
         {"JavaScript:alert(1)", ""},
         {"file:///etc/passwd", ""},

@@ -6,7 +6,12 @@
 namespace {
 
 std::string pointText(Point p) {
-    return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    std::string out(1, '(');
+    out += std::to_string(p.x);
+    out += ',';
+    out += std::to_string(p.y);
+    out += ')';
+    return out;
 }
 
 std::string areaText(const Rect& r) {
