@@ -238,25 +238,13 @@ void ScenePlugin::doMoveTo(int x, int y) {
     cost();
 }
 
-void ScenePlugin::doLeftClick() {
-    scheduler_.checkStop();
-    const auto now = scheduler_.now();
-    Point at;
-    std::vector<SceneRule::ConfigItem> items;
-    {
-        std::lock_guard lock(mutex_);
-        at = mouse_;
-        items = scene_.click(at, false, now);
-    }
-    writeConfig(items);
-    TraceEntry e;
-    e.step = Step::Click;
-    e.point = at;
-    record(std::move(e));
-    cost();
-}
+void ScenePlugin::doLeftClick() { clickAtMouse(false); }
 
-void ScenePlugin::doItemAction() {
+void ScenePlugin::doItemAction() { clickAtMouse(true); }
+
+// A left click, or the right click of itemAction, at the mouse position: the
+// scene's click rules fire and the trace records it.
+void ScenePlugin::clickAtMouse(bool right) {
     scheduler_.checkStop();
     const auto now = scheduler_.now();
     Point at;
@@ -264,11 +252,11 @@ void ScenePlugin::doItemAction() {
     {
         std::lock_guard lock(mutex_);
         at = mouse_;
-        items = scene_.click(at, true, now);
+        items = scene_.click(at, right, now);
     }
     writeConfig(items);
     TraceEntry e;
-    e.step = Step::RightClick;
+    e.step = right ? Step::RightClick : Step::Click;
     e.point = at;
     record(std::move(e));
     cost();

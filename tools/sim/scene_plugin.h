@@ -71,6 +71,7 @@ private:
     Point mouse_{0, 0};
 
     void record(TraceEntry entry);
+    void clickAtMouse(bool right);
     void writeConfig(const std::vector<SceneRule::ConfigItem>& items);
     void cost();
 };
