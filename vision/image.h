@@ -28,3 +28,18 @@ inline constexpr std::uint32_t rgb(int r, int g, int b) {
     return 0xff000000u | (static_cast<std::uint32_t>(r & 0xff) << 16) |
            (static_cast<std::uint32_t>(g & 0xff) << 8) | static_cast<std::uint32_t>(b & 0xff);
 }
+
+// The w x h part of src whose top-left pixel is (x, y); the part must lie
+// inside src.
+inline Image crop(const Image& src, int x, int y, int w, int h) {
+    Image out(w, h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) out.at(i, j) = src.at(x + i, y + j);
+    return out;
+}
+
+// Copies src into dst with its top-left pixel at (x, y); src must fit.
+inline void paste(Image& dst, const Image& src, int x, int y) {
+    for (int j = 0; j < src.height; ++j)
+        for (int i = 0; i < src.width; ++i) dst.at(x + i, y + j) = src.at(i, j);
+}

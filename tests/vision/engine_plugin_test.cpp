@@ -52,13 +52,6 @@ Image noiseImage(int w, int h, unsigned seed) {
     return img;
 }
 
-Image crop(const Image& src, int x, int y, int w, int h) {
-    Image out(w, h);
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) out.at(i, j) = src.at(x + i, y + j);
-    return out;
-}
-
 class EnginePluginTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -14,18 +14,6 @@ Image noise(int w, int h, unsigned seed) {
     return img;
 }
 
-Image crop(const Image& src, int x, int y, int w, int h) {
-    Image out(w, h);
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) out.at(i, j) = src.at(x + i, y + j);
-    return out;
-}
-
-void paste(Image& dst, const Image& src, int x, int y) {
-    for (int j = 0; j < src.height; ++j)
-        for (int i = 0; i < src.width; ++i) dst.at(x + i, y + j) = src.at(i, j);
-}
-
 std::optional<Point> find(const Image& frame, const Rect& area, const Image& pic, double sim = 0.9,
                           int direction = 0, std::uint32_t delta = 0) {
     const Image* pics[] = {&pic};

@@ -240,9 +240,7 @@ int pixel(const Args& a, std::ostream& out, std::ostream&) {
 int crop(const Args& a, std::ostream& out, std::ostream&) {
     const Image shot = loadShot(a[1]);
     const Rect r = region(a, 2, shot);
-    Image part(r.width(), r.height());
-    for (int y = 0; y < part.height; ++y)
-        for (int x = 0; x < part.width; ++x) part.at(x, y) = shot.at(r.x1 + x, r.y1 + y);
+    const Image part = crop(shot, r.x1, r.y1, r.width(), r.height());
     if (!writeBmpFile(part, a[6])) throw BadInput{a[6] + ": cannot write the picture"};
     out << a[6] << '\t' << part.width << 'x' << part.height << '\n';
     return kFound;
