@@ -2,17 +2,12 @@
 
 #include "automation/game.h"
 #include "automation/screen_plugin.h"
+#include "automation/searching.h"
+#include "catalogue/common_searches.h"
 #include "core/pacer.h"
 
 namespace {
-// The close button of the game's popups, looked for over the whole page,
-// bottom rows first.
-constexpr Rect kPopupArea{0, 0, 1024, 768};
-constexpr int kBottomUp = 1;
 constexpr int kAfterCloseMs = 200;
-
-// The fast-travel button of the travel dialog.
-constexpr Rect kCloudArea{540, 334, 650, 355};
 }  // namespace
 
 void clickAt(Game& game, int x, int y) {
@@ -26,9 +21,8 @@ void clickAndWait(Game& game, int x, int y, int ms) {
 }
 
 void closePopups(Game& game) {
-    const std::string picture = game.path("/plugin/关闭.bmp");
     while (true) {
-        game.state.foundPoint = game.plugin.findPicture(kPopupArea, picture, "000000", 0.9, kBottomUp);
+        game.state.foundPoint = find(game, searches::common::closeButton);
         // Only x decides: a button found at y <= 0 is still clicked.
         if (game.state.foundPoint.x <= 0) return;
         clickAt(game, game.state.foundPoint);
@@ -45,7 +39,6 @@ void openQuestWindow(Game& game) {
 }
 
 void useSomersaultCloud(Game& game) {
-    const Point p =
-        game.plugin.findPicture(kCloudArea, game.path("/plugin/筋斗云.bmp"), "000000", 0.9, 0);
+    const Point p = find(game, searches::common::cloudButton);
     if (isFound(p)) clickAt(game, p);
 }
