@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -144,16 +145,25 @@ Dictionary Dictionary::parse(std::string_view text) {
         if (line.empty() || line.front() == '#') continue;
         if (line.starts_with("@gap ")) {
             int gap = 0;
-            if (parseInt(line.substr(5), gap) && gap <= kMaxGlyphSide) dict.maxGap = gap;
+            if (parseInt(line.substr(5), gap) && gap <= kMaxGlyphSide)
+                dict.maxGap = gap;
+            else
+                ++dict.skippedLines;
             continue;
         }
-        if (auto g = parseGlyphLine(line)) dict.glyphs.push_back(std::move(*g));
+        if (auto g = parseGlyphLine(line))
+            dict.glyphs.push_back(std::move(*g));
+        else
+            ++dict.skippedLines;
     }
     return dict;
 }
 
 Dictionary Dictionary::load(const std::string& path) {
-    std::ifstream in(resolvePathIgnoringCase(path), std::ios::binary);
+    const std::string resolved = resolvePathIgnoringCase(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(resolved, ec)) return {};
+    std::ifstream in(resolved, std::ios::binary);
     if (!in) return {};
     std::ostringstream content;
     content << in.rdbuf();

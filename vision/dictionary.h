@@ -37,10 +37,13 @@ struct Dictionary {
 
     int maxGap = kDefaultGap;
     std::vector<Glyph> glyphs;
+    // Malformed lines that parse left out.
+    int skippedLines = 0;
 
     static Dictionary parse(std::string_view text);
-    // An empty dictionary when the file is missing or unreadable; the file
-    // is found ignoring case.
+    // An empty dictionary when the file is missing, unreadable or not a
+    // regular file (a pipe would block the reader); the file is found
+    // ignoring case.
     static Dictionary load(const std::string& path);
     std::string serialize() const;
     // Writes through a temporary file and a rename, so a reader never sees

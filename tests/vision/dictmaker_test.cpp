@@ -120,7 +120,12 @@ TEST_F(DictmakerTest, AddKeepsEveryOtherLineOfTheFile) {
         "X\t1x1\t8\n"
         "领\t1x1\t8";
     std::ofstream(dict, std::ios::binary) << before;
-    const Outcome r = dictmaker({"add", dict, kData + "/shot_a.bmp", "57", "7", "99", "25", "00ff00-000000", "可领取"});
+    const std::vector<std::string> add{"add", dict, kData + "/shot_a.bmp", "57", "7", "99", "25", "00ff00-000000", "可领取"};
+    // Replacing 可 and 领 is refused until the user allows it.
+    EXPECT_EQ(dictmaker(add).status, 3);
+    auto replace = add;
+    replace.push_back("--replace");
+    const Outcome r = dictmaker(replace);
     ASSERT_EQ(r.status, 0) << r.err;
     std::ifstream in(dict, std::ios::binary);
     const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

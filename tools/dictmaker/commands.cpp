@@ -9,11 +9,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "screenshot.h"
 #include "vision/bmp.h"
 #include "vision/color_format.h"
 #include "vision/dictionary.h"
+#include "vision/dictionary_file.h"
 #include "vision/glyph_cutter.h"
 #include "vision/path_case.h"
 #include "vision/picture_matcher.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr int kFound = 0, kNotFound = 1, kBadInput = 2;
+constexpr int kFound = 0, kNotFound = 1, kBadInput = 2, kNotStored = 3;
 
 struct BadInput {
     std::string message;
@@ -67,41 +69,36 @@ ColorFormat colorFormat(const std::string& s) {
     return *f;
 }
 
-Dictionary loadExistingDictionary(const std::string& path) {
-    std::error_code ec;
-    const std::string resolved = resolvePathIgnoringCase(path);
-    if (!std::filesystem::is_regular_file(resolved, ec)) throw BadInput{path + ": no such dictionary file"};
-    return Dictionary::load(resolved);
+// Tells the user how many lines of a dictionary could not be read, so that
+// a damaged file does not pass for a short one.
+void reportSkippedLines(const Dictionary& dict, const std::string& path, std::ostream& err) {
+    if (dict.skippedLines > 0)
+        err << "dictmaker: " << path << ": skipped " << dict.skippedLines << " unreadable line"
+            << (dict.skippedLines == 1 ? "" : "s") << '\n';
 }
 
-// The dictionary file's text, "" for a file that is not there yet; a file
-// that is there but cannot be read is an error, so that it is never
-// overwritten with less than it holds.
-std::string readDictionaryText(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!std::filesystem::is_regular_file(path, ec) || !in) throw BadInput{path + ": cannot read the dictionary file"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw BadInput{path + ": cannot read the dictionary file"};
-    return text.str();
+DictionaryFile readDictionaryFile(const std::string& path, std::ostream& err) {
+    DictionaryFile file(path);
+    if (auto error = file.read()) throw BadInput{*error};
+    reportSkippedLines(file.dictionary(), path, err);
+    return file;
 }
 
-// Puts the glyphs into the dictionary file (the last one of each text wins),
-// raising its gap to at least `gap`; every other line stays as it was.
-void updateDictionary(const std::string& givenPath, const std::vector<Glyph>& glyphs, int gap, bool setGapExactly,
-                      std::ostream& out) {
-    const std::string path = resolvePathIgnoringCase(givenPath);
-    const std::string text = readDictionaryText(path);
-    Dictionary unique;
-    for (const Glyph& g : glyphs) unique.put(g);
-    const int current = Dictionary::parse(text).maxGap;
-    const int newGap = setGapExactly ? gap : std::max(current, gap);
-    if (!writeFileAtomically(path, updateDictionaryText(text, unique.glyphs, newGap)))
-        throw BadInput{givenPath + ": cannot write the dictionary file"};
-    for (const Glyph& g : unique.glyphs) out << g.text << '\t' << g.width << 'x' << g.height << '\n';
-    if (newGap != current || setGapExactly) out << "gap " << newGap << '\n';
+void requireDictionary(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(resolvePathIgnoringCase(path), ec)) throw BadInput{path + ": no such dictionary file"};
+}
+
+Dictionary loadExistingDictionary(const std::string& path, std::ostream& err) {
+    requireDictionary(path);
+    return readDictionaryFile(path, err).dictionary();
+}
+
+void printStored(std::ostream& out, const std::vector<GlyphChange>& changes, int gapBefore, int gapAfter) {
+    for (const GlyphChange& c : changes) out << c.glyph.text << '\t' << c.glyph.width << 'x' << c.glyph.height << '\n';
+    for (const GlyphChange& c : changes)
+        if (c.kind == GlyphChange::Kind::Replaced) out << "replaced: " << describeChange(c) << '\n';
+    if (gapAfter != gapBefore) out << "gap " << gapAfter << '\n';
 }
 
 void printArt(std::ostream& out, const TextMask& mask) {
@@ -115,43 +112,72 @@ void printArt(std::ostream& out, const TextMask& mask) {
 }
 
 using Args = std::vector<std::string>;
+using Flags = std::set<std::string>;
 
 struct Command {
     std::size_t minArgs, maxArgs;
-    std::function<int(const Args&, std::ostream&, std::ostream&)> run;
+    std::function<int(const Args&, const Flags&, std::ostream&, std::ostream&)> run;
+    Flags accepted = {};
 };
 
-int addGlyphs(const Args& a, std::ostream& out, std::ostream&) {
-    const Image shot = loadShot(a[2]);
-    const Rect r = region(a, 3, shot);
-    const TextMask mask(shot, r, colorFormat(a[7]));
-    auto cut = cutGlyphs(mask, a[8]);
-    if (auto* error = std::get_if<std::string>(&cut)) throw BadInput{*error};
-    const auto& glyphs = std::get<CutGlyphs>(cut);
-    updateDictionary(a[1], glyphs.glyphs, glyphs.widestGap, false, out);
+constexpr const char* kAcceptDoubt = "--accept-doubt";
+constexpr const char* kReplace = "--replace";
+
+// Stores a cut into the dictionary unless it is in doubt or would replace
+// entries the user has not agreed to lose; then it shows why and stores
+// nothing.
+int storeCut(const std::string& dictPath, const TextMask& mask, std::variant<CutGlyphs, std::string> result,
+             const Flags& flags, std::ostream& out, std::ostream& err) {
+    if (auto* error = std::get_if<std::string>(&result)) throw BadInput{*error};
+    const CutGlyphs& cut = std::get<CutGlyphs>(result);
+    DictionaryFile file = readDictionaryFile(dictPath, err);
+    if (cut.inDoubt() && !flags.contains(kAcceptDoubt)) {
+        err << "dictmaker: the cut is in doubt, nothing was stored:\n";
+        for (const std::string& d : cut.doubts) err << "  " << d << '\n';
+        err << cutArt(mask, cut) << "Check each glyph's box; store this cut with " << kAcceptDoubt
+            << ", or add the characters one at a time with a region around each.\n";
+        return kNotStored;
+    }
+    const std::vector<GlyphChange> changes = file.changesFrom(cut.glyphs);
+    const bool replaces = std::any_of(changes.begin(), changes.end(),
+                                      [](const GlyphChange& c) { return c.kind == GlyphChange::Kind::Replaced; });
+    if (replaces && !flags.contains(kReplace)) {
+        err << "dictmaker: these entries would be replaced, nothing was stored:\n";
+        for (const GlyphChange& c : changes)
+            if (c.kind == GlyphChange::Kind::Replaced) err << "  " << describeChange(c) << '\n';
+        err << cutArt(mask, cut) << "Store them anyway with " << kReplace << ".\n";
+        return kNotStored;
+    }
+    const int gapBefore = file.dictionary().maxGap;
+    if (auto error = file.store(cut.glyphs, cut.widestGap)) throw BadInput{*error};
+    printStored(out, changes, gapBefore, file.dictionary().maxGap);
     return kFound;
 }
 
-int addWord(const Args& a, std::ostream& out, std::ostream&) {
+int addGlyphs(const Args& a, const Flags& flags, std::ostream& out, std::ostream& err) {
     const Image shot = loadShot(a[2]);
-    const Rect r = region(a, 3, shot);
-    const TextMask mask(shot, r, colorFormat(a[7]));
-    auto word = cutWord(mask, a[8]);
-    if (auto* error = std::get_if<std::string>(&word)) throw BadInput{*error};
-    updateDictionary(a[1], {std::get<Glyph>(word)}, 0, false, out);
-    return kFound;
+    const TextMask mask(shot, region(a, 3, shot), colorFormat(a[7]));
+    return storeCut(a[1], mask, cutGlyphs(mask, a[8]), flags, out, err);
 }
 
-int setGap(const Args& a, std::ostream& out, std::ostream&) {
-    loadExistingDictionary(a[1]);
+int addWord(const Args& a, const Flags& flags, std::ostream& out, std::ostream& err) {
+    const Image shot = loadShot(a[2]);
+    const TextMask mask(shot, region(a, 3, shot), colorFormat(a[7]));
+    return storeCut(a[1], mask, cutWord(mask, a[8]), flags, out, err);
+}
+
+int setGap(const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+    requireDictionary(a[1]);
     const int gap = toInt(a[2], "the gap");
     if (gap < 0 || gap > Dictionary::kMaxGlyphSide) throw BadInput{"the gap must be 0 to 64 pixels"};
-    updateDictionary(a[1], {}, gap, true, out);
+    DictionaryFile file = readDictionaryFile(a[1], err);
+    if (auto error = file.store({}, gap, true)) throw BadInput{*error};
+    out << "gap " << gap << '\n';
     return kFound;
 }
 
-int list(const Args& a, std::ostream& out, std::ostream&) {
-    const Dictionary dict = loadExistingDictionary(a[1]);
+int list(const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+    const Dictionary dict = loadExistingDictionary(a[1], err);
     out << "gap " << dict.maxGap << '\n';
     for (const Glyph& g : dict.glyphs) {
         out << g.text << '\t' << g.width << 'x' << g.height << '\n';
@@ -164,15 +190,15 @@ int list(const Args& a, std::ostream& out, std::ostream&) {
     return kFound;
 }
 
-int art(const Args& a, std::ostream& out, std::ostream&) {
+int art(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
     const Image shot = loadShot(a[1]);
     const Rect r = region(a, 2, shot);
     printArt(out, TextMask(shot, r, colorFormat(a[6])));
     return kFound;
 }
 
-int findText(const Args& a, std::ostream& out, std::ostream&) {
-    const Dictionary dict = loadExistingDictionary(a[1]);
+int findText(const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+    const Dictionary dict = loadExistingDictionary(a[1], err);
     const Image shot = loadShot(a[2]);
     const Rect r = region(a, 3, shot);
     const ColorFormat format = colorFormat(a[8]);
@@ -187,8 +213,8 @@ int findText(const Args& a, std::ostream& out, std::ostream&) {
     return kFound;
 }
 
-int readText(const Args& a, std::ostream& out, std::ostream&) {
-    const Dictionary dict = loadExistingDictionary(a[1]);
+int readText(const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+    const Dictionary dict = loadExistingDictionary(a[1], err);
     const Image shot = loadShot(a[2]);
     const Rect r = region(a, 3, shot);
     const double sim = a.size() > 8 ? toSimilarity(a[8]) : 1.0;
@@ -197,7 +223,7 @@ int readText(const Args& a, std::ostream& out, std::ostream&) {
     return text.empty() ? kNotFound : kFound;
 }
 
-int findPicture(const Args& a, std::ostream& out, std::ostream&) {
+int findPicture(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
     const Image shot = loadShot(a[1]);
     const Rect r = region(a, 2, shot);
     const auto delta = parseHexColor(a.size() > 7 ? a[7] : "000000");
@@ -229,7 +255,7 @@ int findPicture(const Args& a, std::ostream& out, std::ostream&) {
     return kFound;
 }
 
-int pixel(const Args& a, std::ostream& out, std::ostream&) {
+int pixel(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
     const Image shot = loadShot(a[1]);
     const int x = toInt(a[2], "x"), y = toInt(a[3], "y");
     if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) throw BadInput{"the point lies outside the screenshot"};
@@ -237,7 +263,7 @@ int pixel(const Args& a, std::ostream& out, std::ostream&) {
     return kFound;
 }
 
-int crop(const Args& a, std::ostream& out, std::ostream&) {
+int crop(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
     const Image shot = loadShot(a[1]);
     const Rect r = region(a, 2, shot);
     const Image part = crop(shot, r.x1, r.y1, r.width(), r.height());
@@ -248,7 +274,7 @@ int crop(const Args& a, std::ostream& out, std::ostream&) {
 
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table{
-        {"add", {9, 9, addGlyphs}},       {"add-word", {9, 9, addWord}}, {"gap", {3, 3, setGap}},
+        {"add", {9, 9, addGlyphs, {kAcceptDoubt, kReplace}}}, {"add-word", {9, 9, addWord, {kReplace}}}, {"gap", {3, 3, setGap}},
         {"list", {2, 2, list}},           {"art", {7, 7, art}},          {"find-text", {9, 10, findText}},
         {"read-text", {8, 9, readText}},  {"find-picture", {7, 10, findPicture}},
         {"pixel", {4, 4, pixel}},         {"crop", {7, 7, crop}},
@@ -260,8 +286,9 @@ const std::map<std::string, Command>& commands() {
 
 std::string dictmakerUsage() {
     return "usage:\n"
-           "  dictmaker add DICT SHOT x1 y1 x2 y2 COLORFMT TEXT        cut the glyphs of TEXT into DICT\n"
-           "  dictmaker add-word DICT SHOT x1 y1 x2 y2 COLORFMT TEXT   add TEXT as one entry\n"
+           "  dictmaker add DICT SHOT x1 y1 x2 y2 COLORFMT TEXT [--accept-doubt] [--replace]\n"
+           "                                                           cut the glyphs of TEXT into DICT\n"
+           "  dictmaker add-word DICT SHOT x1 y1 x2 y2 COLORFMT TEXT [--replace]  add TEXT as one entry\n"
            "  dictmaker gap DICT N                                     widest gap between characters\n"
            "  dictmaker list DICT                                      print the entries\n"
            "  dictmaker art SHOT x1 y1 x2 y2 COLORFMT                  print the text pixels of a region\n"
@@ -272,7 +299,11 @@ std::string dictmakerUsage() {
            "  dictmaker crop SHOT x1 y1 x2 y2 OUT.bmp                   save a region as a picture\n"
            "SHOT is a BMP or PNG screenshot; regions include both corners; COLORFMT is\n"
            "rrggbb-DDDDDD (several joined by |); PICTURES are BMP paths joined by |.\n"
-           "Exit status: 0 done or found, 1 nothing found, 2 bad arguments or files.\n";
+           "A cut in doubt (glyphs that touch, a glyph wider than a character) is shown and\n"
+           "stored only with --accept-doubt; entries that would change are stored only with\n"
+           "--replace.\n"
+           "Exit status: 0 done or found, 1 nothing found, 2 bad arguments or files,\n"
+           "3 nothing stored (the cut is in doubt or would replace entries).\n";
 }
 
 int runDictmaker(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -286,12 +317,25 @@ int runDictmaker(const std::vector<std::string>& args, std::ostream& out, std::o
         return kBadInput;
     }
     const Command& c = it->second;
-    if (args.size() < c.minArgs || args.size() > c.maxArgs) {
+    Args positional;
+    Flags flags;
+    for (const std::string& arg : args) {
+        if (!arg.starts_with("--")) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (!c.accepted.contains(arg)) {
+            err << "dictmaker: " << args[0] << " does not take " << arg << "\n" << dictmakerUsage();
+            return kBadInput;
+        }
+        flags.insert(arg);
+    }
+    if (positional.size() < c.minArgs || positional.size() > c.maxArgs) {
         err << "dictmaker: wrong number of arguments for " << args[0] << "\n" << dictmakerUsage();
         return kBadInput;
     }
     try {
-        return c.run(args, out, err);
+        return c.run(positional, flags, out, err);
     } catch (const BadInput& bad) {
         err << "dictmaker: " << bad.message << '\n';
         return kBadInput;
