@@ -20,6 +20,7 @@
 #include "vision/path_case.h"
 #include "vision/picture_matcher.h"
 #include "vision/text_finder.h"
+#include "vision/text_lesson.h"
 #include "vision/text_mask.h"
 
 namespace {
@@ -123,47 +124,42 @@ struct Command {
 constexpr const char* kAcceptDoubt = "--accept-doubt";
 constexpr const char* kReplace = "--replace";
 
-// Stores a cut into the dictionary unless it is in doubt or would replace
-// entries the user has not agreed to lose; then it shows why and stores
-// nothing.
-int storeCut(const std::string& dictPath, const TextMask& mask, std::variant<CutGlyphs, std::string> result,
-             const Flags& flags, std::ostream& out, std::ostream& err) {
-    if (auto* error = std::get_if<std::string>(&result)) throw BadInput{*error};
-    const CutGlyphs& cut = std::get<CutGlyphs>(result);
-    DictionaryFile file = readDictionaryFile(dictPath, err);
-    if (cut.inDoubt() && !flags.contains(kAcceptDoubt)) {
+// Stores a lesson into its dictionary unless the cut is in doubt or would
+// replace entries the user has not agreed to lose; then it shows why and
+// stores nothing.
+int storeLesson(const Args& a, TextLesson::Form form, const Flags& flags, std::ostream& out,
+                std::ostream& err) {
+    const Image shot = loadShot(a[2]);
+    auto prepared = TextLesson::prepare(shot, region(a, 3, shot), colorFormat(a[7]), a[8], a[1], form);
+    if (auto* error = std::get_if<std::string>(&prepared)) throw BadInput{*error};
+    TextLesson& lesson = std::get<TextLesson>(prepared);
+    reportSkippedLines(lesson.file().dictionary(), a[1], err);
+    if (lesson.inDoubt() && !flags.contains(kAcceptDoubt)) {
         err << "dictmaker: the cut is in doubt, nothing was stored:\n";
-        for (const std::string& d : cut.doubts) err << "  " << d << '\n';
-        err << cutArt(mask, cut) << "Check each glyph's box; store this cut with " << kAcceptDoubt
-            << ", or add the characters one at a time with a region around each.\n";
+        for (const std::string& d : lesson.cut().doubts) err << "  " << d << '\n';
+        err << cutArt(lesson.mask(), lesson.cut()) << "Check each glyph's box; store this cut with "
+            << kAcceptDoubt << ", or add the characters one at a time with a region around each.\n";
         return kNotStored;
     }
-    const std::vector<GlyphChange> changes = file.changesFrom(cut.glyphs);
-    const bool replaces = std::any_of(changes.begin(), changes.end(),
-                                      [](const GlyphChange& c) { return c.kind == GlyphChange::Kind::Replaced; });
-    if (replaces && !flags.contains(kReplace)) {
+    if (lesson.replaces() && !flags.contains(kReplace)) {
         err << "dictmaker: these entries would be replaced, nothing was stored:\n";
-        for (const GlyphChange& c : changes)
+        for (const GlyphChange& c : lesson.changes())
             if (c.kind == GlyphChange::Kind::Replaced) err << "  " << describeChange(c) << '\n';
-        err << cutArt(mask, cut) << "Store them anyway with " << kReplace << ".\n";
+        err << cutArt(lesson.mask(), lesson.cut()) << "Store them anyway with " << kReplace << ".\n";
         return kNotStored;
     }
-    const int gapBefore = file.dictionary().maxGap;
-    if (auto error = file.store(cut.glyphs, cut.widestGap)) throw BadInput{*error};
-    printStored(out, changes, gapBefore, file.dictionary().maxGap);
+    const int gapBefore = lesson.file().dictionary().maxGap;
+    if (auto error = lesson.store()) throw BadInput{*error};
+    printStored(out, lesson.changes(), gapBefore, lesson.file().dictionary().maxGap);
     return kFound;
 }
 
 int addGlyphs(const Args& a, const Flags& flags, std::ostream& out, std::ostream& err) {
-    const Image shot = loadShot(a[2]);
-    const TextMask mask(shot, region(a, 3, shot), colorFormat(a[7]));
-    return storeCut(a[1], mask, cutGlyphs(mask, a[8]), flags, out, err);
+    return storeLesson(a, TextLesson::Form::Glyphs, flags, out, err);
 }
 
 int addWord(const Args& a, const Flags& flags, std::ostream& out, std::ostream& err) {
-    const Image shot = loadShot(a[2]);
-    const TextMask mask(shot, region(a, 3, shot), colorFormat(a[7]));
-    return storeCut(a[1], mask, cutWord(mask, a[8]), flags, out, err);
+    return storeLesson(a, TextLesson::Form::WholeWord, flags, out, err);
 }
 
 int setGap(const Args& a, const Flags&, std::ostream& out, std::ostream& err) {

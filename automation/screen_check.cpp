@@ -1,0 +1,97 @@
+#include "automation/screen_check.h"
+
+#include "automation/engine_plugin.h"
+#include "automation/searching.h"
+#include "catalogue/search_catalogue.h"
+#include "catalogue/sightings.h"
+#include "vision/bmp.h"
+#include "vision/dictionary.h"
+#include "vision/path_case.h"
+
+namespace {
+
+// The screen check never clicks.
+class NoInput : public InputSink {
+public:
+    void move(Point) override {}
+    void click(Point, MouseButton) override {}
+};
+
+bool isSafePictureName(std::string_view name) {
+    if (name.empty() || name.size() > 200 || name.front() == '.') return false;
+    return name.find_first_of(std::string_view("/\\|\0\t\r\n", 8)) == std::string_view::npos;
+}
+
+}  // namespace
+
+ScreenCheck::ScreenCheck(std::string runDir)
+    : runDir_(std::move(runDir)),
+      input_(std::make_unique<NoInput>()),
+      plugin_(std::make_unique<EnginePlugin>(frames_, *input_)) {
+    plugin_->bindWindow();
+}
+
+ScreenCheck::~ScreenCheck() = default;
+
+void ScreenCheck::setDictionary(const std::string& path) {
+    dictionaryPath_ = path;
+    reloadDictionary();
+}
+
+void ScreenCheck::reloadDictionary() { plugin_->setDictionary(0, dictionaryPath_); }
+
+void ScreenCheck::setFrame(Image frame) { frames_.setPicture(std::move(frame)); }
+
+const std::vector<EntryOutcome>& ScreenCheck::runAll() {
+    outcomes_.clear();
+    Sightings seen;
+    for (const Search* entry : searchCatalogue()) {
+        SearchResult result = runSearch(*plugin_, runDir_, *entry, seen);
+        if (result.ran && isFound(result.point)) seen.note(*entry, result.point);
+        outcomes_.push_back({entry, std::move(result)});
+    }
+    return outcomes_;
+}
+
+EntryOutcome ScreenCheck::rerun(const Search& entry) {
+    Sightings seen;
+    for (const EntryOutcome& o : outcomes_)
+        if (o.search != &entry && o.result.ran && isFound(o.result.point))
+            seen.note(*o.search, o.result.point);
+    EntryOutcome outcome{&entry, runSearch(*plugin_, runDir_, entry, seen)};
+    for (EntryOutcome& o : outcomes_)
+        if (o.search == &entry) o = outcome;
+    return outcome;
+}
+
+FileOutcome ScreenCheck::picturePath(std::string_view name) const {
+    if (!isSafePictureName(name))
+        return {
+            {},
+            "a picture name must not be empty, start with a dot, or hold / \\ | or line breaks"};
+    return {resolvePathIgnoringCase(runDir_ + "/Plugin/" + std::string(name) + ".bmp"), {}};
+}
+
+FileOutcome ScreenCheck::savePicture(const Rect& area, std::string_view name) {
+    FileOutcome out = picturePath(name);
+    if (!out.ok()) return out;
+    const Image picture = frames_.capture(area).image;
+    if (picture.empty()) return {out.path, "the area lies outside the picture"};
+    const std::vector<std::uint8_t> bytes = encodeBmp24(picture);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!writeFileAtomically(out.path, text))
+        return {out.path, out.path + ": cannot write the picture"};
+    return out;
+}
+
+std::variant<TextLesson, std::string> ScreenCheck::prepareText(const Rect& area,
+                                                               const ColorFormat& format,
+                                                               std::string_view text,
+                                                               TextLesson::Form form) const {
+    return TextLesson::prepare(frames_.picture(), area, format, text, dictionaryPath_, form);
+}
+
+std::string firstPictureName(const Search& entry) {
+    if (entry.kind != SearchKind::Picture) return {};
+    return std::string(entry.text.substr(0, entry.text.find('|')));
+}
