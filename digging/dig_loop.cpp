@@ -6,35 +6,24 @@
 #include "automation/common_actions.h"
 #include "automation/game.h"
 #include "automation/screen_plugin.h"
+#include "automation/searching.h"
+#include "catalogue/common_searches.h"
+#include "catalogue/digger_searches.h"
 #include "core/pacer.h"
 #include "digging/dig_site_locator.h"
 #include "digging/digger_messages.h"
-#include "digging/digger_screen.h"
 #include "digging/warehouse.h"
 
 namespace {
-constexpr Rect kWholePage{0, 0, 1024, 768};
-constexpr const char* kWhite = "ffffff-000000";
+using namespace searches::digger;
 
 // The bag's page tabs after the page that opens first. They are not evenly
 // spaced: 680 follows 650.
 constexpr std::array<int, 4> kBagTabsX{650, 680, 715, 750};
 constexpr int kBagTabY = 470;
 
-// The small box at the top right that shows 仙 when a map opens the 仙
-// scene, and 天 when the scene is over.
-constexpr Rect kXianBox{866, 57, 880, 71};
-constexpr Rect kTianBox{866, 57, 886, 72};
-
-constexpr Rect kLuckyStarArea{535, 75, 559, 92};
-constexpr Rect kVaultGuardArea{600, 400, 700, 450};
-constexpr Rect kVaultEndArea{740, 160, 770, 180};
 // The vault's entry lies this far left of its guard's picture.
 constexpr int kVaultEntryOffsetX = 120;
-
-Point findWhiteText(Game& game, const Rect& area, const char* text) {
-    return game.plugin.findText(area, text, kWhite, 1.0);
-}
 
 void openBag(Game& game) {
     game.pacer.sleep(1000);
@@ -75,17 +64,18 @@ void runDigLoop(Game& game) {
 }
 
 bool tryUseMap(Game& game) {
-    const Point map = findDiggerPicture(game, kWholePage, kMapPicture);
-    if (!isFound(map)) return false;
+    const Point at = find(game, map);
+    if (!isFound(at)) return false;
 
-    game.plugin.moveTo(map.x, map.y);
+    game.plugin.moveTo(at.x, at.y);
     game.plugin.itemAction();
     game.pacer.sleep(1000);
     // Once a map has been recognised, the next use needs this click first.
     if (isFound(game.state.digSite)) clickAndWait(game, 98, 513, 2000);
 
-    const Point xian = findWhiteText(game, kXianBox, "仙");
-    game.plugin.captureRegion(kXianBox, game.path("/截图.bmp"));
+    // The box is saved for the user to see what the digger saw.
+    const Point xian = find(game, xianScene);
+    game.plugin.captureRegion(xianScene.area, game.path("/截图.bmp"));
     if (xian.x > 0) {
         handleTreasureVault(game);
     } else if (locateDigSite(game)) {
@@ -118,30 +108,30 @@ void handleTreasureVault(Game& game) {
     // Wait for the 福星 text to go; there is no bound on this wait.
     game.pacer.sleep(1000);
     while (true) {
-        const Point luckyStar = findWhiteText(game, kLuckyStarArea, "福星");
+        const Point star = find(game, luckyStar);
         game.pacer.sleep(1000);
-        if (luckyStar.x < 0) break;
+        if (star.x < 0) break;
     }
 
     clickAt(game, 509, 379);
     closePopups(game);
     game.pacer.sleep(4000);
 
-    const Point guard = findDiggerPicture(game, kVaultGuardArea, "/plugin/仙王密保.bmp");
+    const Point guard = find(game, vaultGuard);
     if (guard.x <= 0) return;
     game.plugin.moveTo(guard.x - kVaultEntryOffsetX, guard.y);
     game.pacer.sleep(500);
     game.plugin.leftClick();
     game.pacer.sleep(40000);
 
-    const Point end = findDiggerPicture(game, kVaultEndArea, "/plugin/仙王宝库结束.bmp");
+    const Point end = find(game, vaultEnd);
     if (end.y <= 0) game.pacer.sleep(10000);
 
     clickAndWait(game, 786, 198, 500);
     clickAt(game, 471, 414);
 
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (isFound(findWhiteText(game, kTianBox, "天"))) break;
+        if (shows(game, searches::common::inTown)) break;
         game.pacer.sleep(500);
     }
 }

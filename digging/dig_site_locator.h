@@ -19,9 +19,6 @@ struct SiteEntry {
 // Consecutive entries with the same region point form one region.
 std::span<const SiteEntry> siteTable();
 
-// The client point whose colour identifies a map's picture.
-inline constexpr Point kProbePoint{17, 193};
-
 // Recognises the map whose picture is showing from the colour at the probe
 // point, reading the colour once per region tried. On a match sets
 // game.state.digSite and game.state.regionPoint and returns true. Otherwise

@@ -3,26 +3,19 @@
 #include "automation/common_actions.h"
 #include "automation/game.h"
 #include "automation/screen_plugin.h"
+#include "automation/searching.h"
+#include "catalogue/common_searches.h"
+#include "catalogue/digger_searches.h"
 #include "core/pacer.h"
-#include "digging/digger_screen.h"
 
 namespace {
-constexpr Rect kWholePage{0, 0, 1024, 768};
-
-// The coordinates shown on arrival at the warehouse.
-constexpr Rect kArrivalArea{380, 171, 436, 183};
-constexpr const char* kArrivalText = "7300,3900";
-
-constexpr Rect kScreenButtonArea{968, 207, 975, 215};
-constexpr Rect kKeeperArea{400, 0, 1000, 400};
+using namespace searches::warehouse;
 
 // The warehouse's five page tabs.
 constexpr int kTabY = 420;
 constexpr int kFirstTabX = 340;
 constexpr int kLastTabX = 480;
 constexpr int kTabStep = 35;
-
-constexpr const char* kWhite = "ffffff-000000";
 
 // Walks to the warehouse; repeats the walk until the arrival coordinates show.
 void walkToWarehouse(Game& game) {
@@ -33,7 +26,7 @@ void walkToWarehouse(Game& game) {
         clickAndWait(game, 263, 166, 500);
         clickAndWait(game, 440, 380, 500);
         clickAndWait(game, 602, 411, 10000);
-        if (isFound(game.plugin.findText(kArrivalArea, kArrivalText, kWhite, 1.0))) return;
+        if (shows(game, arrival)) return;
     }
 }
 
@@ -41,14 +34,14 @@ void walkToWarehouse(Game& game) {
 // search returns a positive x.
 void talkToKeeper(Game& game) {
     while (true) {
-        const Point keeper = findDiggerPicture(game, kKeeperArea, "/plugin/仓管.bmp");
-        if (isFound(keeper)) {
-            game.plugin.moveTo(keeper.x, keeper.y);
+        const Point at = find(game, keeper);
+        if (isFound(at)) {
+            game.plugin.moveTo(at.x, at.y);
             game.pacer.sleep(200);
             game.plugin.leftClick();
             game.pacer.sleep(500);
         }
-        if (keeper.x > 0) return;
+        if (at.x > 0) return;
     }
 }
 }  // namespace
@@ -56,7 +49,7 @@ void talkToKeeper(Game& game) {
 bool retrieveMapsFromWarehouse(Game& game) {
     walkToWarehouse(game);
     closePopups(game);
-    const Point screenButton = findDiggerPicture(game, kScreenButtonArea, "/plugin/屏.bmp");
+    const Point screenButton = find(game, searches::common::hidePlayersButton);
     if (isFound(screenButton)) clickAndWait(game, screenButton, 500);
     talkToKeeper(game);
 
@@ -69,7 +62,7 @@ bool retrieveMapsFromWarehouse(Game& game) {
 bool takeMapsFromWarehousePages(Game& game, int tabX, bool taken) {
     while (true) {
         clickAndWait(game, tabX, kTabY, 500);
-        const Point map = findDiggerPicture(game, kWholePage, kMapPicture);
+        const Point map = find(game, searches::digger::map);
         if (!isFound(map)) {
             if (tabX >= kLastTabX) return taken;
             tabX += kTabStep;
@@ -83,8 +76,7 @@ bool takeMapsFromWarehousePages(Game& game, int tabX, bool taken) {
         if (!taken) game.pacer.sleep(1000);
 
         // A map still in its place was refused (the bag is full): stop here.
-        const Rect spot{map.x - 1, map.y - 1, map.x + 11, map.y + 11};
-        if (isFound(findDiggerPicture(game, spot, kMapPicture))) return taken;
+        if (shows(game, mapStillThere, {{&searches::digger::map, map}})) return taken;
         taken = true;
     }
 }

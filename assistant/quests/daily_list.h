@@ -5,6 +5,7 @@
 #include "core/geometry.h"
 
 struct Game;
+struct Search;
 
 // The game's daily list: one row per daily quest with its done/total counter,
 // a go link that sends the character to the quest and, on the first tab, a
@@ -13,8 +14,7 @@ enum class DailyQuest { Sect, Escort, Pavilion, Refinement, Token, Guild, HolyBe
 
 struct DailyRow {
     Point tab;              // the list's tab that holds the row
-    Rect counter;           // where the counter is read
-    std::string_view full;  // the counter's text when the day's quests are done
+    const Search* counter;  // the counter's text when the day's quests are done
     Point goLink;
     Point fastTravel;  // {0, 0}: the row has none that is used
 };

@@ -2,7 +2,7 @@
 
 #include "automation/common_actions.h"
 #include "automation/game.h"
-#include "automation/screen_plugin.h"
+#include "automation/searching.h"
 
 namespace {
 constexpr Point kDialogButton{732, 438};
@@ -11,8 +11,7 @@ constexpr int kDialogButtonMs = 500;
 
 const DialogProbe* answerFirstProbe(Game& game, std::span<const DialogProbe> probes) {
     for (const DialogProbe& probe : probes) {
-        if (!isFound(game.plugin.findText(probe.area, probe.text, probe.colorFormat, 1.0)))
-            continue;
+        if (!shows(game, *probe.mark)) continue;
         for (int i = 0; i < probe.confirmClicks; ++i)
             clickAndWait(game, kDialogButton, kDialogButtonMs);
         return &probe;

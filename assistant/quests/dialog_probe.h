@@ -6,14 +6,13 @@
 #include "core/geometry.h"
 
 struct Game;
+struct Search;
 
 // A single character of the dialog that opens at the end of a travel through
 // the daily list, and how often the dialog's button at (732, 438) is clicked
 // when it shows.
 struct DialogProbe {
-    std::string_view text;
-    std::string_view colorFormat;
-    Rect area;
+    const Search* mark;
     int confirmClicks;
 };
 

@@ -4,7 +4,8 @@
 #include "assistant/quests/quest_tracker_walk.h"
 #include "automation/common_actions.h"
 #include "automation/game.h"
-#include "automation/screen_plugin.h"
+#include "automation/searching.h"
+#include "catalogue/quest_searches.h"
 #include "core/pacer.h"
 #include "core/shell.h"
 
@@ -14,13 +15,10 @@ constexpr int kOpenListMs = 500;
 constexpr int kTabMs = 1000;
 constexpr int kTravelTabMs = 200;
 
-// The dialog of 徐林: the first character of its first option.
-constexpr Rect kDialogMark{434, 358, 445, 371};
-constexpr std::string_view kDialogColor = "fffda5-000000";
+// The dialog of 徐林.
 constexpr Point kFirstOption{440, 361};
 constexpr Point kEscortChoice{373, 344};
 constexpr Point kConfirm{617, 360};
-constexpr Rect kCloseButton{612, 246, 624, 258};
 constexpr Point kStart{617, 540};
 constexpr Point kAfterStart{471, 414};
 }  // namespace
@@ -37,7 +35,7 @@ void runEscortQuest(Game& game) {
 
         while (true) {
             closePopups(game);
-            if (game.plugin.findText(kDialogMark, "日", kDialogColor, 1.0).x > 0) break;
+            if (find(game, searches::escort::dialogMark).x > 0) break;
             openDailyList(game, row, kOpenListMs, kTravelTabMs);
             travelByRow(game, row);
         }
@@ -46,8 +44,7 @@ void runEscortQuest(Game& game) {
         clickAndWait(game, kFirstOption, 500);
         clickAndWait(game, kEscortChoice, 500);
         clickAndWait(game, kConfirm, 500);
-        const Point close =
-            game.plugin.findPicture(kCloseButton, game.path("/plugin/关闭.bmp"), "000000", 0.9, 0);
+        const Point close = find(game, searches::escort::noticeClose);
         if (close.x > 0) clickAndWait(game, close, 100);
         clickAndWait(game, kStart, 500);
         clickAndWait(game, kAfterStart, 500);

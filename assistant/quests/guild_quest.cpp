@@ -7,6 +7,7 @@
 #include "assistant/quests/quest_tracker_walk.h"
 #include "automation/common_actions.h"
 #include "automation/game.h"
+#include "catalogue/quest_searches.h"
 #include "core/pacer.h"
 
 namespace {
@@ -18,8 +19,8 @@ constexpr int kTravelTabMs = 200;
 
 // The dialog at the end of the travel, tested in this order.
 constexpr std::array kProbes{
-    DialogProbe{"任", "fffda5-000000", {569, 372, 583, 386}, 1},
-    DialogProbe{"无", "ffffff-000000", {406, 285, 420, 299}, 2},
+    DialogProbe{&searches::dialog::taskOption, 1},
+    DialogProbe{&searches::guild::nothingLeft, 2},
 };
 }  // namespace
 

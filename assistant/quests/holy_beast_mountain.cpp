@@ -3,11 +3,11 @@
 #include "assistant/quests/daily_list.h"
 #include "automation/common_actions.h"
 #include "automation/game.h"
-#include "automation/screen_plugin.h"
+#include "automation/searching.h"
+#include "catalogue/quest_searches.h"
 #include "core/pacer.h"
 
 namespace {
-constexpr std::string_view kWhite = "ffffff-000000";
 constexpr int kOpenListMs = 500;
 constexpr int kTabMs = 1000;
 constexpr int kFirstGoLinkMs = 1000;
@@ -15,14 +15,12 @@ constexpr int kGoLinkMs = 2000;
 constexpr int kAfterPopupsMs = 500;
 
 // The dialog of the quest, answered at (732, 438).
-constexpr Rect kDialogProbe{407, 285, 420, 297};  // "30"
 constexpr Point kDialogButton{732, 438};
 constexpr int kDialogButtonMs = 2000;
 
 // Starting a run, then its repeat text.
 constexpr Point kStartFirst{938, 225};
 constexpr Point kStartSecond{590, 471};
-constexpr Rect kRepeatProbe{395, 421, 408, 434};  // "再"
 constexpr int kRepeatMs = 1000;
 
 void reachDialog(Game& game, const DailyRow& row) {
@@ -30,7 +28,7 @@ void reachDialog(Game& game, const DailyRow& row) {
     while (true) {
         closePopups(game);
         game.pacer.sleep(kAfterPopupsMs);
-        if (isFound(game.plugin.findText(kDialogProbe, "30", kWhite, 1.0))) {
+        if (shows(game, searches::beast::dialog)) {
             clickAndWait(game, kDialogButton, kDialogButtonMs);
             return;
         }
@@ -44,7 +42,7 @@ void reachDialog(Game& game, const DailyRow& row) {
 void repeatRuns(Game& game) {
     std::int64_t lastSeen = game.pacer.nowMs();
     while (true) {
-        const Point repeat = game.plugin.findText(kRepeatProbe, "再", kWhite, 1.0);
+        const Point repeat = find(game, searches::beast::again);
         if (isFound(repeat)) {
             clickAndWait(game, repeat, kRepeatMs);
             lastSeen = game.pacer.nowMs();

@@ -7,6 +7,7 @@
 #include "assistant/quests/quest_tracker_walk.h"
 #include "automation/common_actions.h"
 #include "automation/game.h"
+#include "catalogue/quest_searches.h"
 
 namespace {
 constexpr int kOpenListMs = 500;
@@ -16,9 +17,9 @@ constexpr int kTravelTabMs = 200;
 
 // The dialog at the end of the travel, tested in this order.
 constexpr std::array kProbes{
-    DialogProbe{"仙", "ffffff-000000", {406, 283, 420, 297}, 0},
-    DialogProbe{"谁", "ffffff-000000", {408, 297, 422, 312}, 1},
-    DialogProbe{"手", "ffffff-000000", {408, 297, 422, 312}, 1},
+    DialogProbe{&searches::pavilion::open, 0},
+    DialogProbe{&searches::pavilion::ready, 1},
+    DialogProbe{&searches::pavilion::accept, 1},
 };
 }  // namespace
 

@@ -6,26 +6,22 @@
 
 #include "automation/common_actions.h"
 #include "automation/game.h"
-#include "automation/screen_plugin.h"
+#include "automation/searching.h"
+#include "catalogue/quest_walk_searches.h"
 #include "core/pacer.h"
 #include "core/shell.h"
 
 namespace {
+using namespace searches::walk;
+
 // The quest window.
 constexpr Point kOpenWindow{821, 250};
 constexpr int kOpenWindowMs = 1500;
 constexpr Point kQuestTab{200, 190};
 constexpr int kQuestTabMs = 500;
-constexpr Rect kQuestList{162, 204, 362, 522};
-constexpr std::string_view kHeaderColor = "fff799-000000";
-constexpr std::string_view kEntryColor = "ffffff-000000";
-constexpr int kEntryWidth = 100;
-constexpr int kEntryDepth = 70;
-constexpr int kStateWidth = 100;
 constexpr int kExpandMs = 1000;
 
-// The list's scroll bar: a thumb at y 480 or lower means the list is at its end.
-constexpr Rect kScrollTrack{362, 235, 372, 493};
+// A scroll thumb at y 480 or lower means the list is at its end.
 constexpr int kListEndY = 480;
 constexpr Point kScrollDown{365, 510};
 constexpr int kScrollMs = 1000;
@@ -34,37 +30,19 @@ constexpr int kScrollMs = 1000;
 constexpr Point kTravelConfirm{545, 345};
 constexpr int kCloudMs = 1000;
 
-// State texts.
-constexpr std::string_view kSubmittable = "可提交";
-constexpr std::string_view kSubmittableColor = "00ff00-000000";
-constexpr std::string_view kUnfinished = "未完成";
-constexpr std::string_view kUnfinishedColor = "fe5c57-000000";
-
 // The escort hand-in dialog.
 constexpr Point kEscortConfirm{545, 347};
-constexpr Rect kEscortResult{433, 358, 446, 373};
-constexpr std::string_view kEscortResultColor = "fffda5-000000";
 constexpr Point kEscortClose{720, 440};
 constexpr Point kEscortAfterClose{554, 408};
 
-// The refinement hand-in dialog: its closing text "完" and the button beside it.
-constexpr Rect kRefinementDone{706, 432, 720, 446};
+// The button beside the refinement hand-in dialog's closing text.
 constexpr Point kRefinementDoneButton{732, 438};
-
-Point findText(Game& game, const Rect& area, std::string_view text, std::string_view color) {
-    return game.plugin.findText(area, text, color, 1.0);
-}
-
-Point findPicture(Game& game, const Rect& area, std::string_view relative) {
-    return game.plugin.findPicture(area, game.path(relative), "000000", 0.9, 0);
-}
 
 // Clicks the expander left of a collapsed group's header; an expanded group
 // shows none.
-void expandGroup(Game& game, Point header) {
-    const Rect area{header.x - 20, header.y - 4, header.x - 3, header.y + 13};
-    const Point expander = findPicture(game, area, "/plugin/任务+.bmp");
-    if (isFound(expander)) clickAndWait(game, expander, kExpandMs);
+void expandGroup(Game& game, const Sightings& seen) {
+    const Point p = find(game, expander, seen);
+    if (isFound(p)) clickAndWait(game, p, kExpandMs);
 }
 
 // Closes popups, opens the quest window, finds the member's header and reads
@@ -76,22 +54,20 @@ WalkNext lookOnce(Game& game, const WalkMember& member) {
     clickAndWait(game, kQuestTab, kQuestTabMs);
 
     WalkSighting seen{};
-    seen.header = findText(game, kQuestList, member.header, kHeaderColor);
+    seen.header = find(game, *member.header);
     if (!isFound(seen.header)) return WalkNext::Scroll;
-    expandGroup(game, seen.header);
+    Sightings found{{member.header, seen.header}};
+    expandGroup(game, found);
     if (member.ownChecks) return member.ownChecks(game, seen.header);
 
-    const Point h = seen.header;
-    seen.entry = h;
-    if (!member.entry.empty()) {
-        const Rect entryArea{h.x - 2, h.y, h.x + kEntryWidth, h.y + kEntryDepth};
-        seen.entry = findText(game, entryArea, member.entry, kEntryColor);
+    seen.entry = seen.header;
+    if (member.entry) {
+        seen.entry = find(game, *member.entry, found);
         if (!isFound(seen.entry)) return member.entryMissing;
+        found.note(*member.entry, seen.entry);
     }
-    const Rect stateArea{h.x, seen.entry.y + member.stateTop, h.x + kStateWidth,
-                         seen.entry.y + member.stateBottom};
     for (const StateCheck& check : member.checks) {
-        seen.state = findText(game, stateArea, check.text, check.colorFormat);
+        seen.state = find(game, *check.state, found);
         if (isFound(seen.state)) return check.act(game, seen);
     }
     return member.nothingFound;
@@ -100,7 +76,7 @@ WalkNext lookOnce(Game& game, const WalkMember& member) {
 // Scrolls the list one step while it can; StartOver after a scroll, End at the
 // list's end or when there is nothing to scroll.
 WalkNext scrollStep(Game& game) {
-    const Point thumb = findPicture(game, kScrollTrack, "/plugin/滚动条.bmp");
+    const Point thumb = find(game, scrollThumb);
     if (!isFound(thumb) || thumb.y >= kListEndY) return WalkNext::End;
     clickAndWait(game, kScrollDown, kScrollMs);
     return WalkNext::StartOver;
@@ -136,7 +112,7 @@ WalkNext travelToPavilionAndStartOver(Game& game, const WalkSighting& seen) {
 WalkNext handInEscort(Game& game, const WalkSighting& seen) {
     clickAndWait(game, seen.state, 1000);
     clickAndWait(game, kEscortConfirm, 4000);
-    if (game.plugin.readText(kEscortResult, kEscortResultColor, 1.0) == "完") {
+    if (shows(game, escortResult)) {
         clickAndWait(game, kEscortClose, 1000);
         clickAt(game, kEscortAfterClose);
     }
@@ -151,8 +127,7 @@ WalkNext submitRefinement(Game& game, const WalkSighting& seen) {
     game.state.refinementSubmittable = true;
     if (!game.state.refinementHandIn) return WalkNext::Scroll;
     travelToQuest(game, seen.entry, 1000, 10000);
-    if (!isFound(findText(game, kRefinementDone, "完", kEntryColor)))
-        return WalkNext::NestThenScroll;
+    if (!shows(game, refinementDone)) return WalkNext::NestThenScroll;
     clickAndWait(game, kRefinementDoneButton, 500);
     game.state.refinementSubmittable = false;
     game.state.refinementHandIn = false;
@@ -165,23 +140,23 @@ WalkNext travelToRefinement(Game& game, const WalkSighting& seen) {
 }
 
 constexpr std::array kEscortChecks{
-    StateCheck{kSubmittable, kSubmittableColor, handInEscort},
+    StateCheck{&escortSubmittable, handInEscort},
 };
 constexpr std::array kPavilionChecks{
-    StateCheck{kUnfinished, kUnfinishedColor, travelToPavilionAndStartOver},
-    StateCheck{kSubmittable, kSubmittableColor, setPavilionSubmittable},
+    StateCheck{&pavilionUnfinished, travelToPavilionAndStartOver},
+    StateCheck{&pavilionSubmittable, setPavilionSubmittable},
 };
 constexpr std::array kRefinementChecks{
-    StateCheck{kSubmittable, kSubmittableColor, submitRefinement},
-    StateCheck{kUnfinished, kUnfinishedColor, travelToRefinement},
+    StateCheck{&refinementSubmittable, submitRefinement},
+    StateCheck{&refinementUnfinished, travelToRefinement},
 };
 constexpr std::array kTokenChecks{
-    StateCheck{kSubmittable, kSubmittableColor, setTokenSubmittable},
-    StateCheck{kUnfinished, kUnfinishedColor, travelAndStartOver},
+    StateCheck{&tokenSubmittable, setTokenSubmittable},
+    StateCheck{&tokenUnfinished, travelAndStartOver},
 };
 constexpr std::array kGuildChecks{
-    StateCheck{kSubmittable, kSubmittableColor, setGuildSubmittable},
-    StateCheck{kUnfinished, kUnfinishedColor, travelAndStartOver},
+    StateCheck{&guildSubmittable, setGuildSubmittable},
+    StateCheck{&guildUnfinished, travelAndStartOver},
 };
 }  // namespace
 
@@ -222,16 +197,14 @@ void travelToQuest(Game& game, Point point, int firstWait, int lastWait,
 
 void walkEscortQuest(Game& game) {
     // Escorts that are not ready leave the walk; only a missing header scrolls.
-    static constexpr WalkMember member{.header = "循环任务", .checks = kEscortChecks};
+    static constexpr WalkMember member{.header = &escortHeader, .checks = kEscortChecks};
     runQuestTrackerWalk(game, member);
 }
 
 void walkPavilionQuest(Game& game) {
     static constexpr WalkMember member{
-        .header = "修行任务",
-        .entry = "聚宝阁",
-        .stateTop = 0,
-        .stateBottom = 15,
+        .header = &practiceHeader,
+        .entry = &pavilionEntry,
         .checks = kPavilionChecks,
     };
     runQuestTrackerWalk(game, member);
@@ -239,10 +212,8 @@ void walkPavilionQuest(Game& game) {
 
 void walkRefinementQuest(Game& game) {
     static constexpr WalkMember member{
-        .header = "修行任务",
-        .entry = "千锤百炼",
-        .stateTop = -5,
-        .stateBottom = 15,
+        .header = &practiceHeader,
+        .entry = &refinementEntry,
         .checks = kRefinementChecks,
         .nothingFound = WalkNext::Scroll,
         .entryMissing = WalkNext::Scroll,
@@ -252,7 +223,7 @@ void walkRefinementQuest(Game& game) {
 
 void walkTokenQuest(Game& game) {
     static constexpr WalkMember member{
-        .header = "天道令任务",
+        .header = &tokenHeader,
         .checks = kTokenChecks,
         .nothingFound = WalkNext::Scroll,
     };
@@ -260,6 +231,6 @@ void walkTokenQuest(Game& game) {
 }
 
 void walkGuildQuest(Game& game) {
-    static constexpr WalkMember member{.header = "帮派任务", .checks = kGuildChecks};
+    static constexpr WalkMember member{.header = &guildHeader, .checks = kGuildChecks};
     runQuestTrackerWalk(game, member);
 }

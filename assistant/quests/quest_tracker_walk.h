@@ -6,6 +6,7 @@
 #include "core/geometry.h"
 
 struct Game;
+struct Search;
 
 // The quest tracker walk: reads the game's quest window for one quest and acts
 // on what it finds. Closing popups, opening the window, finding the quest's
@@ -27,21 +28,17 @@ struct WalkSighting {
     Point state;  // the state text the member acts on
 };
 
-// One state text the member looks for, and what it does when the text shows.
+// One state text the member looks for (an area that hangs on the header and
+// entry), and what it does when the text shows.
 struct StateCheck {
-    std::string_view text;
-    std::string_view colorFormat;
+    const Search* state;
     WalkNext (*act)(Game&, const WalkSighting&);
 };
 
 struct WalkMember {
-    std::string_view header;
-    // Empty for members whose state text sits beside the header.
-    std::string_view entry = {};
-    // Rows of the state region, relative to the y of the entry (or header);
-    // the region spans the header's x to 100 pixels right of it.
-    int stateTop = 0;
-    int stateBottom = 35;
+    const Search* header;
+    // nullptr for members whose state text sits beside the header.
+    const Search* entry = nullptr;
     // Tested in order; the first one found acts.
     std::span<const StateCheck> checks = {};
     // Neither state text shows.

@@ -7,6 +7,7 @@
 #include "assistant/quests/quest_tracker_walk.h"
 #include "automation/common_actions.h"
 #include "automation/game.h"
+#include "catalogue/quest_searches.h"
 #include "core/pacer.h"
 
 namespace {
@@ -19,9 +20,9 @@ constexpr int kTravelTabMs = 200;
 // The dialog at the end of the travel, tested in this order. "我" is the
 // hand-in dialog: it arms the walk's hand-in instead of being clicked.
 constexpr std::array kProbes{
-    DialogProbe{"我", "ffffff-000000", {406, 283, 420, 297}, 0},
-    DialogProbe{"任", "fffda5-000000", {569, 372, 583, 386}, 1},
-    DialogProbe{"天", "ffffff-000000", {408, 297, 422, 312}, 1},
+    DialogProbe{&searches::refinement::handIn, 0},
+    DialogProbe{&searches::dialog::taskOption, 1},
+    DialogProbe{&searches::refinement::accept, 1},
 };
 }  // namespace
 

@@ -8,17 +8,17 @@
 
 #include "automation/common_actions.h"
 #include "automation/game.h"
-#include "automation/screen_plugin.h"
+#include "automation/searching.h"
+#include "catalogue/common_searches.h"
+#include "catalogue/quest_searches.h"
 #include "core/pacer.h"
 #include "settings/settings_file.h"
 
 namespace {
-constexpr std::string_view kWhite = "ffffff-000000";
+using namespace searches::trial;
 
 // Opening the trial and its dialog.
 constexpr Point kOpenTrial{755, 600};
-constexpr Rect kDialogProbe{550, 241, 565, 256};    // "妖"
-constexpr Rect kFinishedProbe{577, 471, 591, 485};  // "10": the day's trials are done
 constexpr int kProbeTries = 10;
 constexpr int kProbeRetryMs = 500;
 
@@ -26,7 +26,6 @@ constexpr int kProbeRetryMs = 500;
 constexpr int kFirstStage = 1;
 constexpr int kLastStage = 80;
 constexpr int kStagesPerPage = 5;
-constexpr Rect kStageOneMark{250, 510, 280, 540};
 constexpr Point kPreviousPage{210, 545};
 constexpr int kPreviousPageMs = 200;
 constexpr Point kNextPage{800, 545};
@@ -35,25 +34,17 @@ constexpr int kNextPageMs = 500;
 constexpr std::array<Point, kStagesPerPage> kSlots{
     {{730, 545}, {280, 545}, {390, 545}, {510, 545}, {620, 545}}};
 constexpr int kSlotMs = 500;
-constexpr Point kAvailabilityPixel{465, 437};
-constexpr std::string_view kUnavailableColor = "cdcdcd";
 constexpr Point kEnter{500, 450};
 
 // Inside the trial.
-constexpr Rect kLocation{866, 57, 886, 72};  // "试" inside the trial, "天" back in town
 constexpr Point kStartFirst{938, 225};
 constexpr Point kStartSecond{590, 471};
-constexpr Rect kRewardProbe{468, 523, 482, 537};  // "领"
 constexpr int kEndPollMs = 1000;
 
-bool shows(Game& game, const Rect& area, std::string_view text) {
-    return isFound(game.plugin.findText(area, text, kWhite, 1.0));
-}
-
 // Looks for the text up to ten times, 500 ms apart, and goes on either way.
-void awaitText(Game& game, const Rect& area, std::string_view text) {
+void awaitText(Game& game, const Search& text) {
     for (int i = 0; i < kProbeTries; ++i) {
-        if (shows(game, area, text)) return;
+        if (shows(game, text)) return;
         game.pacer.sleep(kProbeRetryMs);
     }
 }
@@ -61,18 +52,14 @@ void awaitText(Game& game, const Rect& area, std::string_view text) {
 // Picks the stage on the paged list. Returns false when the stage cannot be
 // entered today.
 bool chooseStage(Game& game, int stage) {
-    const std::string stageOne = game.path("/plugin/试炼之路第一关.bmp");
-    while (!isFound(game.plugin.findPicture(kStageOneMark, stageOne, "000000", 0.9, 0))) {
+    while (!shows(game, stageOne)) {
         clickAndWait(game, kPreviousPage, kPreviousPageMs);
     }
     for (int page = 0; page < (stage - 1) / kStagesPerPage; ++page) {
         clickAndWait(game, kNextPage, kNextPageMs);
     }
     clickAndWait(game, kSlots[stage % kStagesPerPage], kSlotMs);
-    if (game.plugin.getPixelColor(kAvailabilityPixel.x, kAvailabilityPixel.y) ==
-        kUnavailableColor) {
-        return false;
-    }
+    if (shows(game, stageLocked)) return false;
     clickAt(game, kEnter);
     return true;
 }
@@ -103,14 +90,14 @@ void runTrialRoad(Game& game) {
     while (true) {
         closePopups(game);
         clickAt(game, kOpenTrial);
-        awaitText(game, kDialogProbe, "妖");
-        if (shows(game, kFinishedProbe, "10")) return;
+        awaitText(game, dialog);
+        if (shows(game, finished)) return;
         if (chooses) {
             if (!chooseStage(game, stage)) return;
         } else {
             clickAt(game, kEnter);
         }
-        awaitText(game, kLocation, "试");
+        awaitText(game, inTrial);
 
         game.pacer.sleep(1000);
         clickAndWait(game, kStartFirst, 500);
@@ -119,13 +106,13 @@ void runTrialRoad(Game& game) {
 
         // The trial ends with a reward to claim or back in town.
         while (true) {
-            const Point reward = game.plugin.findText(kRewardProbe, "领", kWhite, 1.0);
-            if (isFound(reward)) {
-                clickAt(game, reward);
-                awaitText(game, kLocation, "天");
+            const Point at = find(game, reward);
+            if (isFound(at)) {
+                clickAt(game, at);
+                awaitText(game, searches::common::inTown);
                 break;
             }
-            if (shows(game, kLocation, "天")) break;
+            if (shows(game, searches::common::inTown)) break;
             game.pacer.sleep(kEndPollMs);
         }
     }
