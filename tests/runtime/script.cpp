@@ -13,11 +13,12 @@ std::string area(const Rect& r) { return point({r.x1, r.y1}) + "-" + point({r.x2
 
 Script& Script::findText(const Rect& a, const std::string& text, const std::string& color,
                          Point result) {
-    return line("findText " + area(a) + " \"" + text + "\" " + color + " -> " + point(result));
+    return line("findText " + area(a) + " \"" + text + "\" " + color + " sim 1.0 -> " +
+                point(result));
 }
 
 Script& Script::findPicture(const Rect& a, const std::string& file, int direction, Point result) {
-    return line("findPicture " + area(a) + " \"<run>/plugin/" + file + "\" 000000 dir " +
+    return line("findPicture " + area(a) + " \"<run>/plugin/" + file + "\" 000000 sim 0.9 dir " +
                 std::to_string(direction) + " -> " + point(result));
 }
 

@@ -1,5 +1,7 @@
 // The pieces around the scene: Config.ini of the run, the fake shell, the
 // capture file, the run directory and how the trace prints.
+#include "tools/sim/simulation.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <iterator>
 
 #include "automation/screen_plugin.h"
-#include "tools/sim/simulation.h"
 
 namespace {
 
@@ -55,15 +56,41 @@ TEST(Simulation, ShellRecordsAndReloadFiresTheScene) {
         g.plugin.findText({714, 394, 728, 408}, "请", "ffffff-000000", 1.0);
     });
     ASSERT_TRUE(sim.runUntilIdle().allEnded);
-    EXPECT_EQ(sim.trace().steps(),
-              (std::vector<std::string>{"menu idle", "status \"师门任务→开始\"",
-                                        "messageBox \"Sorry,找不到宝藏图!\"", "goToAddress",
-                                        "wait 2000",
-                                        "findText (714,394)-(728,408) \"请\" ffffff-000000 -> "
-                                        "(-1,-1)"}));
+    EXPECT_EQ(
+        sim.trace().steps(),
+        (std::vector<std::string>{"menu idle", "status \"师门任务→开始\"",
+                                  "messageBox \"Sorry,找不到宝藏图!\"", "goToAddress", "wait 2000",
+                                  "findText (714,394)-(728,408) \"请\" ffffff-000000 sim 1.0 "
+                                  "-> (-1,-1)"}));
     EXPECT_EQ(sim.trace().statusTexts(), (std::vector<std::string>{"师门任务→开始"}));
     EXPECT_EQ(sim.trace().menuStates(), (std::vector<std::string>{"idle"}));
     EXPECT_EQ(sim.trace().of(Step::FindText)[0].timeMs, 2000);
+}
+
+// A search is pinned by every parameter the routine passes: a changed
+// similarity, delta colour or direction must change the trace line.
+TEST(Simulation, TraceRecordsEverySearchParameter) {
+    Scene scene;
+    scene.addText("name", "聚宝阁", "ffffff", {300, 200});
+    scene.addPicture("close", "关闭.bmp", {500, 100}, 16, 16);
+    Simulation sim(std::move(scene));
+    sim.start("worker", [](Game& g) {
+        g.plugin.findText({290, 190, 400, 220}, "宝阁", "ffffff-000000", 0.85);
+        g.plugin.findText({290, 190, 400, 220}, "宝阁", "ffffff-000000", 1.0);
+        g.plugin.findPicture({0, 0, 1024, 768}, g.path("/plugin/关闭.bmp"), "101010", 0.75, 3);
+        g.plugin.findPicture({0, 0, 1024, 768}, g.path("/plugin/关闭.bmp"), "000000", 1.0, 2);
+        g.plugin.readText({290, 190, 400, 220}, "ffffff-000000", 0.9);
+    });
+    ASSERT_TRUE(sim.runUntilIdle().allEnded);
+    EXPECT_EQ(sim.trace().steps(),
+              (std::vector<std::string>{
+                  "findText (290,190)-(400,220) \"宝阁\" ffffff-000000 sim 0.85 -> (312,200)",
+                  "findText (290,190)-(400,220) \"宝阁\" ffffff-000000 sim 1.0 -> (312,200)",
+                  "findPicture (0,0)-(1024,768) \"<run>/plugin/关闭.bmp\" 101010 sim 0.75 dir 3 "
+                  "-> (500,100)",
+                  "findPicture (0,0)-(1024,768) \"<run>/plugin/关闭.bmp\" 000000 sim 1.0 dir 2 "
+                  "-> (500,100)",
+                  "readText (290,190)-(400,220) ffffff-000000 sim 0.9 -> \"聚宝阁\""}));
 }
 
 TEST(Simulation, CaptureWritesTheAreasPixelsAsBmp) {
@@ -114,7 +141,7 @@ TEST(Simulation, TraceLinesShowTimeThreadAndStep) {
     EXPECT_EQ(sim.trace().str(),
               "        0 main     thread start worker\n"
               "        0 worker   findPicture (0,0)-(1024,768) \"<run>/plugin/关闭.bmp\" 000000 "
-              "dir 1 -> (500,100)\n"
+              "sim 0.9 dir 1 -> (500,100)\n"
               "        5 worker   rightclick (0,0)\n"
               "       10 worker   wait 1000\n"
               "     1010 worker   thread end worker returned\n");

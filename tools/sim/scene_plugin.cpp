@@ -119,7 +119,7 @@ void ScenePlugin::doSetDictionary(int slot, const std::string& path) {
 }
 
 Point ScenePlugin::doFindText(const Rect& area, std::string_view text, std::string_view colorFormat,
-                              double) {
+                              double similarity) {
     scheduler_.checkStop();
     Point found;
     {
@@ -131,6 +131,7 @@ Point ScenePlugin::doFindText(const Rect& area, std::string_view text, std::stri
     e.area = area;
     e.text = std::string(text);
     e.color = std::string(colorFormat);
+    e.similarity = similarity;
     e.point = found;
     record(std::move(e));
     cost();
@@ -138,7 +139,7 @@ Point ScenePlugin::doFindText(const Rect& area, std::string_view text, std::stri
 }
 
 Point ScenePlugin::doFindPicture(const Rect& area, std::string_view paths,
-                                 std::string_view deltaColor, double, int direction) {
+                                 std::string_view deltaColor, double similarity, int direction) {
     scheduler_.checkStop();
     Point found;
     {
@@ -150,6 +151,7 @@ Point ScenePlugin::doFindPicture(const Rect& area, std::string_view paths,
     e.area = area;
     e.text = shortPath(paths);
     e.color = std::string(deltaColor);
+    e.similarity = similarity;
     e.direction = direction;
     e.point = found;
     record(std::move(e));
@@ -157,7 +159,8 @@ Point ScenePlugin::doFindPicture(const Rect& area, std::string_view paths,
     return found;
 }
 
-std::string ScenePlugin::doReadText(const Rect& area, std::string_view colorFormat, double) {
+std::string ScenePlugin::doReadText(const Rect& area, std::string_view colorFormat,
+                                    double similarity) {
     scheduler_.checkStop();
     std::string text;
     {
@@ -168,6 +171,7 @@ std::string ScenePlugin::doReadText(const Rect& area, std::string_view colorForm
     e.step = Step::ReadText;
     e.area = area;
     e.color = std::string(colorFormat);
+    e.similarity = similarity;
     e.result = text;
     record(std::move(e));
     cost();

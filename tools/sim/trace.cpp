@@ -33,6 +33,15 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
+// The similarity as the routines write it: "1.0", "0.9", "0.85".
+std::string similarityText(double similarity) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", similarity);
+    std::string out = text;
+    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    return "sim " + out;
+}
+
 bool onThread(const TraceEntry& e, std::string_view thread) {
     return thread.empty() || e.thread == thread;
 }
@@ -46,13 +55,15 @@ bool TraceEntry::isSearch() const {
 std::string TraceEntry::str() const {
     switch (step) {
         case Step::FindText:
-            return "findText " + areaText(area) + " " + quoted(text) + " " + color + " -> " +
-                   pointText(point);
+            return "findText " + areaText(area) + " " + quoted(text) + " " + color + " " +
+                   similarityText(similarity) + " -> " + pointText(point);
         case Step::FindPicture:
-            return "findPicture " + areaText(area) + " " + quoted(text) + " " + color + " dir " +
-                   std::to_string(direction) + " -> " + pointText(point);
+            return "findPicture " + areaText(area) + " " + quoted(text) + " " + color + " " +
+                   similarityText(similarity) + " dir " + std::to_string(direction) + " -> " +
+                   pointText(point);
         case Step::ReadText:
-            return "readText " + areaText(area) + " " + color + " -> " + quoted(result);
+            return "readText " + areaText(area) + " " + color + " " + similarityText(similarity) +
+                   " -> " + quoted(result);
         case Step::PixelColor:
             return "pixel " + pointText(point) + " -> " + result;
         case Step::Capture:
@@ -136,8 +147,7 @@ std::vector<Point> Trace::rightClicks(std::string_view thread) const {
     return out;
 }
 
-std::vector<TraceEntry> Trace::searchesFor(std::string_view needle,
-                                           std::string_view thread) const {
+std::vector<TraceEntry> Trace::searchesFor(std::string_view needle, std::string_view thread) const {
     std::vector<TraceEntry> out;
     for (const auto& e : entries(thread))
         if (e.isSearch() && e.text.find(needle) != std::string::npos) out.push_back(e);

@@ -16,9 +16,10 @@
 // "<run>" (e.g. "<run>/plugin/关闭.bmp"), so that two runs give equal traces.
 
 enum class Step {
-    FindText,       // area, text, color (format), point = result
-    FindPicture,    // area, text (paths), color (delta colour), direction, point = result
-    ReadText,       // area, color (format), result = recognised text
+    FindText,       // area, text, color (format), similarity, point = result
+    FindPicture,    // area, text (paths), color (delta colour), similarity, direction,
+                    // point = result
+    ReadText,       // area, color (format), similarity, result = recognised text
     PixelColor,     // point, result = "rrggbb"
     Capture,        // area, text (file), result = "ok" or "failed"
     Move,           // point
@@ -46,10 +47,11 @@ struct TraceEntry {
     std::string result;
     int ms = 0;
     int direction = 0;
+    double similarity = 0;
 
     bool isSearch() const;  // FindText, FindPicture or ReadText
     // The step without time and thread, e.g.
-    //   findText (45,117)-(75,132) "和平" ffffff-000000 -> (-1,-1)
+    //   findText (45,117)-(75,132) "和平" ffffff-000000 sim 1.0 -> (-1,-1)
     //   click (60,120)
     //   wait 200
     std::string str() const;
