@@ -11,6 +11,9 @@
 namespace {
 using namespace searches::warehouse;
 
+// The pause between two searches for the keeper while it has not shown.
+constexpr int kKeeperPollMs = 100;
+
 // The warehouse's five page tabs.
 constexpr int kTabY = 420;
 constexpr int kFirstTabX = 340;
@@ -30,8 +33,9 @@ void walkToWarehouse(Game& game) {
     }
 }
 
-// Clicks the keeper as soon as it shows; searches again at once until one
-// search returns a positive x.
+// Clicks the keeper as soon as it shows; searches again until one search
+// returns a positive x, pausing between searches that find nothing so that
+// the wait does not hold a core.
 void talkToKeeper(Game& game) {
     while (true) {
         const Point at = find(game, keeper);
@@ -42,6 +46,7 @@ void talkToKeeper(Game& game) {
             game.pacer.sleep(500);
         }
         if (at.x > 0) return;
+        if (!isFound(at)) game.pacer.sleep(kKeeperPollMs);
     }
 }
 }  // namespace

@@ -1,11 +1,14 @@
 #include "assistant/quests/holy_beast_mountain.h"
 
+#include <charconv>
+
 #include "assistant/quests/daily_list.h"
 #include "automation/common_actions.h"
 #include "automation/game.h"
 #include "automation/searching.h"
 #include "catalogue/quest_searches.h"
 #include "core/pacer.h"
+#include "settings/settings_file.h"
 
 namespace {
 constexpr int kOpenListMs = 500;
@@ -37,21 +40,44 @@ void reachDialog(Game& game, const DailyRow& row) {
     }
 }
 
-// Clicks "再" whenever it shows; looks again at once while it does not, and
-// ends once it has been absent for kRepeatAbsenceMs.
+// Clicks "再" whenever it shows, 1000 ms apart; pauses between searches
+// while it is absent. Ends when it has not shown for the allowed time: the
+// first allowance from the start, the quiet time from the last "再" seen.
 void repeatRuns(Game& game) {
-    std::int64_t lastSeen = game.pacer.nowMs();
+    const std::int64_t firstMs = secondsSettingMs(
+        game.settings.readSetting("配置", kFirstRepeatKey, ""), kFirstRepeatDefaultMs);
+    const std::int64_t quietMs =
+        secondsSettingMs(game.settings.readSetting("配置", kQuietTimeKey, ""), kQuietTimeDefaultMs);
+    std::int64_t since = game.pacer.nowMs();
+    std::int64_t allowedMs = firstMs;
     while (true) {
         const Point repeat = find(game, searches::beast::again);
         if (isFound(repeat)) {
+            since = game.pacer.nowMs();
+            allowedMs = quietMs;
             clickAndWait(game, repeat, kRepeatMs);
-            lastSeen = game.pacer.nowMs();
-        } else if (game.pacer.nowMs() - lastSeen >= kRepeatAbsenceMs) {
+        } else if (game.pacer.nowMs() - since >= allowedMs) {
             return;
+        } else {
+            game.pacer.sleep(kRepeatPollMs);
         }
     }
 }
 }  // namespace
+
+std::int64_t secondsSettingMs(std::string_view text, std::int64_t fallbackMs) {
+    constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return fallbackMs;
+    text.remove_prefix(first);
+    std::int64_t seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || seconds <= 0 || seconds > kDaySeconds) return fallbackMs;
+    if (std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end))
+            .find_first_not_of(" \t") != std::string_view::npos)
+        return fallbackMs;
+    return seconds * 1000;
+}
 
 void runHolyBeastMountain(Game& game) {
     const DailyRow& row = dailyRow(DailyQuest::HolyBeastMountain);

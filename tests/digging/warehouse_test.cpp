@@ -1,10 +1,11 @@
+#include "digging/warehouse.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 
 #include "digger_scene.h"
-#include "digging/warehouse.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ void addStoredMaps(Scene& scene, const std::vector<StoredMap>& maps) {
                 scene.onClick(tabArea(x)).hide(id);
         }
         if (!m.refused)
-            scene.onRightClick(itemBox(m.at)).when(SceneCondition::visible(id)).hide(id).set(takenVar, 1);
+            scene.onRightClick(itemBox(m.at))
+                .when(SceneCondition::visible(id))
+                .hide(id)
+                .set(takenVar, 1);
     }
 }
 
@@ -44,7 +48,8 @@ void addStoredMaps(Scene& scene, const std::vector<StoredMap>& maps) {
 std::vector<int> tabClicks(const Trace& trace) {
     std::vector<int> xs;
     for (const Point p : trace.clicks())
-        if (p.y == 420 && std::find(kTabs.begin(), kTabs.end(), p.x) != kTabs.end()) xs.push_back(p.x);
+        if (p.y == 420 && std::find(kTabs.begin(), kTabs.end(), p.x) != kTabs.end())
+            xs.push_back(p.x);
     return xs;
 }
 
@@ -77,8 +82,16 @@ std::vector<ScanCase> scanCases() {
          {340, 340, 340, 375, 410, 445, 480},
          true,
          {{500, 1000}, {500}}},
-        {"MapOnTheThirdTab", {{410, {500, 500}}}, {340, 375, 410, 410, 445, 480}, true, {{500, 1000}}},
-        {"MapOnTheFifthTab", {{480, {500, 500}}}, {340, 375, 410, 445, 480, 480}, true, {{500, 1000}}},
+        {"MapOnTheThirdTab",
+         {{410, {500, 500}}},
+         {340, 375, 410, 410, 445, 480},
+         true,
+         {{500, 1000}}},
+        {"MapOnTheFifthTab",
+         {{480, {500, 500}}},
+         {340, 375, 410, 445, 480, 480},
+         true,
+         {{500, 1000}}},
         {"FirstMapRefusedEndsTheScanEmptyHanded",
          {{340, {500, 500}, true}, {375, {540, 500}}},
          {340},
@@ -175,7 +188,7 @@ TEST(Warehouse, RepeatsTheTripUntilStoppedWhenTheArrivalNeverShows) {
     EXPECT_EQ(sim.scheduler().threads().back().outcome, VirtualScheduler::Outcome::Stopped);
 }
 
-TEST(Warehouse, SearchesForTheKeeperWithoutPauseUntilItShows) {
+TEST(Warehouse, SearchesForTheKeeperTenTimesASecondUntilItShows) {
     Scene scene;
     scene.addText("arrival", "7300,3900", "ffffff", {380, 171});
     scene.addPicture("keeper", "仓管.bmp", kKeeperAt, 16, 16, false);
@@ -190,8 +203,14 @@ TEST(Warehouse, SearchesForTheKeeperWithoutPauseUntilItShows) {
     const std::size_t first = indexOf(steps, miss);
     const std::size_t found = indexOf(steps, "move (700,200)");
     ASSERT_LT(found, steps.size());
-    ASSERT_GT(found - first, 2u);
-    for (std::size_t i = first; i + 1 < found; ++i) EXPECT_EQ(steps[i], miss) << i;
+    // About 49 s of misses, each followed by a pause of 100 ms.
+    const std::size_t misses = (found - 1 - first) / 2;
+    EXPECT_GT(misses, 400u);
+    EXPECT_LE(misses, 490u);
+    for (std::size_t i = first; i + 1 < found; i += 2) {
+        ASSERT_EQ(steps[i], miss) << i;
+        ASSERT_EQ(steps[i + 1], "wait 100") << i;
+    }
     EXPECT_EQ(std::vector<std::string>(steps.begin() + static_cast<long>(found),
                                        steps.begin() + static_cast<long>(found) + 4),
               Script().move(kKeeperAt).wait(200).line("click (700,200)").wait(500).steps());
