@@ -4,8 +4,11 @@
 #include "digging/dig_loop.h"
 
 Script openBag() {
-    return Script().wait(1000).clickWait(577, 646, 1000).clickWait(767, 197, 1000).clickWait(
-        799, 196, 1000);
+    return Script()
+        .wait(1000)
+        .clickWait(577, 646, 1000)
+        .clickWait(767, 197, 1000)
+        .clickWait(799, 196, 1000);
 }
 
 Script emptyBag() {
@@ -71,3 +74,63 @@ std::size_t indexOf(const std::vector<std::string>& steps, const std::string& st
         if (steps[i] == step) return i;
     return steps.size();
 }
+
+namespace digger_world {
+namespace {
+Rect around(Point p) { return {p.x - 5, p.y - 5, p.x + 5, p.y + 5}; }
+}  // namespace
+
+Scene diggerWorld() {
+    Scene scene;
+    scene.setConfig("配置", "自动到仓库取宝图", "真");
+    MapBag bag(scene);
+    bag.add("first", kFirst, "1b6928");
+    bag.add("second", kSecond, "6f7a27");
+
+    // The 仙 map lies on the bag's second page.
+    addMapItem(scene, "vault", kVault, false);
+    scene.onClick(around({650, 470})).when(SceneCondition::var("vaultUsed", "==", 0)).show("vault");
+    scene.onClick(around({799, 196})).hide("vault");
+    scene.addText("xian", "仙", "ffffff", {866, 57}, false);
+    scene.onRightClick(itemBox(kVault))
+        .when(SceneCondition::visible("vault"))
+        .hide("vault")
+        .set("vaultUsed", 1)
+        .show("xian");
+    scene.addPicture("guard", "仙王密保.bmp", {640, 410}, 16, 16);
+    scene.addPicture("vaultEnd", "仙王宝库结束.bmp", {745, 162}, 16, 16);
+    scene.addText("tian", "天", "ffffff", {866, 57}, false);
+    scene.onClick(around({471, 414})).hide("xian").show("tian");
+
+    // The warehouse: its arrival text, its keeper and two maps on tabs 1 and 3.
+    scene.addText("arrival", "7300,3900", "ffffff", {380, 171});
+    scene.addPicture("keeper", "仓管.bmp", {700, 200}, 16, 16);
+    const std::vector<std::pair<std::string, std::pair<int, Point>>> stored = {
+        {"stored1", {340, kStored1}}, {"stored2", {410, kStored2}}};
+    for (const auto& [id, where] : stored) {
+        const auto& [tab, at] = where;
+        addMapItem(scene, id, at, false);
+        for (int x : {340, 375, 410, 445, 480}) {
+            if (x == tab)
+                scene.onClick(around({x, 420})).when(SceneCondition::var(id, "==", 0)).show(id);
+            else
+                scene.onClick(around({x, 420})).hide(id);
+        }
+        scene.onRightClick(itemBox(at)).when(SceneCondition::visible(id)).hide(id).set(id, 1);
+    }
+    // Maps taken from the warehouse show in the bag when it opens next.
+    bag.add("fromStore1", kFromStore1, "2a8096");
+    bag.add("fromStore2", kFromStore2, "e8c7bb");
+    scene.find("fromStore1")->visible = false;
+    scene.find("fromStore2")->visible = false;
+    scene.onClick(around({577, 646}))
+        .when(SceneCondition::var("stored1", "==", 1))
+        .show("fromStore1")
+        .onlyOnce();
+    scene.onClick(around({577, 646}))
+        .when(SceneCondition::var("stored2", "==", 1))
+        .show("fromStore2")
+        .onlyOnce();
+    return scene;
+}
+}  // namespace digger_world

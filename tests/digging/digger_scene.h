@@ -85,3 +85,18 @@ public:
 // when there is none.
 std::size_t indexOf(const std::vector<std::string>& steps, const std::string& step,
                     std::size_t from = 0);
+
+// A bag and a warehouse that hold every kind of map: two maps in the bag,
+// one that opens the 仙 scene on the bag's second page, and two on warehouse
+// tabs 1 and 3 that show in the bag once taken. The warehouse may be used.
+namespace digger_world {
+constexpr Point kFirst{600, 520};    // bag page 1, 1b6928: region 1
+constexpr Point kSecond{620, 520};   // bag page 1, 6f7a27: region 6
+constexpr Point kVault{640, 520};    // bag page 2, opens the 仙 scene
+constexpr Point kStored1{500, 500};  // warehouse tab 1, 2a8096 in the bag: region 3
+constexpr Point kStored2{520, 500};  // warehouse tab 3, e8c7bb in the bag: region 4
+constexpr Point kFromStore1{600, 540};
+constexpr Point kFromStore2{620, 540};
+
+Scene diggerWorld();
+}  // namespace digger_world
