@@ -4,9 +4,11 @@
 #include <string_view>
 #include <vector>
 
-// Config.ini: an INI file in the format of the Windows profile routines, GBK
-// on disk, UTF-8 in memory. Every read reads the file anew; every write
-// replaces the file atomically and changes its own item only.
+// Config.ini: an INI file in the format of the Windows profile routines, in
+// the encoding the file is saved in (GBK for a new file; UTF-8 or UTF-16 as a
+// user's editor saved it), UTF-8 in memory. Every read reads the file anew;
+// every write replaces the file atomically (in place where the directory
+// takes no new file) and changes its own items only.
 class SettingsFile {
 public:
     struct Item {

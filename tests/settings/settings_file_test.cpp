@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"comment_is_no_item", G("[a]\n  ;k=1\nk=2\n"), "a", "k", "2"},
         ReadCase{"only_a_comment", G("[a]\n;k=1\n"), "a", "k", kMissing},
         ReadCase{"semicolon_inside_value_kept", G("[a]\nk=1;2\n"), "a", "k", "1;2"},
-        ReadCase{"line_without_equals_holds_no_item", G("[a]\nk\nk=2\n"), "a", "k", "2"},
+        ReadCase{"line_without_equals_hides_later_item", G("[a]\nk\nk=2\n"), "a", "k", kMissing},
         ReadCase{"double_quotes_dropped", G("[a]\nk=\" x \"\n"), "a", "k", " x "},
         ReadCase{"single_quotes_dropped", G("[a]\nk='x'\n"), "a", "k", "x"},
         ReadCase{"unmatched_quotes_kept", G("[a]\nk=\"x'\n"), "a", "k", "\"x'"},
@@ -74,15 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"missing_section", G("[a]\nk=1\n"), "b", "k", kMissing},
         ReadCase{"missing_file", std::nullopt, "a", "k", kMissing},
         ReadCase{"empty_file", std::string(), "a", "k", kMissing},
-        ReadCase{"bom_before_first_section", "\xEF\xBB\xBF" + G("[配置]\r\n操作系统=XP\r\n"),
-                 "配置", "操作系统", "XP"},
+        ReadCase{"bom_before_first_section",
+                 "\xEF\xBB\xBF" + std::string("[配置]\r\n操作系统=XP\r\n"), "配置", "操作系统",
+                 "XP"},
         ReadCase{"gbk_names_and_value", G("[任务]\r\n运镖任务=真\r\n"), "任务", "运镖任务", "真"},
         ReadCase{"text_outside_gbk", G("[System]\r\nUrl=http://h.test/😀\r\n"), "System", "Url",
                  "http://h.test/😀"},
         // ']' (0x5D) can be the second byte of a GBK character: here 乚 is 81 5D.
         ReadCase{"bracket_byte_inside_name", G("[乚]\nk=1\n"), "乚", "k", "1"},
         ReadCase{"invalid_bytes_in_other_lines",
-                 "\xFF\xFE\x80\n" + G("[a]\n") + "x=\x81\n" + G("k=ok\n"), "a", "k", "ok"},
+                 "x\xFF\xFE\x80\n" + G("[a]\n") + "x=\x81\n" + G("k=ok\n"), "a", "k", "ok"},
         ReadCase{"invalid_bytes_in_value_replaced", G("[a]\nk=x") + "\xFF\n", "a", "k",
                  "x\xEF\xBF\xBD"},
         ReadCase{"nul_bytes", std::string("[a]\n\0\0=1\nk=v\0w\n", 15), "a", "k",
@@ -168,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a", "k", "v"}, {"b", "j", "w"}},
                   G("[a]\rx=1\rk=v\r[b]\rj=w\r")},
         WriteCase{"untouched_bytes_stay",
-                  "\xFF\xFE junk\r\n;c\n" + G("[s]\r\nk=old\r\n[u]\nz=") + "\x81\x30\n",
+                  " \xFF\xFE junk\r\n;c\n" + G("[s]\r\nk=old\r\n[u]\nz=") + "\x81\x30\n",
                   {{"s", "k", "new"}},
-                  "\xFF\xFE junk\r\n;c\n" + G("[s]\r\nk=new\r\n[u]\nz=") + "\x81\x30\n"},
+                  " \xFF\xFE junk\r\n;c\n" + G("[s]\r\nk=new\r\n[u]\nz=") + "\x81\x30\n"},
         WriteCase{"bom_kept_and_section_on_its_line_found",
                   "\xEF\xBB\xBF" + G("[a]\nk=1\n"),
                   {{"a", "k", "2"}},
@@ -273,33 +275,67 @@ TEST(SettingsFile, MissingDirectoryGivesDefaultsAndNoCrash) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("no-such-dir")));
 }
 
-// The write runs in a child process without the right to write into the
-// directory (as an unprivileged user when the tests run as root).
-TEST(SettingsFile, ReadOnlyDirectoryLeavesTheFileAsItWas) {
+// A directory that takes no new file, holding a Config.ini that its user
+// may write: the file cannot be replaced by a renamed temporary, so it is
+// rewritten in place. The write runs in a child process as an unprivileged
+// user (the tests may run as root, who may write anywhere); the child first
+// checks that it really cannot create a file there.
+TEST(SettingsFile, ReadOnlyDirectoryRewritesAWritableFileInPlace) {
+    constexpr uid_t kNobody = 65534;
     TempDir dir;
     const std::string path = dir.file("Config.ini");
-    const std::string original = G("[a]\nk=1\n");
-    putBytes(path, original);
+    putBytes(path, G("[a]\nk=1\n"));
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    }
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
 
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
+        const std::string probe = dir.file("probe");
+        if (::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600) >= 0) ::_exit(4);
         SettingsFile settings(path);
         settings.writeSetting("a", "k", "2");
-        settings.writeSetting("b", "new", "x");
-        const bool ok = settings.readSetting("a", "k", "d") == "1" &&
-                        settings.readSetting("b", "new", "d") == "d";
+        settings.writeSetting("b", "new", "真");
+        const bool ok = settings.readSetting("a", "k", "d") == "2" &&
+                        settings.readSetting("b", "new", "d") == "真";
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the child read other values; 3: could not drop root";
-    EXPECT_EQ(getBytes(path), original);
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: the change was lost; 3: could not drop root; 4: the directory took a new file";
+    EXPECT_EQ(getBytes(path), G("[a]\nk=2\n[b]\nnew=真\n"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// Neither the directory nor the file takes a write: the file stays as it was.
+TEST(SettingsFile, WriteProtectedFileInReadOnlyDirectoryStaysAsItWas) {
+    constexpr uid_t kNobody = 65534;
+    TempDir dir;
+    const std::string path = dir.file("Config.ini");
+    const std::string original = G("[a]\nk=1\n");
+    putBytes(path, original);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
+        SettingsFile settings(path);
+        settings.writeSetting("a", "k", "2");
+        ::_exit(settings.readSetting("a", "k", "d") == "1" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(getBytes(path), original);
 }
 
 TEST(SettingsFile, WriteKeepsTheFileModeAndFollowsASymbolicLink) {
@@ -351,13 +387,27 @@ TEST(SettingsFile, RandomFilesWriteTheirItemAndKeepEveryOtherItem) {
     const std::string path = dir.file("Config.ini");
     SettingsFile settings(path);
     for (int round = 0; round < 300; ++round) {
-        std::string bytes = rng() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+        // The file in one of the encodings users save: GBK (raw shapes that
+        // are no GBK text stay bytes), UTF-8 with or without its mark, UTF-16.
+        const int encoding = static_cast<int>(rng() % 5);
+        std::string text;
+        std::string bytes;
         const int lines = static_cast<int>(rng() % 8);
         for (int i = 0; i < lines; ++i) {
-            auto utf8 = gbkToUtf8(pick(shapes));
-            bytes += utf8 ? G(*utf8) : pick(shapes);
-            if (i + 1 < lines || rng() % 2) bytes += pick(ends);
+            const std::string shape = pick(shapes);
+            const auto utf8 = gbkToUtf8(shape);
+            if (utf8) text += *utf8;
+            if (encoding == 0) bytes += utf8 ? G(*utf8) : shape;
+            if (i + 1 < lines || rng() % 2) {
+                const std::string end = pick(ends);
+                text += end;
+                if (encoding == 0) bytes += end;
+            }
         }
+        if (encoding == 1) bytes = "\xEF\xBB\xBF" + text;
+        if (encoding == 2) bytes = text;
+        if (encoding == 3) bytes = kUtf16LeMark + U16LE(text);
+        if (encoding == 4) bytes = kUtf16BeMark + U16BE(text);
         putBytes(path, bytes);
 
         std::map<std::pair<std::string, std::string>, std::string> before;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iconv.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -52,3 +53,26 @@ inline std::string G(const std::string& utf8) {
     if (!bytes) throw std::runtime_error("fixture is not UTF-8");
     return *bytes;
 }
+
+// The bytes of a UTF-8 fixture text in another charset, as iconv names it
+// ("UTF-16LE", "UTF-16BE"); no byte-order mark is added.
+inline std::string inCharset(const std::string& utf8, const char* charset) {
+    iconv_t cd = ::iconv_open(charset, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no such charset");
+    std::string out(utf8.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    const size_t r = ::iconv(cd, &in, &inLeft, &dst, &dstLeft);
+    ::iconv_close(cd);
+    if (r == static_cast<size_t>(-1)) throw std::runtime_error("fixture cannot be converted");
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+inline const std::string kUtf8Mark = "\xEF\xBB\xBF";
+inline const std::string kUtf16LeMark = "\xFF\xFE";
+inline const std::string kUtf16BeMark = "\xFE\xFF";
+inline std::string U16LE(const std::string& utf8) { return inCharset(utf8, "UTF-16LE"); }
+inline std::string U16BE(const std::string& utf8) { return inCharset(utf8, "UTF-16BE"); }
