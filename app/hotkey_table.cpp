@@ -31,14 +31,19 @@ void HotkeyTable::poll() {
         }
         if (e.latched == 1) continue;
         e.latched = 1;
-        // A press with the wrong modifiers or without its second key is used up.
-        int mods = 0;
-        if (keys_.query(kVkAlt) < 0) mods |= kAlt;
-        if (keys_.query(kVkControl) < 0) mods |= kCtrl;
-        if (keys_.query(kVkShift) < 0) mods |= kShift;
-        if (keys_.query(kVkLeftWin) < 0) mods |= kWin;
-        if (mods != e.modifierMask) continue;
-        if (e.secondKey != 0 && keys_.query(e.secondKey) >= 0) continue;
+        // A press with the wrong modifiers or without its second key is used
+        // up. Both are the keys that are down now.
+        if (modifiersDown() != e.modifierMask) continue;
+        if (e.secondKey != 0 && !keys_.isDown(e.secondKey)) continue;
         spawn_([run = e.routine.run, id = e.id] { run(id); });
     }
+}
+
+int HotkeyTable::modifiersDown() {
+    int mods = 0;
+    if (keys_.isDown(kVkAlt)) mods |= kAlt;
+    if (keys_.isDown(kVkControl)) mods |= kCtrl;
+    if (keys_.isDown(kVkShift)) mods |= kShift;
+    if (keys_.isDown(kVkLeftWin)) mods |= kWin;
+    return mods;
 }

@@ -7,13 +7,17 @@
 // runs the key's routine on a thread of its own, also while another
 // application has the focus.
 
-// The asynchronous state of one key, by virtual-key code: negative while the
-// key is down, positive when it is up but was pressed since the previous query
-// of that key, 0 otherwise.
+// The keyboard as the hotkeys see it, by virtual-key code.
 class KeyState {
 public:
     virtual ~KeyState() = default;
+    // The asynchronous state of a hotkey's own key, which keeps its presses
+    // between queries: negative while the key is down, positive when it is up
+    // but was pressed since the previous query of that key, 0 otherwise.
     virtual int query(int virtualKey) = 0;
+    // Whether the key is down now. Modifiers and second keys are asked this
+    // way: what they did since some earlier moment does not matter.
+    virtual bool isDown(int virtualKey) = 0;
 };
 
 // A hotkey routine: identity (compared on registration) and what it runs,
@@ -65,6 +69,8 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
 
 private:
+    int modifiersDown();
+
     KeyState& keys_;
     std::function<void(std::function<void()>)> spawn_;
     std::vector<Entry> entries_;

@@ -46,13 +46,21 @@ X11KeyState::X11KeyState() {
     if (!display) return;
     int event = 0;
     int error = 0;
+    // The server remembers the version a client announces and delivers raw
+    // events by its rules.
     int major = 2;
-    int minor = 0;
+    int minor = 2;
     if (!XQueryExtension(display, "XInputExtension", &xiOpcode_, &event, &error) ||
         XIQueryVersion(display, &major, &minor) != Success) {
         std::fprintf(stderr, "hotkeys are off: the X server has no XInput 2\n");
         XCloseDisplay(display);
         return;
+    }
+    if (major == 2 && minor < 2) {
+        std::fprintf(stderr,
+                     "the X server offers XInput 2.%d only: hotkeys may miss the "
+                     "key releases of other programs' keyboard grabs\n",
+                     minor);
     }
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
@@ -114,4 +122,13 @@ int X11KeyState::query(int virtualKey) {
         if (answer < 0 || (answer > 0 && result == 0)) result = answer;
     }
     return result;
+}
+
+bool X11KeyState::isDown(int virtualKey) {
+    if (!display_) return false;
+    drain();
+    for (int code : keycodesOf(virtualKey)) {
+        if (keys_[code].down) return true;
+    }
+    return false;
 }

@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,12 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "app/hotkey_monitor.h"
 #include "automation/game.h"
 #include "automation/screen_plugin.h"
 #include "core/pacer.h"
 #include "core/shell.h"
 #include "core/text_codec.h"
 #include "settings/settings_file.h"
+#include "window_manager.h"
 
 namespace {
 
@@ -381,6 +385,36 @@ TEST_F(SettingsWindowTest, CtrlClickOnSecondThenFifthRowDropsItAboveTheFifth) {
                                         {"天道令任务", false},
                                         {"帮派任务", false},
                                         {"试炼之路", false}}));
+}
+
+// The same move with real X input under a window manager, then F12: the two
+// Ctrl presses of the move must not eat the emergency stop.
+TEST_F(SettingsWindowTest, CtrlClickMoveWithRealKeysLeavesTheNextF12Working) {
+    WindowManager manager("openbox");
+    ASSERT_TRUE(manager.running()) << manager.error().toStdString();
+    std::atomic<int> stops{0};
+    int identity = 0;
+    HotkeyMonitor hotkeys;
+    hotkeys.registerHotkey({&identity, [&](int) { ++stops; }}, kVkF12);
+    store("[任务]\r\n运镖任务=真\r\n");
+    open();
+    dialog_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    for (int row : {1, 4}) {
+        const QRect rect = list()->visualItemRect(list()->item(row));
+        const QPoint at =
+            list()->viewport()->mapToGlobal(QPoint(rect.right() - 10, rect.center().y()));
+        ASSERT_EQ(QProcess::execute("xdotool",
+                                    {"mousemove", QString::number(at.x()), QString::number(at.y()),
+                                     "keydown", "ctrl", "click", "1", "keyup", "ctrl"}),
+                  0);
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(rows()[3], (Row{"运镖任务", true}));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "F12"}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stops > 0; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(stops, 1);
 }
 
 TEST_F(SettingsWindowTest, CtrlClickUpwardsDropsAboveTheRowClicked) {

@@ -1,13 +1,14 @@
+#include "app/hotkey_table.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "app/hotkey_table.h"
-
 namespace {
 
-// Keys held down, and one-shot answers for the next query of a key.
+// Keys held down, and one-shot answers for the next query of a key: what a
+// key queued between queries (a press, or a release) comes first.
 class FakeKeys : public KeyState {
 public:
     std::map<int, bool> down;
@@ -22,6 +23,10 @@ public:
             return s;
         }
         return down[vk] ? -1 : 0;
+    }
+    bool isDown(int vk) override {
+        ++queries;
+        return down[vk];
     }
 };
 
@@ -86,6 +91,24 @@ TEST_F(Fixture, ModifiersMustMatchExactly) {
     keys.down['S'] = keys.down[kVkShift] = true;
     ticks(1);
     EXPECT_EQ(fired.size(), 1u);
+}
+
+// Typing an address (Shift for capitals), Ctrl taps and alt+Tab leave their
+// presses queued; the next F12 must still fire, since only the keys that are
+// down now count as modifiers.
+TEST_F(Fixture, ModifiersUsedBeforeDoNotEatTheNextPress) {
+    table.registerHotkey(routine(&stopRoutine), kVkF12, 0, 0);
+    table.registerHotkey(routine(&toggleRoutine), kVkF11, kCtrl, kVkShift);
+    for (int modifier : {kVkShift, kVkControl, kVkAlt, kVkLeftWin}) {
+        SCOPED_TRACE(modifier);
+        fired.clear();
+        keys.next[modifier] = -1;  // pressed and released again before F12
+        keys.next[kVkShift] = -1;
+        keys.next[kVkF12] = -1;
+        ticks(1);
+        EXPECT_EQ(fired, std::vector<int>{1000001});
+        ticks(1);  // F12 up again
+    }
 }
 
 TEST_F(Fixture, SecondKeyMustBeDown) {
