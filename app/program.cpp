@@ -4,9 +4,13 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <cstdlib>
 
+#include "app/browser_cookie_jar.h"
 #include "app/hotkey_monitor.h"
 #include "app/main_window.h"
 #include "app/qt_frame_source.h"
@@ -44,6 +48,8 @@ Program::Program(const AppOptions& options)
     const bool taskbarEntry = settings_.readSetting("配置", "任务栏显示图标", "假") == "真";
     window_ = std::make_unique<MainWindow>(settings_, taskbarEntry);
 
+    cookies_ =
+        std::make_unique<BrowserCookieJar>(*window_->browser()->page()->profile()->cookieStore());
     capture_ = std::make_unique<QtFrameSource>(*window_->clientArea(), *ui_);
     input_ = std::make_unique<QtInputSink>(*window_->clientArea(), *ui_);
     plugin_ = std::make_unique<EnginePlugin>(*capture_, *input_);
@@ -157,10 +163,14 @@ void Program::openUpdateNotes() {
     QProcess::startDetached("xdg-open", {QString::fromStdString(runDirectory() + "/升级日志.txt")});
 }
 
+// The browser's address as it sends it: "%20" stays "%20".
+std::string Program::browserAddress() const {
+    return window_->browser()->url().toEncoded().toStdString();
+}
+
 void Program::removeAds() {
-    const std::string url = window_->browser()->url().toString().toStdString();
     ::removeAds(
-        url,
+        browserAddress(), cookies_->cookies(),
         [this](const std::string& address) {
             window_->addressBar()->setText(QString::fromStdString(address));
             window_->navigateToAddress();
@@ -169,8 +179,7 @@ void Program::removeAds() {
 }
 
 void Program::copyPageSource() {
-    const std::string url = window_->browser()->url().toString().toStdString();
-    ::copyPageSource(url, *clipboard_,
+    ::copyPageSource(browserAddress(), cookies_->cookies(), *clipboard_,
                      [this](const std::string& text) { shell_->messageBox(text); });
 }
 

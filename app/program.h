@@ -12,6 +12,7 @@
 #include "settings/settings_file.h"
 
 class AssistantControl;
+class BrowserCookieJar;
 class HotkeyMonitor;
 class TerminationSignals;
 class MainWindow;
@@ -58,6 +59,7 @@ private:
     void startMode(AppOptions::StartMode mode);
     void openSettings();
     void openUpdateNotes();
+    std::string browserAddress() const;
     void removeAds();
     void copyPageSource();
     void saveScreenshot();
@@ -72,6 +74,7 @@ private:
     SettingsFile settings_;
     std::unique_ptr<UiDispatcher> ui_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<BrowserCookieJar> cookies_;
     std::unique_ptr<QtFrameSource> capture_;
     std::unique_ptr<QtInputSink> input_;
     std::unique_ptr<ScreenPlugin> plugin_;

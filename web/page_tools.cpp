@@ -7,6 +7,9 @@
 
 namespace {
 
+// U+FEFF, the byte-order mark, in UTF-8.
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -29,9 +32,9 @@ std::string charsetParameter(const std::string& text) {
     while (start < text.size() && (text[start] == '"' || text[start] == '\'' || text[start] == ' '))
         ++start;
     std::size_t end = start;
-    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
-                                 text[end] == '-' || text[end] == '_' || text[end] == '.' ||
-                                 text[end] == ':'))
+    while (end < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
+            text[end] == '_' || text[end] == '.' || text[end] == ':'))
         ++end;
     return text.substr(start, end - start);
 }
@@ -50,6 +53,10 @@ std::string schemeOf(const std::string& address) {
 }  // namespace
 
 std::string declaredCharset(const std::string& bytes, const std::string& contentType) {
+    // A byte-order mark decides before any label, as in browsers.
+    if (bytes.rfind(kUtf8Mark, 0) == 0) return "UTF-8";
+    if (bytes.rfind("\xFF\xFE", 0) == 0) return "UTF-16LE";
+    if (bytes.rfind("\xFE\xFF", 0) == 0) return "UTF-16BE";
     std::string charset = charsetParameter(contentType);
     if (charset.empty()) {
         // Look for <meta charset=...> or <meta http-equiv ... content="...; charset=...">
@@ -67,7 +74,10 @@ std::string declaredCharset(const std::string& bytes, const std::string& content
 }
 
 std::string decodePage(const std::string& bytes, const std::string& contentType) {
-    return toUtf8Lossy(bytes, declaredCharset(bytes, contentType));
+    std::string text = toUtf8Lossy(bytes, declaredCharset(bytes, contentType));
+    // The mark is no part of the page's text.
+    if (text.rfind(kUtf8Mark, 0) == 0) text.erase(0, kUtf8Mark.size());
+    return text;
 }
 
 std::string lastFrameAddress(const std::string& page) {

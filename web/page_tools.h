@@ -4,11 +4,13 @@
 
 // The page tools' work on a fetched page, without any UI.
 
-// The charset a page declares: the response's Content-Type first, then a
-// <meta> tag; "GBK" when neither names one.
+// The charset a page is in: its byte-order mark first (UTF-8, UTF-16), then
+// the response's Content-Type, then a <meta> tag; "GBK" when none names one.
 std::string declaredCharset(const std::string& bytes, const std::string& contentType);
 
-// The page bytes as UTF-8 text in the charset the page declares.
+// The page bytes as UTF-8 text in the charset the page is in, without a
+// byte-order mark. The GBK labels ("gb2312", "gbk", "x-gbk") decode as GBK's
+// superset, as in browsers.
 std::string decodePage(const std::string& bytes, const std::string& contentType);
 
 // The address of the last frame of the page's frameset: the characters after

@@ -1,11 +1,11 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +27,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         const char* argv[] = {"python3", RECORDING_SERVER, nullptr};
-        if (posix_spawnp(&pid_, "python3", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        if (posix_spawnp(&pid_, "python3", &actions, nullptr, const_cast<char**>(argv), environ) !=
+            0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -186,7 +187,8 @@ TEST(Fetch, NoConnectionGivesTheEmptyText) {
     socklen_t len = sizeof addr;
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     close(fd);
-    EXPECT_EQ(HttpFetcher::fetch("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/"), "");
+    EXPECT_EQ(HttpFetcher::fetch("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/"),
+              "");
     EXPECT_EQ(HttpFetcher::fetch(""), "");
     EXPECT_EQ(HttpFetcher::fetch("http://"), "");
 }
@@ -202,6 +204,137 @@ TEST(Fetch, ProxyReceivesPlainHttpRequests) {
     const auto record = echo("http://game.invalid/echo/through-proxy", options);
     ASSERT_FALSE(record.is_null());
     EXPECT_EQ(record["path"], "http://game.invalid/echo/through-proxy");
+}
+
+// The browser's cookies go with the request where the browser would send
+// them: the host (a domain cookie also to its subdomains), the path and the
+// secure flag must match. The server plays the proxy for a host of its own.
+TEST(Fetch, SendsTheBrowsersCookiesForTheAddress) {
+    FetchOptions options;
+    options.proxy = "127.0.0.1:" + std::to_string(server().port());
+    options.cookies = {
+        {"www.game.test", "/", false, 0, "session", "s3cret"},
+        {".game.test", "/echo", false, 0, "lang", "zh"},
+        {"game.test", "/", false, 0, "parent", "1"},
+        {"www.game.test", "/private", false, 0, "elsewhere", "1"},
+        {"www.game.test", "/", true, 0, "secure", "1"},
+        {".other.test", "/", false, 0, "other", "1"},
+        {"www.game.test", "/", false, 1, "expired", "1"},
+    };
+    const auto record = echo("http://www.game.test/echo/page", options);
+    ASSERT_FALSE(record.is_null());
+    int count = 0;
+    const std::string cookie = header(record, "Cookie", &count);
+    EXPECT_EQ(count, 1);
+    EXPECT_NE(cookie.find("session=s3cret"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("lang=zh"), std::string::npos) << cookie;
+    for (const char* absent : {"parent", "elsewhere", "secure", "other", "expired"})
+        EXPECT_EQ(cookie.find(absent), std::string::npos) << cookie;
+
+    // Along a redirect too, and without cookies no Cookie line at all.
+    FetchOptions redirected;
+    redirected.cookies = {{"127.0.0.1", "/", false, 0, "session", "s3cret"}};
+    EXPECT_EQ(header(echo(server().url("/redirect"), redirected), "Cookie"), "session=s3cret");
+    FetchOptions none;
+    EXPECT_EQ(header(echo(server().url("/echo"), none), "Cookie", &count), "");
+    EXPECT_EQ(count, 0);
+}
+
+// A POST that is redirected follows as a browser does: 301, 302 and 303 turn
+// into a GET without a body, 307 and 308 keep the method and the body. None
+// may wait for a body that never comes.
+TEST(Fetch, RedirectedPostFollowsAsABrowserDoes) {
+    const struct {
+        int code;
+        const char* method;
+        const char* body;
+    } cases[] = {{301, "GET", ""},
+                 {302, "GET", ""},
+                 {303, "GET", ""},
+                 {307, "post", "a=1&b=2"},
+                 {308, "post", "a=1&b=2"}};
+    for (const auto& c : cases) {
+        FetchOptions options;
+        options.method = "post";
+        options.postData = "a=1&b=2";
+        const auto record = echo(server().url("/redirect-post/" + std::to_string(c.code)), options);
+        ASSERT_FALSE(record.is_null()) << c.code;
+        EXPECT_EQ(record["path"], "/echo/after-" + std::to_string(c.code));
+        EXPECT_EQ(record["method"], c.method) << c.code;
+        EXPECT_EQ(record["body"], c.body) << c.code;
+        int lengths = 0;
+        int types = 0;
+        header(record, "Content-Length", &lengths);
+        header(record, "Content-Type", &types);
+        EXPECT_EQ(lengths, *c.body ? 1 : 0) << c.code;
+        EXPECT_EQ(types, *c.body ? 1 : 0) << c.code;
+    }
+}
+
+// The request target as the server receives it: encoded characters stay
+// encoded, a blank is sent encoded, dot segments are sent as given, and the
+// request is HTTP/1.1.
+TEST(Fetch, RequestTargetIsSentAsGiven) {
+    const struct {
+        const char* path;
+        const char* sent;
+    } cases[] = {
+        {"/echo/a%20b?q=%20&r=%2F", "/echo/a%20b?q=%20&r=%2F"},
+        {"/echo/a b?q=x y", "/echo/a%20b?q=x%20y"},
+        {"/echo/a/../b/./c", "/echo/a/../b/./c"},
+        {"/echo/%E4%B8%AD", "/echo/%E4%B8%AD"},
+    };
+    for (const auto& c : cases) {
+        FetchOptions options;
+        const auto record = echo(server().url(c.path), options);
+        ASSERT_FALSE(record.is_null()) << c.path;
+        EXPECT_EQ(record["path"], c.sent);
+        EXPECT_EQ(record["version"], "HTTP/1.1");
+    }
+}
+
+// Addresses the splitting once got wrong, as the server (playing the proxy)
+// receives them: an empty port is port 80, and a host whose name also occurs
+// in "http" has its path after the scheme.
+TEST(Fetch, AddressesSplitAfterTheScheme) {
+    const struct {
+        const char* url;
+        const char* sent;
+    } cases[] = {
+        {"http://h:/echo/x", "http://h/echo/x"},
+        {"http://h/echo/x", "http://h/echo/x"},
+        {"http://t/echo/x?y=1", "http://t/echo/x?y=1"},
+        {"http://tp:8080/echo/x", "http://tp:8080/echo/x"},
+        {"HTTP://P/echo/x", "http://p/echo/x"},
+    };
+    for (const auto& c : cases) {
+        FetchOptions options;
+        options.proxy = "127.0.0.1:" + std::to_string(server().port());
+        const auto record = echo(c.url, options);
+        ASSERT_FALSE(record.is_null()) << c.url;
+        EXPECT_EQ(record["path"], c.sent);
+    }
+}
+
+// Pages decode by their charset: the GBK labels as GBK's superset (镕 is E9 46,
+// outside GB2312; 0x80 is the euro sign), a UTF-8 page with a byte-order mark
+// and no charset as UTF-8.
+TEST(PageSource, DecodesByTheDeclaredCharsetOrTheMark) {
+    const struct {
+        const char* page;
+        const char* text;
+    } cases[] = {
+        {"gbk.html?charset=gb2312", "<html><body>镕€</body></html>"},
+        {"gbk.html?charset=GBK", "<html><body>镕€</body></html>"},
+        {"gbk.html?charset=x-gbk", "<html><body>镕€</body></html>"},
+        {"gbkmeta.html", "<html><head><meta charset=\"x-gbk\"></head><body>镕€</body></html>"},
+        {"bom.html", "<html>源文件</html>"},
+    };
+    for (const auto& c : cases) {
+        FetchOptions options;
+        const std::string bytes = HttpFetcher::fetch(server().url("/page/") + c.page, options);
+        EXPECT_EQ(decodePage(bytes, options.contentType), c.text) << c.page;
+    }
 }
 
 // The ad removal's whole path on served pages: fetch, decode, find the frame,
@@ -228,7 +361,8 @@ TEST(AdRemoval, ServedPages) {
         EXPECT_EQ(adRemovalTarget(page, options.contentType, url), c.target) << c.page;
     }
     // A fetch that fails gives no address either.
-    EXPECT_EQ(adRemovalTarget(HttpFetcher::fetch("http://127.0.0.1:1/"), "", "http://127.0.0.1:1/"), "");
+    EXPECT_EQ(adRemovalTarget(HttpFetcher::fetch("http://127.0.0.1:1/"), "", "http://127.0.0.1:1/"),
+              "");
 }
 
 }  // namespace

@@ -2,14 +2,25 @@
 """A small HTTP server for the fetcher's tests, on 127.0.0.1 only.
 
 It prints its port on the first line of stdout, answers every method (in any
-letter case) and ends by itself after a minute and a half. Paths:
-  /echo...      the request as JSON: method, path, headers (in order), body
+letter case) and ends by itself after a minute and a half, or after the
+number of seconds given as its argument. Paths:
+  /echo...      the request as JSON: method, path (the request target as
+                sent), version, headers (in order), body
+  /log          every request received so far, as a JSON list of the same
   /zero         a body with a zero byte inside
   /big          a body of 5 MiB
   /hang         accepts and never answers
   /redirect     302 to /echo/after-redirect
+  /redirect-post/CODE
+                the status CODE (301, 302, 303, 307, 308) to /echo/after-CODE
   /page/NAME    the file NAME from the pages folder beside this script,
                 with the charset given by ?charset=... in the Content-Type
+  /session/portal
+                a frameset whose last frame is /session/game, but only to a
+                request with the cookie session=s3cret; without it a page
+                whose script sets that cookie and then loads /session/pixel
+                (which shows that the browser sends it), with no frameset
+  /session/...  a small page
 """
 import json
 import os
@@ -17,9 +28,23 @@ import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.cookies import SimpleCookie
 from urllib.parse import urlsplit, parse_qs
 
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
+LOG = []
+LOG_LOCK = threading.Lock()
+
+SESSION_FRAMESET = b"""<html><frameset rows="40,*">
+<frame src="/session/advert">
+<frame src="/session/game">
+</frameset></html>"""
+SESSION_LOGIN = b"""<html><body>login
+<script>
+document.cookie = "session=s3cret; path=/";
+new Image().src = "/session/pixel";
+</script>
+</body></html>"""
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -46,15 +71,33 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
         url = urlsplit(self.path)
+        record = {
+            "method": self.command,
+            "path": self.path,
+            "version": self.request_version,
+            "headers": [[k, v] for k, v in self.headers.items()],
+            "body": body.decode("latin-1"),
+        }
+        with LOG_LOCK:
+            LOG.append(record)
         if url.path.startswith("/echo"):
-            record = {
-                "method": self.command,
-                "path": self.path,
-                "headers": [[k, v] for k, v in self.headers.items()],
-                "body": body.decode("latin-1"),
-            }
             self.send_body(json.dumps(record).encode(), "application/json",
                            extra=[("X-Test", "recorded")])
+        elif url.path == "/log":
+            with LOG_LOCK:
+                self.send_body(json.dumps(LOG).encode(), "application/json")
+        elif url.path.startswith("/redirect-post/"):
+            code = int(url.path.rsplit("/", 1)[1])
+            self.send_body(b"moved", status=code, extra=[("Location", "/echo/after-%d" % code)])
+        elif url.path == "/session/portal":
+            cookies = SimpleCookie(self.headers.get("Cookie") or "")
+            if "session" in cookies and cookies["session"].value == "s3cret":
+                self.send_body(SESSION_FRAMESET, "text/html; charset=utf-8")
+            else:
+                self.send_body(SESSION_LOGIN, "text/html; charset=utf-8")
+        elif url.path.startswith("/session/"):
+            self.send_body(b"<html><body style='background:#24352c'>game</body></html>",
+                           "text/html")
         elif url.path == "/zero":
             self.send_body(b"before\x00after")
         elif url.path == "/big":
@@ -85,7 +128,8 @@ def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     print(server.server_address[1], flush=True)
-    threading.Timer(90, server.shutdown).start()
+    lifetime = float(sys.argv[1]) if len(sys.argv) > 1 else 90
+    threading.Timer(lifetime, server.shutdown).start()
     server.serve_forever()
 
 

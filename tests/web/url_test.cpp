@@ -24,18 +24,23 @@ TEST_P(SplitUrl, GivesHostPortAndPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitUrl,
-    ::testing::Values(UrlCase{"http://game.example", false, "game.example", 80, "/"},
-                      UrlCase{"http://game.example:8080/a/b?c=1", false, "game.example", 8080,
-                              "/a/b?c=1"},
-                      UrlCase{"http://Game.EXAMPLE/Go/", false, "game.example", 80, "/Go/"},
-                      UrlCase{"HTTP://game.example/x", false, "game.example", 80, "/x"},
-                      // Without a scheme the address is host[:port][/path].
-                      UrlCase{"game.example:81/go/?server=33", false, "game.example", 81,
-                              "/go/?server=33"},
-                      UrlCase{"game.example", false, "game.example", 80, "/"},
-                      // https is a scheme too, with its own default port.
-                      UrlCase{"https://secure.example/go/", true, "secure.example", 443, "/go/"},
-                      UrlCase{"https://secure.example:8443", true, "secure.example", 8443, "/"}));
+    ::testing::Values(
+        UrlCase{"http://game.example", false, "game.example", 80, "/"},
+        UrlCase{"http://game.example:8080/a/b?c=1", false, "game.example", 8080, "/a/b?c=1"},
+        UrlCase{"http://Game.EXAMPLE/Go/", false, "game.example", 80, "/Go/"},
+        UrlCase{"HTTP://game.example/x", false, "game.example", 80, "/x"},
+        // Without a scheme the address is host[:port][/path].
+        UrlCase{"game.example:81/go/?server=33", false, "game.example", 81, "/go/?server=33"},
+        UrlCase{"game.example", false, "game.example", 80, "/"},
+        // https is a scheme too, with its own default port.
+        UrlCase{"https://secure.example/go/", true, "secure.example", 443, "/go/"},
+        UrlCase{"https://secure.example:8443", true, "secure.example", 8443, "/"},
+        // An empty port is the scheme's default.
+        UrlCase{"http://h:/x", false, "h", 80, "/x"}, UrlCase{"https://s:/", true, "s", 443, "/"},
+        // A host that also occurs in "http" or "https".
+        UrlCase{"http://h/x", false, "h", 80, "/x"}, UrlCase{"http://t", false, "t", 80, "/"},
+        UrlCase{"https://tp:81/a/b", true, "tp", 81, "/a/b"},
+        UrlCase{"http://ps/a", false, "ps", 80, "/a"}));
 
 TEST(DefaultHeaders, AreAppendedInOrderWhenAbsent) {
     std::string headers;

@@ -7,8 +7,10 @@
 #include "web/qt/clipboard.h"
 
 namespace {
-std::string fetchWithEvents(const std::string& url, std::string& contentType) {
+std::string fetchWithEvents(const std::string& url, const std::vector<BrowserCookie>& cookies,
+                            std::string& contentType) {
     FetchOptions options;
+    options.cookies = cookies;
     options.pump = [] { QCoreApplication::processEvents(); };
     std::string body = HttpFetcher::fetch(url, options);
     contentType = options.contentType;
@@ -16,11 +18,11 @@ std::string fetchWithEvents(const std::string& url, std::string& contentType) {
 }
 }  // namespace
 
-void removeAds(const std::string& currentUrl,
+void removeAds(const std::string& currentUrl, const std::vector<BrowserCookie>& cookies,
                const std::function<void(const std::string&)>& setAddressAndNavigate,
                const std::function<void(const std::string&)>& showMessage) {
     std::string contentType;
-    const std::string page = fetchWithEvents(currentUrl, contentType);
+    const std::string page = fetchWithEvents(currentUrl, cookies, contentType);
     const std::string target = adRemovalTarget(page, contentType, currentUrl);
     if (!target.empty()) {
         setAddressAndNavigate(target);
@@ -29,10 +31,11 @@ void removeAds(const std::string& currentUrl,
     }
 }
 
-void copyPageSource(const std::string& currentUrl, 剪辑板类& clipboard,
+void copyPageSource(const std::string& currentUrl, const std::vector<BrowserCookie>& cookies,
+                    剪辑板类& clipboard,
                     const std::function<void(const std::string&)>& showMessage) {
     std::string contentType;
-    const std::string page = fetchWithEvents(currentUrl, contentType);
+    const std::string page = fetchWithEvents(currentUrl, cookies, contentType);
     clipboard.setText(decodePage(page, contentType));
     showMessage("源文件复制成功,请粘帖查看!");
 }

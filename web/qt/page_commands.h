@@ -2,21 +2,27 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "web/browser_cookie.h"
 
 class 剪辑板类;
 
 // The two page tools of the main window, run on the UI thread. Both fetch the
-// page the browser shows a second time; while the fetch reads, the UI keeps
-// dispatching its events.
+// page the browser shows a second time, with the browser's cookies so that
+// the server sees the user's session; while the fetch reads, the UI keeps
+// dispatching its events. currentUrl is the browser's address in its encoded
+// form.
 
 // The button "智能去广告": finds the last frame of the page's frameset and
 // shows it alone (setAddressAndNavigate writes the address bar and
 // navigates), or shows "未发现广告或已经去除广告!".
-void removeAds(const std::string& currentUrl,
+void removeAds(const std::string& currentUrl, const std::vector<BrowserCookie>& cookies,
                const std::function<void(const std::string&)>& setAddressAndNavigate,
                const std::function<void(const std::string&)>& showMessage);
 
 // The menu item "查看源文件": puts the page's source on the clipboard and
 // shows "源文件复制成功,请粘帖查看!", whatever the outcome.
-void copyPageSource(const std::string& currentUrl, 剪辑板类& clipboard,
+void copyPageSource(const std::string& currentUrl, const std::vector<BrowserCookie>& cookies,
+                    剪辑板类& clipboard,
                     const std::function<void(const std::string&)>& showMessage);
