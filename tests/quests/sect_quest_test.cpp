@@ -122,6 +122,61 @@ TEST_P(SectForeignState, UnfinishedBelowAnotherGroupsExpanderIsNotTheSects) {
 
 INSTANTIATE_TEST_SUITE_P(Sect, SectForeignState, ::testing::Bool());
 
+// Check 5: a "可提交" with another group's expander between it and the sect
+// header belongs to that group: the sect quest has nothing to hand in, so a
+// full counter ends the routine without a visit to 荒火.
+class SectForeignSubmittable : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SectForeignSubmittable, SubmittableBelowAnotherGroupsExpanderIsNotTheSects) {
+    const bool otherGroup = GetParam();
+    Scene scene = sectScene("10/10", true);
+    addHeader(scene, "师门任务");
+    if (otherGroup) scene.addPicture("otherGroup", "任务+.bmp", {182, 262}, 12, 12);
+    Simulation sim(std::move(scene));
+    ASSERT_TRUE(runRoutine(sim, runSectQuest));
+
+    // The expander column between the header and "可提交" at (210, 288).
+    const auto expanders = sim.trace().searchesFor("任务-.bmp");
+    ASSERT_FALSE(expanders.empty());
+    EXPECT_EQ(expanders[0].area, (Rect{180, 235, 200, 288}));
+    EXPECT_EQ(countOf(sim.trace().clicks(), kHandInButton), otherGroup ? 0 : 1);
+    EXPECT_EQ(countOf(sim.trace().clicks(), kGoLink), otherGroup ? 0 : 2);
+    EXPECT_FALSE(sim.game().state.sectSubmittable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sect, SectForeignSubmittable, ::testing::Bool());
+
+// The travel to the sect quest's own "未完成": the click, the cloud, the
+// point (545, 345), the popups, and only then the status text before the
+// 30-second wait for the monster.
+TEST(SectQuest, StatusOfTheMonsterHuntComesRightBeforeItsLongWait) {
+    Scene scene = sectScene("10/10");
+    addHeader(scene, "师门任务");
+    const Point unfinished{210, 262};
+    addUnfinished(scene, unfinished);
+    scene.onClick({545, 345, 545, 345}).hide("unfinished");
+    Simulation sim(std::move(scene));
+    sim.game().state.preferSomersaultCloud = true;
+    ASSERT_TRUE(runRoutine(sim, runSectQuest));
+
+    const auto steps = sim.trace().steps();
+    const std::vector<std::string> travel{
+        "move (210,262)",
+        "click (210,262)",
+        "wait 500",
+        "findPicture (540,334)-(650,355) \"<run>/plugin/筋斗云.bmp\" 000000 sim 0.9 dir 0 -> "
+        "(-1,-1)",
+        "wait 1000",
+        "move (545,345)",
+        "click (545,345)",
+        "findPicture (0,0)-(1024,768) \"<run>/plugin/关闭.bmp\" 000000 sim 0.9 dir 1 -> (-1,-1)",
+        "status \"师门任务→寻找任务怪\"",
+        "wait 30000",
+        "status \"师门任务→执行未完成任务\""};
+    EXPECT_NE(std::search(steps.begin(), steps.end(), travel.begin(), travel.end()), steps.end())
+        << sim.trace().str();
+}
+
 // Runs sectSubmitAndAccept alone against a dialog.
 TEST(SectDialog, BothPromptsAreAnsweredInOnePassRefreshFirst) {
     Scene scene;

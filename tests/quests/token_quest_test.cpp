@@ -162,6 +162,57 @@ INSTANTIATE_TEST_SUITE_P(Token, TokenConfirm,
                                            ConfirmCase{"PassProbe", false, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The notice "您" in (451,332)-(465,346) is acknowledged at (470, 410), both
+// after a choice and after the confirm; a "您" that does not lie wholly in
+// that area is not.
+struct NoticeCase {
+    const char* name;
+    Point at;
+    bool afterChoice;  // else after the confirm
+    int acknowledgements;
+};
+
+class TokenNotice : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(TokenNotice, NoticeIsAcknowledgedWhereItShows) {
+    const NoticeCase& c = GetParam();
+    const Point kNoticeButton{470, 410};
+    Scene scene = tokenScene(4);
+    scene.addText("notice", "您", kWhite, c.at, false);
+    const Point trigger = c.afterChoice ? kFirstChoice : kConfirm;
+    scene.onClick({trigger.x, trigger.y, trigger.x, trigger.y}).show("notice").onlyOnce();
+    scene.onClick({kNoticeButton.x, kNoticeButton.y, kNoticeButton.x, kNoticeButton.y})
+        .hide("notice")
+        .show("exhausted");
+    if (!c.afterChoice) scene.find("exhausted")->visible = true;
+    Simulation sim(std::move(scene));
+    ASSERT_TRUE(runRoutine(sim, runTokenQuest));
+
+    EXPECT_EQ(countOf(sim.trace().clicks(), kNoticeButton), c.acknowledgements);
+    const auto probes = textSearches(sim.trace(), "您");
+    ASSERT_FALSE(probes.empty());
+    for (const auto& probe : probes) {
+        EXPECT_EQ(probe.area, (Rect{451, 332, 465, 346}));
+        EXPECT_EQ(probe.color, "ffffff-000000");
+        EXPECT_EQ(probe.similarity, 1.0);
+    }
+    if (c.acknowledgements > 0) {
+        const auto steps = sim.trace().steps();
+        const std::vector<std::string> acknowledge{
+            "findText (451,332)-(465,346) \"您\" ffffff-000000 sim 1.0 -> (452,333)",
+            "move (470,410)", "click (470,410)", "wait 500"};
+        EXPECT_NE(std::search(steps.begin(), steps.end(), acknowledge.begin(), acknowledge.end()),
+                  steps.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Token, TokenNotice,
+                         ::testing::Values(NoticeCase{"AfterAChoice", {452, 333}, true, 1},
+                                           NoticeCase{"AfterTheConfirm", {452, 333}, false, 1},
+                                           NoticeCase{
+                                               "ReachingOutOfTheProbeArea", {455, 336}, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TokenQuest, TravelRepeatsUntilTheQuestWindowOpens) {
     Scene scene = tokenScene(4);
     scene.rules.erase(scene.rules.begin());  // the first go link does not open it

@@ -170,7 +170,36 @@ TEST(TrialRoad, TrialsRepeatUntilTheDialogShowsTheyAreDone) {
     EXPECT_EQ(sim.scene().variable("trials"), 3);
     EXPECT_EQ(countOf(sim.trace().clicks(), kOpenTrial), 4);
     EXPECT_EQ(countOf(sim.trace().clicks(), {390, 545}), 3);
-    // The setting is read once for the whole run.
+}
+
+// The stage is read once per run: a change during the run takes effect the
+// next time the routine runs.
+TEST(TrialRoad, StageSettingChangedDuringARunCountsFromTheNextRun) {
+    Scene scene = trialScene();
+    scene.rules.pop_back();
+    const Rect reward{469, 524, 480, 535};
+    // The first trial's reward comes with a new stage setting; the third
+    // shows that the day's trials are done.
+    scene.onClick(reward)
+        .when(SceneCondition::var("trials", "==", 0))
+        .setConfig("配置", "试炼之路关数", "11");
+    scene.onClick(reward).when(SceneCondition::var("trials", ">=", 2)).show("finished");
+    scene.onClick(reward).hide("reward").hide("inside").add("trials", 1);
+    scene.setConfig("配置", "试炼之路关数", "2");
+    Simulation sim(std::move(scene));
+    ASSERT_TRUE(runRoutine(sim, runTrialRoad));
+    const auto firstRun = sim.trace().clicks();
+    EXPECT_EQ(countOf(firstRun, {390, 545}), 3);
+    EXPECT_EQ(countOf(firstRun, kNextPage), 0);
+
+    // The next day: the routine runs again with the setting it finds now.
+    sim.scene().find("finished")->visible = false;
+    sim.trace().clear();
+    ASSERT_TRUE(runRoutine(sim, runTrialRoad));
+    const auto secondRun = sim.trace().clicks();
+    EXPECT_EQ(countOf(secondRun, kNextPage), 2);
+    EXPECT_EQ(countOf(secondRun, {280, 545}), 1);
+    EXPECT_EQ(countOf(secondRun, {390, 545}), 0);
 }
 
 }  // namespace
