@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct GoldenCase {
     std::function<void(Simulation&)> start;  // starts the routine's threads
     std::int64_t limitMs;                    // virtual time; threads still running are stopped
 };
+
+// A failing case is named by its trace, not by its bytes.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 Scene sceneFile(const char* name) {
     return Scene::fromFile(std::string(GOLDEN_DIR "/scenes/") + name);
