@@ -31,7 +31,9 @@ BrowserCookieJar::BrowserCookieJar(QWebEngineCookieStore& store, QObject* parent
     : QObject(parent) {
     connect(&store, &QWebEngineCookieStore::cookieAdded, this, &BrowserCookieJar::add);
     connect(&store, &QWebEngineCookieStore::cookieRemoved, this, &BrowserCookieJar::remove);
-    // Cookies stored before this jar existed arrive as additions too.
+    // Made before the first page loads: from then on the store reports every
+    // cookie it loads or takes as an addition; a persistent profile's stored
+    // cookies are asked for at once.
     store.loadAllCookies();
 }
 

@@ -15,6 +15,7 @@ class QWebEngineCookieStore;
 class BrowserCookieJar : public QObject {
     Q_OBJECT
 public:
+    // Made before the browser loads its first page, so that no cookie is missed.
     explicit BrowserCookieJar(QWebEngineCookieStore& store, QObject* parent = nullptr);
 
     // The cookies the browser holds now.
