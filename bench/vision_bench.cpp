@@ -1,14 +1,30 @@
-// Speed of the recognition engine on a 1015 x 714 frame, the size of the
-// main window's client area: picture search on a textured game-like frame
-// and on a flat one, text search and reading, a plain pass over the pixels
-// as the floor and, when built with OpenCV, its template matching on one
-// thread for the same searches.
-#include <benchmark/benchmark.h>
+// Speed of the recognition engine on 1015 x 714 frames, the size of the main
+// window's client area, printed as one table:
+//
+//     vision_bench [filter]
+//
+// Per case: our search, OpenCV's template matching of the same picture over
+// the same area (one thread, TM_SQDIFF, then the best location), their ratio,
+// and our time over the floor, a single pass over the same pixels comparing
+// each with one colour. Times are the median per call of several batches,
+// in CPU time of the calling thread, so other load on the machine inflates
+// them little.
+//
+// OpenCV is timed with its allocator warm: the result matrix is reused across
+// calls, two calls warm up before timing, and glibc is told at start to keep
+// freed memory (no trimming, no mmap for large blocks), so OpenCV's temporary
+// buffers do not page-fault on every call.
+#include <malloc.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_frames.h"
 #include "vision/dictionary.h"
 #include "vision/picture_matcher.h"
 #include "vision/text_finder.h"
@@ -21,118 +37,43 @@
 
 namespace {
 
-constexpr int kWidth = 1015, kHeight = 714;
+double cpuMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
 
-// A game-like page: shaded panels with borders, noisy textures, flat
-// buttons, icons and lines of one-colour text.
-Image texturedFrame(unsigned seed) {
-    std::mt19937 rng(seed);
-    Image img(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            img.at(x, y) = rgb(40 + (x * 60) / kWidth + static_cast<int>(rng() % 24), 50 + (y * 50) / kHeight + static_cast<int>(rng() % 24),
-                               70 + static_cast<int>(rng() % 30));
-    for (int panel = 0; panel < 25; ++panel) {
-        const int w = 60 + static_cast<int>(rng() % 260), h = 30 + static_cast<int>(rng() % 180);
-        const int x0 = static_cast<int>(rng() % static_cast<unsigned>(kWidth - w)), y0 = static_cast<int>(rng() % static_cast<unsigned>(kHeight - h));
-        const int base = static_cast<int>(rng() % 120);
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) {
-                const bool border = x == x0 || y == y0 || x == x0 + w - 1 || y == y0 + h - 1;
-                img.at(x, y) = border ? rgb(200, 170, 90) : rgb(base + (y - y0) / 4, base / 2 + static_cast<int>(rng() % 6), 60 + (x - x0) / 8);
-            }
+// Median microseconds per call over batches of at least 0.3 ms.
+double timeCall(const std::function<void()>& call) {
+    call();
+    const double start = cpuMicros();
+    call();
+    const double once = std::max(cpuMicros() - start, 0.01);
+    const int reps = std::max(1, static_cast<int>(300.0 / once));
+    const int batches = once > 20'000 ? 3 : 7;
+    std::vector<double> perCall;
+    for (int b = 0; b < batches; ++b) {
+        const double t0 = cpuMicros();
+        for (int i = 0; i < reps; ++i) call();
+        perCall.push_back((cpuMicros() - t0) / reps);
     }
-    for (int button = 0; button < 40; ++button) {
-        const int x0 = static_cast<int>(rng() % (kWidth - 70)), y0 = static_cast<int>(rng() % (kHeight - 24));
-        const std::uint32_t c = rgb(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), static_cast<int>(rng() % 256));
-        for (int y = y0; y < y0 + 22; ++y)
-            for (int x = x0; x < x0 + 68; ++x) img.at(x, y) = c;
-    }
-    for (int dot = 0; dot < 30000; ++dot)  // text-like specks in a few exact colours
-        img.at(static_cast<int>(rng() % kWidth), static_cast<int>(rng() % kHeight)) =
-            std::array{rgb(255, 255, 255), rgb(0, 255, 0), rgb(0xff, 0xf7, 0x99)}[rng() % 3];
-    return img;
+    std::sort(perCall.begin(), perCall.end());
+    return perCall[perCall.size() / 2];
 }
 
-struct PictureSize {
-    int w, h;
-};
-constexpr PictureSize kSizes[] = {{8, 8}, {16, 16}, {30, 30}, {60, 40}};
-
-// Where the present pictures sit: late in the top-down scan, and inside the
-// 110 x 21 region for the small ones.
-constexpr int kPlaceX = 930, kPlaceY = 640;
-const Rect kRegion{900, 635, 1009, 655};
-const Rect kWhole{0, 0, kWidth - 1, kHeight - 1};
-
-struct Scene {
-    Image textured = texturedFrame(1);
-    Image flat = Image(kWidth, kHeight, rgb(30, 40, 50));
-    Image flatWith;                     // the flat frame with the pictures pasted
-    std::vector<Image> present, absent;  // per size
-
-    Scene() {
-        const Image other = texturedFrame(2);
-        flatWith = flat;
-        for (const auto& s : kSizes) {
-            present.push_back(crop(textured, kPlaceX, kPlaceY, s.w, s.h));
-            absent.push_back(crop(other, kPlaceX, kPlaceY, s.w, s.h));
-        }
-        paste(flatWith, present[0], kPlaceX, kPlaceY);
-    }
-};
-
-const Scene& scene() {
-    static const Scene s;
-    return s;
-}
-
-// Arguments: size index, present (1) or absent (0), whole frame (0) or region (1).
-const Image& frameFor(bool flat, bool present) {
-    if (!flat) return scene().textured;
-    return present ? scene().flatWith : scene().flat;
-}
-
-void pictureArgs(benchmark::internal::Benchmark* b) {
-    for (int size = 0; size < 4; ++size)
-        for (int present : {1, 0})
-            for (int region : {0, 1})
-                if (!region || kSizes[size].h <= kRegion.height()) b->Args({size, present, region});
-}
-
-template <bool Flat>
-void BM_FindPicture(benchmark::State& state) {
-    const int size = static_cast<int>(state.range(0));
-    const bool present = state.range(1) != 0;
-    // On the flat frame only the 8 x 8 picture is pasted.
-    const Image& pic = present ? scene().present[static_cast<std::size_t>(size)] : scene().absent[static_cast<std::size_t>(size)];
-    const Image& frame = frameFor(Flat, present && (!Flat || size == 0));
-    const Rect area = state.range(2) ? kRegion : kWhole;
-    const Image* pics[] = {&pic};
-    bool found = false;
-    for (auto _ : state) {
-        auto m = findPictureIn(frame, area, pics, 0, 0.9, 0);
-        found = m.has_value();
-        benchmark::DoNotOptimize(m);
-    }
-    state.counters["found"] = found;
-    state.SetLabel(std::to_string(kSizes[size].w) + "x" + std::to_string(kSizes[size].h) +
-                   (present && (!Flat || size == 0) ? " present" : " absent") + (state.range(2) ? " region" : " frame"));
-}
-BENCHMARK(BM_FindPicture<false>)->Name("FindPicture/textured")->Apply(pictureArgs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindPicture<true>)->Name("FindPicture/flat")->Apply(pictureArgs)->Unit(benchmark::kMicrosecond);
-
-// The floor: one pass comparing every pixel of the frame with one colour.
-void BM_PixelPass(benchmark::State& state) {
-    const Image& frame = scene().textured;
-    const std::uint32_t wanted = frame.at(kPlaceX, kPlaceY);
-    for (auto _ : state) {
+// The floor: one pass over the area comparing every pixel with one colour.
+double floorMicros(const Image& frame, const Rect& area) {
+    const std::uint32_t wanted = frame.at(area.x1, area.y1) ^ 1u;
+    return timeCall([&] {
         int same = 0;
-        for (std::uint32_t p : frame.pixels) same += ((p ^ wanted) & 0xffffffu) == 0;
-        benchmark::DoNotOptimize(same);
-    }
+        for (int y = area.y1; y <= area.y2; ++y) {
+            const std::uint32_t* row = &frame.pixels[static_cast<std::size_t>(y) * frame.width];
+            for (int x = area.x1; x <= area.x2; ++x) same += ((row[x] ^ wanted) & 0xffffffu) == 0;
+        }
+        volatile int sink = same;
+        (void)sink;
+    });
 }
-BENCHMARK(BM_PixelPass)->Unit(benchmark::kMicrosecond);
 
 #ifdef VISION_BENCH_OPENCV
 cv::Mat toMat(const Image& img) {
@@ -140,36 +81,139 @@ cv::Mat toMat(const Image& img) {
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
             const std::uint32_t p = img.at(x, y);
-            m.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<unsigned char>(p), static_cast<unsigned char>(p >> 8),
-                                              static_cast<unsigned char>(p >> 16));
+            m.at<cv::Vec3b>(y, x) =
+                cv::Vec3b(static_cast<unsigned char>(p), static_cast<unsigned char>(p >> 8),
+                          static_cast<unsigned char>(p >> 16));
         }
     return m;
 }
 
-template <bool Flat>
-void BM_MatchTemplate(benchmark::State& state) {
-    cv::setNumThreads(1);
-    const int size = static_cast<int>(state.range(0));
-    const bool present = state.range(1) != 0;
-    const cv::Mat pic = toMat(present ? scene().present[static_cast<std::size_t>(size)] : scene().absent[static_cast<std::size_t>(size)]);
-    const cv::Mat whole = toMat(frameFor(Flat, present && (!Flat || size == 0)));
-    const Rect r = state.range(2) ? kRegion : kWhole;
+double openCvMicros(const Image& frame, const Rect& r, const Image& picture) {
+    const cv::Mat whole = toMat(frame), pic = toMat(picture);
     const cv::Mat area = whole(cv::Rect(r.x1, r.y1, r.width(), r.height()));
     cv::Mat result;
-    for (auto _ : state) {
+    return timeCall([&] {
         cv::matchTemplate(area, pic, result, cv::TM_SQDIFF);
         double minVal = 0;
         cv::Point minLoc;
         cv::minMaxLoc(result, &minVal, nullptr, &minLoc, nullptr);
-        benchmark::DoNotOptimize(minLoc);
-    }
+        volatile int sink = minLoc.x;
+        (void)sink;
+    });
 }
-BENCHMARK(BM_MatchTemplate<false>)->Name("MatchTemplate/textured")->Apply(pictureArgs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MatchTemplate<true>)->Name("MatchTemplate/flat")->Apply(pictureArgs)->Unit(benchmark::kMicrosecond);
 #endif
 
+struct PictureCase {
+    std::string name;
+    const Image* frame;
+    Rect area;
+    Image picture;
+};
+
+const Rect kWhole{0, 0, kFrameWidth - 1, kFrameHeight - 1};
+const Rect kRegion{900, 635, 1009, 655};  // 110 x 21, like a button's area
+constexpr int kPlaceX = 930, kPlaceY = 640;
+
+struct Frames {
+    Image textured = texturedFrame(1), other = texturedFrame(2), flat = flatFrame();
+    Image flatWith = flat;
+    Image button = buttonPicture(68, 22), icon = iconPicture(16, 5);
+    // Damage 1 over and 1 under the 10 % limit of 0.9: 1496 pixels allow
+    // 149 to differ, 256 allow 25.
+    Image buttonsOver = tiledFrame(button, 2, 150, -1, 0, 11);
+    Image buttonsFirst = tiledFrame(button, 2, 150, 0, 149, 12);
+    Image buttonsLast = tiledFrame(button, 2, 150, tileCount(button, 2) - 1, 149, 13);
+    Image iconsOver = tiledFrame(icon, 4, 26, -1, 0, 14);
+    Image iconsFirst = tiledFrame(icon, 4, 26, 0, 25, 15);
+    Image iconsLast = tiledFrame(icon, 4, 26, tileCount(icon, 4) - 1, 25, 16);
+    Image text = textPanelFrame(21), otherText = textPanelFrame(22);
+    Image gradient = gradientFrame(128), otherGradient = gradientFrame(129);
+};
+
+std::vector<PictureCase> pictureCases(Frames& f) {
+    std::vector<PictureCase> cases;
+    const int sizes[][2] = {{8, 8}, {16, 16}, {30, 30}, {60, 40}};
+    paste(f.flatWith, crop(f.textured, kPlaceX, kPlaceY, 8, 8), kPlaceX, kPlaceY);
+    for (const auto& s : sizes) {
+        const std::string size = std::to_string(s[0]) + "x" + std::to_string(s[1]);
+        const Image present = crop(f.textured, kPlaceX, kPlaceY, s[0], s[1]);
+        const Image absent = crop(f.other, kPlaceX, kPlaceY, s[0], s[1]);
+        for (const bool region : {false, true}) {
+            if (region && s[1] > kRegion.height()) continue;
+            const Rect area = region ? kRegion : kWhole;
+            const std::string where = region ? " region" : " frame";
+            cases.push_back({"textured " + size + " present" + where, &f.textured, area, present});
+            cases.push_back({"textured " + size + " absent" + where, &f.textured, area, absent});
+            if (s[0] == 8)
+                cases.push_back({"flat 8x8 present" + where, &f.flatWith, area, present});
+            cases.push_back({"flat " + size + " absent" + where, &f.flat, area, absent});
+        }
+    }
+    cases.push_back({"panel 60x40 panel-coloured, 241 off", &f.flat, kWhole,
+                     panelColouredPicture(60, 40, 241, 31)});
+    cases.push_back({"panel 60x40 panel-coloured, 240 off", &f.flat, kWhole,
+                     panelColouredPicture(60, 40, 240, 31)});
+    cases.push_back({"panel 16x16 panel-coloured, 26 off", &f.flat, kWhole,
+                     panelColouredPicture(16, 16, 26, 32)});
+    cases.push_back({"buttons 68x22 all 1 over", &f.buttonsOver, kWhole, f.button});
+    cases.push_back({"buttons 68x22 first 1 under", &f.buttonsFirst, kWhole, f.button});
+    cases.push_back({"buttons 68x22 last 1 under", &f.buttonsLast, kWhole, f.button});
+    cases.push_back({"icons 16x16 all 1 over", &f.iconsOver, kWhole, f.icon});
+    cases.push_back({"icons 16x16 first 1 under", &f.iconsFirst, kWhole, f.icon});
+    cases.push_back({"icons 16x16 last 1 under", &f.iconsLast, kWhole, f.icon});
+    cases.push_back({"icons 16x16 absent from flat", &f.flat, kWhole, f.icon});
+    cases.push_back(
+        {"text panel 40x14 present late", &f.text, kWhole, crop(f.text, 850, 676, 40, 14)});
+    cases.push_back(
+        {"text panel 40x14 absent", &f.text, kWhole, crop(f.otherText, 850, 676, 40, 14)});
+    cases.push_back(
+        {"text panel 12x12 glyph absent", &f.text, kWhole, crop(f.otherText, 420, 676, 12, 12)});
+    cases.push_back(
+        {"gradient 30x30 present late", &f.gradient, kWhole, crop(f.gradient, 950, 660, 30, 30)});
+    cases.push_back(
+        {"gradient 30x30 absent", &f.gradient, kWhole, crop(f.otherGradient, 950, 660, 30, 30)});
+    cases.push_back(
+        {"gradient 8x8 absent", &f.gradient, kWhole, crop(f.otherGradient, 500, 300, 8, 8)});
+    return cases;
+}
+
+struct Worst {
+    double vsOpenCv = 1e30, vsFloor = 0;
+};
+
+void printRow(const std::string& name, const char* found, double ours, double cv, double floor,
+              Worst& worst) {
+    char cvText[32] = "-", ratio[32] = "-";
+    if (cv > 0) {
+        std::snprintf(cvText, sizeof cvText, "%.1f", cv);
+        std::snprintf(ratio, sizeof ratio, "%.1f", cv / ours);
+        worst.vsOpenCv = std::min(worst.vsOpenCv, cv / ours);
+    }
+    worst.vsFloor = std::max(worst.vsFloor, ours / floor);
+    std::printf("%-44s %-5s %10.2f %10s %10s %9.2f\n", name.c_str(), found, ours, cvText, ratio,
+                ours / floor);
+}
+
+void runPictureCases(const std::string& filter, Worst& worst) {
+    Frames frames;
+    for (const PictureCase& c : pictureCases(frames)) {
+        if (c.name.find(filter) == std::string::npos) continue;
+        const Image* pics[] = {&c.picture};
+        std::optional<PictureMatch> match;
+        const double ours =
+            timeCall([&] { match = findPictureIn(*c.frame, c.area, pics, 0, 0.9, 0); });
+        double cv = 0;
+#ifdef VISION_BENCH_OPENCV
+        cv = openCvMicros(*c.frame, c.area, c.picture);
+#endif
+        const std::string found =
+            match ? std::to_string(match->at.x) + "," + std::to_string(match->at.y) : "no";
+        printRow(c.name, found.c_str(), ours, cv, floorMicros(*c.frame, c.area), worst);
+    }
+}
+
 // Text: 12 x 12 glyphs of a made-up font, a line of them across the frame
-// and the searched three-character word in the region.
+// and the searched three-character word in a 110 x 21 region.
 struct TextScene {
     Dictionary dict;
     Image frame = texturedFrame(3);
@@ -177,8 +221,9 @@ struct TextScene {
 
     TextScene() {
         std::mt19937 rng(9);
-        const char* names[] = {"可", "提", "交", "未", "完", "成", "任", "务", "师", "门", "摇", "请",
-                               "是", "我", "天", "日", "帮", "宠", "道", "具", "0", "1", "3", "/"};
+        const char* names[] = {"可", "提", "交", "未", "完", "成", "任", "务",
+                               "师", "门", "摇", "请", "是", "我", "天", "日",
+                               "帮", "宠", "道", "具", "0",  "1",  "3",  "/"};
         for (const char* n : names) {
             Glyph g;
             g.text = n;
@@ -187,15 +232,15 @@ struct TextScene {
             for (int y = 0; y < 12; ++y) {
                 std::uint64_t row = 0;
                 for (int x = 0; x < g.width; ++x)
-                    if (rng() % 3 == 0 || x == 0 || y == 0 || x == g.width - 1 || y == 11) row |= 1ull << (63 - x);
+                    if (rng() % 3 == 0 || x == 0 || y == 0 || x == g.width - 1 || y == 11)
+                        row |= 1ull << (63 - x);
                 g.rows.push_back(row);
             }
             dict.glyphs.push_back(g);
         }
         dict.maxGap = 2;
-        // Clear the text area of specks, then write.
         for (int y = 296; y < 326; ++y)
-            for (int x = 0; x < kWidth; ++x) frame.at(x, y) = rgb(20, 30, 40);
+            for (int x = 0; x < kFrameWidth; ++x) frame.at(x, y) = rgb(20, 30, 40);
         auto draw = [&](const Glyph& g, int x, int y) {
             for (int j = 0; j < g.height; ++j)
                 for (int i = 0; i < g.width; ++i)
@@ -203,48 +248,56 @@ struct TextScene {
             return x + g.width + 1;
         };
         int x = 5;
-        for (int k = 0; x < 380; ++k) x = draw(dict.glyphs[static_cast<std::size_t>(3 + k % 17)], x, 304);
+        for (int k = 0; x < 380; ++k)
+            x = draw(dict.glyphs[static_cast<std::size_t>(3 + k % 17)], x, 304);
         x = 440;
         for (int k = 0; k < 3; ++k) x = draw(dict.glyphs[static_cast<std::size_t>(k)], x, 304);
         x = 520;
-        for (int k = 0; x < 1000; ++k) x = draw(dict.glyphs[static_cast<std::size_t>(3 + k % 17)], x, 304);
+        for (int k = 0; x < 1000; ++k)
+            x = draw(dict.glyphs[static_cast<std::size_t>(3 + k % 17)], x, 304);
     }
 };
 
-const TextScene& textScene() {
-    static const TextScene t;
-    return t;
-}
-
-void BM_FindText(benchmark::State& state) {
-    const TextScene& t = textScene();
-    const Rect area = state.range(0) ? kWhole : t.region;
+void runTextCases(const std::string& filter, Worst& worst) {
+    const TextScene t;
     const ColorFormat white = *ColorFormat::parse("ffffff-000000");
-    bool found = false;
-    for (auto _ : state) {
-        const TextMask mask(t.frame, area, white);
-        auto at = findTextIn(mask, t.dict, "可提交", 1.0);
-        found = at.has_value();
-        benchmark::DoNotOptimize(at);
+    for (const bool whole : {false, true}) {
+        const std::string name =
+            std::string("findText 可提交 ") + (whole ? "whole frame" : "110x21");
+        if (name.find(filter) == std::string::npos) continue;
+        const Rect area = whole ? kWhole : t.region;
+        std::optional<Point> at;
+        const double ours = timeCall([&] {
+            const TextMask mask(t.frame, area, white);
+            at = findTextIn(mask, t.dict, "可提交", 1.0);
+        });
+        printRow(name, at ? "yes" : "no", ours, 0, floorMicros(t.frame, area), worst);
     }
-    state.counters["found"] = found;
-    state.SetLabel(state.range(0) ? "whole frame" : "110x21");
-}
-BENCHMARK(BM_FindText)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-void BM_ReadText(benchmark::State& state) {
-    const TextScene& t = textScene();
-    const ColorFormat white = *ColorFormat::parse("ffffff-000000");
+    const std::string name = "readText 60x15";
+    if (name.find(filter) == std::string::npos) return;
+    const Rect area{436, 302, 495, 316};
     std::string text;
-    for (auto _ : state) {
-        const TextMask mask(t.frame, Rect{436, 302, 495, 316}, white);
+    const double ours = timeCall([&] {
+        const TextMask mask(t.frame, area, white);
         text = readTextIn(mask, t.dict, 1.0);
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetLabel("60x15 -> " + text);
+    });
+    printRow(name, text.empty() ? "no" : "yes", ours, 0, floorMicros(t.frame, area), worst);
 }
-BENCHMARK(BM_ReadText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#ifdef VISION_BENCH_OPENCV
+    cv::setNumThreads(1);
+#endif
+    const std::string filter = argc > 1 ? argv[1] : "";
+    std::printf("%-44s %-5s %10s %10s %10s %9s\n", "case (similarity 0.9, delta 0)", "found",
+                "ours us", "OpenCV us", "CV/ours", "ours/floor");
+    Worst worst;
+    runPictureCases(filter, worst);
+    runTextCases(filter, worst);
+    std::printf("least OpenCV/ours %.1f, most ours/floor %.2f\n", worst.vsOpenCv, worst.vsFloor);
+    return 0;
+}
