@@ -1,232 +1,354 @@
 #include "vision/picture_matcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <vector>
 
-// Exact searches (delta 0) use a filter that visits each frame pixel about
-// once instead of comparing the picture at every position.
-//
-// The picture is cut into K + 1 disjoint horizontal runs ("blocks") of L
-// pixels, K being the number of pixels allowed to differ. Wherever the
-// picture matches, at most K pixels differ, so at least one block is found
-// unchanged in the frame. A run of L pixels always contains one of every
-// s = L - 1 consecutive frame positions, so looking at the pixel pair
-// starting at every s-th column of each frame row, and looking that pair up
-// among the pairs of the blocks, yields every position where the picture can
-// match. Only those candidates are compared in full. When the frame repeats
-// the picture's pairs so often that the candidates flood in (large areas of
-// one colour that the picture's blocks also hold), the search falls back to
-// comparing at every position.
+#include "vision/picture_plan.h"
+
+// Exact searches (delta 0) look up the keys of a PicturePlan along the frame
+// rows and compare the picture only where a whole block of it was found.
+// Candidates are settled row by row in scan order as soon as the frame rows
+// they cover have been seen, so a picture found early costs little. Searches
+// with a delta compare at every position. Either way a candidate is compared
+// rarest colours first and given up once more pixels differ than allowed.
 
 namespace {
 
 constexpr std::uint32_t kRgbMask = 0x00ffffffu;
+// Frame rows between two looks at the stop token.
+constexpr int kRowsPerStopCheck = 4;
+// Plans of pictures up to this many pixels are kept per thread for the next
+// search of the same picture.
+constexpr std::size_t kCachedPlanPixels = 1 << 16;
+constexpr std::size_t kCachedPlans = 16;
 
 struct Search {
     const Image& frame;
     const Rect& area;
     int direction;
+    const std::stop_token& stop;
+    std::uint64_t bound;     // only matches earlier in scan order than this count
+    bool cancelled = false;  // the stop token ended the search
 
+    bool bottomUp() const { return direction & 1; }
+    bool rightToLeft() const { return direction & 2; }
     // Scan-order rank of a top-left position; smaller comes first.
     std::uint64_t key(int x, int y) const {
-        const int row = (direction & 1) ? area.y2 - y : y - area.y1;
-        const int col = (direction & 2) ? area.x2 - x : x - area.x1;
+        const int row = bottomUp() ? area.y2 - y : y - area.y1;
+        const int col = rightToLeft() ? area.x2 - x : x - area.x1;
         return static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(area.width()) +
                static_cast<std::uint64_t>(col);
+    }
+    bool stopNow(int& rows) {
+        if (++rows < kRowsPerStopCheck) return false;
+        rows = 0;
+        cancelled = stop.stop_requested();
+        return cancelled;
     }
 };
 
 struct Placement {
-    const Image& picture;
     int xMin, xMax, yMin, yMax;  // valid top-left positions, inclusive
-    int allowed;                 // pixels that may differ
 };
 
-// Pixels of the picture at (x, y) outside the delta, stopping once more than
-// `allowed` are counted.
-int countMismatches(const Image& frame, const Image& picture, int x, int y, int allowed,
-                    std::uint32_t delta) {
-    int mismatches = 0;
-    const int dr = static_cast<int>((delta >> 16) & 0xff);
-    const int dg = static_cast<int>((delta >> 8) & 0xff);
-    const int db = static_cast<int>(delta & 0xff);
-    for (int py = 0; py < picture.height; ++py) {
-        const std::uint32_t* f = &frame.pixels[static_cast<std::size_t>(y + py) * static_cast<std::size_t>(frame.width) +
-                                               static_cast<std::size_t>(x)];
-        const std::uint32_t* p = &picture.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(picture.width)];
-        if (delta == 0) {
-            for (int px = 0; px < picture.width; ++px)
-                mismatches += ((f[px] ^ p[px]) & kRgbMask) != 0;
-        } else {
-            for (int px = 0; px < picture.width; ++px) {
-                const std::uint32_t a = f[px], b = p[px];
-                const bool off = std::abs(static_cast<int>((a >> 16) & 0xff) - static_cast<int>((b >> 16) & 0xff)) > dr ||
-                                 std::abs(static_cast<int>((a >> 8) & 0xff) - static_cast<int>((b >> 8) & 0xff)) > dg ||
-                                 std::abs(static_cast<int>(a & 0xff) - static_cast<int>(b & 0xff)) > db;
-                mismatches += off;
-            }
+// Picture pixels as offsets into the frame's pixel array.
+struct FramePixels {
+    std::vector<std::ptrdiff_t> offset;
+    std::vector<std::uint32_t> colour;
+
+    void assign(std::span<const PicturePlan::Pixel> pixels, int frameWidth) {
+        offset.clear();
+        colour.clear();
+        for (const auto& p : pixels) {
+            offset.push_back(static_cast<std::ptrdiff_t>(p.dy) * frameWidth + p.dx);
+            colour.push_back(p.colour);
         }
-        if (mismatches > allowed) return mismatches;
     }
-    return mismatches;
+};
+
+bool matchesExactly(const std::uint32_t* at, const FramePixels& pixels, int allowed) {
+    int mismatches = 0;
+    const std::size_t n = pixels.offset.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (((at[pixels.offset[i]] ^ pixels.colour[i]) & kRgbMask) && ++mismatches > allowed)
+            return false;
+    return true;
 }
 
-// The first match in scan order whose key is below `bound`, comparing at
-// every position.
-std::optional<std::uint64_t> scanAll(const Search& s, const Placement& pl, std::uint32_t delta,
-                                     std::uint64_t bound) {
-    const bool bottomUp = s.direction & 1;
-    const bool rightToLeft = s.direction & 2;
+bool withinDelta(std::uint32_t a, std::uint32_t b, std::uint32_t delta) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d =
+            std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
+        if (d > static_cast<int>((delta >> shift) & 0xff)) return false;
+    }
+    return true;
+}
+
+bool matchesWithin(const std::uint32_t* at, const FramePixels& pixels, int allowed,
+                   std::uint32_t delta) {
+    int mismatches = 0;
+    const std::size_t n = pixels.offset.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (!withinDelta(at[pixels.offset[i]], pixels.colour[i], delta) && ++mismatches > allowed)
+            return false;
+    return true;
+}
+
+std::shared_ptr<const PicturePlan> planFor(const Image& picture, int allowed) {
+    if (picture.pixels.size() > kCachedPlanPixels)
+        return std::make_shared<const PicturePlan>(picture, allowed);
+    thread_local std::vector<std::shared_ptr<const PicturePlan>> cache;
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        const Image& known = (*it)->picture();
+        if ((*it)->allowed() == allowed && known.width == picture.width &&
+            known.height == picture.height && known.pixels == picture.pixels) {
+            std::rotate(cache.begin(), it, it + 1);
+            return cache.front();
+        }
+    }
+    cache.insert(cache.begin(), std::make_shared<const PicturePlan>(picture, allowed));
+    if (cache.size() > kCachedPlans) cache.pop_back();
+    return cache.front();
+}
+
+// The first match at every position in scan order, with the delta.
+std::optional<std::uint64_t> scanAll(Search& s, const PicturePlan& plan, const Placement& pl,
+                                     std::uint32_t delta) {
+    thread_local FramePixels order;
+    order.assign(plan.order(), s.frame.width);
+    int rows = 0;
     for (int i = 0; i <= pl.yMax - pl.yMin; ++i) {
-        const int y = bottomUp ? pl.yMax - i : pl.yMin + i;
+        if (s.stopNow(rows)) return std::nullopt;
+        const int y = s.bottomUp() ? pl.yMax - i : pl.yMin + i;
         for (int j = 0; j <= pl.xMax - pl.xMin; ++j) {
-            const int x = rightToLeft ? pl.xMax - j : pl.xMin + j;
+            const int x = s.rightToLeft() ? pl.xMax - j : pl.xMin + j;
             const std::uint64_t k = s.key(x, y);
-            if (k >= bound) return std::nullopt;
-            if (countMismatches(s.frame, pl.picture, x, y, pl.allowed, delta) <= pl.allowed) return k;
+            if (k >= s.bound) return std::nullopt;
+            const std::uint32_t* at =
+                &s.frame.pixels[static_cast<std::size_t>(y) * s.frame.width + x];
+            if (matchesWithin(at, order, plan.allowed(), delta)) return k;
         }
     }
     return std::nullopt;
 }
 
-std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
-    return (static_cast<std::uint64_t>(a & kRgbMask) << 24) | (b & kRgbMask);
-}
-
-unsigned filterSlot(std::uint64_t key) {
-    return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 48);
-}
-
-struct PairEntry {
-    std::uint64_t key;
-    int dx, dy;  // where the pair starts inside the picture
-    bool operator<(const PairEntry& o) const { return key < o.key; }
-};
-
-// The exact search through the block filter; nullopt in `usable` when the
-// picture cannot be cut into enough blocks or the candidates flood in.
-std::optional<std::uint64_t> scanFiltered(const Search& s, const Placement& pl, std::uint64_t bound,
-                                          bool& usable) {
-    const Image& pic = pl.picture;
-    const int blocksNeeded = pl.allowed + 1;
-    int runLength = 0;
-    for (int len = std::min(pic.width, 24); len >= 3; --len) {
-        if (static_cast<long long>(pic.height) * (pic.width / len) >= blocksNeeded) {
-            runLength = len;
-            break;
-        }
+// Candidate top-left positions, one bit each, for the picture-height rows of
+// positions that the frame rows seen so far can still add to.
+class CandidateRows {
+public:
+    CandidateRows(const Placement& pl, int height)
+        : pl_(pl), height_(height), words_((pl.xMax - pl.xMin + 64) / 64) {
+        bits_.assign(static_cast<std::size_t>(height_) * words_, 0);
     }
-    if (runLength == 0) {
-        usable = false;
+    std::uint64_t* row(int y) {
+        return &bits_[static_cast<std::size_t>((y - pl_.yMin) % height_) * words_];
+    }
+    int words() const { return words_; }
+
+private:
+    const Placement& pl_;
+    int height_;
+    int words_;
+    thread_local static std::vector<std::uint64_t> bits_;
+};
+thread_local std::vector<std::uint64_t> CandidateRows::bits_;
+
+// The exact search through the plan's keys.
+class FilteredScan {
+public:
+    FilteredScan(Search& s, const PicturePlan& plan, const Placement& pl)
+        : s_(s), plan_(plan), pl_(pl), rows_(pl, plan.picture().height) {
+        const int width = s.frame.width;
+        // Only the first pixels in the plan's order, when they are few
+        // beside the whole picture.
+        const std::size_t count = plan.order().size();
+        const std::size_t first = 3 * static_cast<std::size_t>(plan.allowed()) + 20;
+        if (first * 3 <= count) order_.assign(std::span(plan.order()).first(first), width);
+        blocks_.resize(static_cast<std::size_t>(plan.blockCount()));
+        for (int b = 0; b < plan.blockCount(); ++b)
+            blocks_[static_cast<std::size_t>(b)].assign(plan.block(b), width);
+    }
+
+    std::optional<std::uint64_t> run() {
+        const Rect& a = s_.area;
+        const int height = plan_.picture().height;
+        int stopRows = 0;
+        for (int i = 0; i < a.height(); ++i) {
+            if (s_.stopNow(stopRows)) return std::nullopt;
+            const int y = s_.bottomUp() ? a.y2 - i : a.y1 + i;
+            if (plan_.runLength() == 1)
+                lookUpPixels(y);
+            else
+                lookUpWindows(y);
+            const int settled = s_.bottomUp() ? y : y - (height - 1);
+            if (settled < pl_.yMin || settled > pl_.yMax) continue;
+            if (s_.key(s_.rightToLeft() ? pl_.xMax : pl_.xMin, settled) >= s_.bound)
+                return std::nullopt;
+            if (auto k = settle(settled)) return k;
+        }
         return std::nullopt;
     }
-    const int step = runLength - 1;
 
-    // Prefer blocks with the fewest equal neighbours: their pairs are rare in
-    // the flat parts of a frame.
-    struct Block {
-        int x, y, flatness;
-    };
-    std::vector<Block> blocks;
-    for (int y = 0; y < pic.height; ++y) {
-        for (int x = 0; x + runLength <= pic.width; x += runLength) {
-            int flat = 0;
-            for (int i = 1; i < runLength; ++i)
-                flat += ((pic.at(x + i, y) ^ pic.at(x + i - 1, y)) & kRgbMask) == 0;
-            blocks.push_back({x, y, flat});
+private:
+    const std::uint32_t* rowOf(int y) const {
+        return &s_.frame
+                    .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s_.frame.width)];
+    }
+
+    void lookUpPixels(int y) {
+        const std::uint32_t* row = rowOf(y);
+        std::uint32_t miss = ~0u;  // the last colour that holds no key
+        for (int x = s_.area.x1; x <= s_.area.x2; ++x) {
+            const std::uint32_t c = row[x] & kRgbMask;
+            if (c == miss) continue;
+            const auto hits = plan_.lookup(c);
+            if (hits.empty()) miss = c;
+            for (const auto& e : hits) mark(e, x, y);
         }
     }
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [](const Block& a, const Block& b) { return a.flatness < b.flatness; });
-    blocks.resize(static_cast<std::size_t>(blocksNeeded));
 
-    std::vector<PairEntry> entries;
-    entries.reserve(blocks.size() * static_cast<std::size_t>(step));
-    std::vector<std::uint64_t> filter(1u << 10, 0);  // 65536 bits
-    for (const Block& b : blocks) {
-        for (int o = 0; o + 1 < runLength; ++o) {
-            const std::uint64_t k = pairKey(pic.at(b.x + o, b.y), pic.at(b.x + o + 1, b.y));
-            entries.push_back({k, b.x + o, b.y});
-            const unsigned slot = filterSlot(k);
-            filter[slot >> 6] |= 1ull << (slot & 63);
+    void lookUpWindows(int y) {
+        const std::uint32_t* row = rowOf(y);
+        const int stride = plan_.stride(), window = plan_.windowLength();
+        if (plan_.vertical()) {
+            // Windows down the columns start on every stride-th row only.
+            if ((y - s_.area.y1) % stride != 0 || y + window - 1 > s_.area.y2) return;
+            lookUpAlong(row, y, s_.area.x1, 1, s_.frame.width);
+            return;
+        }
+        lookUpAlong(row, y, s_.area.x1, stride, 1);
+    }
+
+    // The windows starting at columns from `first` on, `stride` apart, their
+    // pixels `step` apart.
+    void lookUpAlong(const std::uint32_t* row, int y, int first, int stride, std::ptrdiff_t step) {
+        const int window = plan_.windowLength();
+        const int last = plan_.vertical() ? s_.area.x2 : s_.area.x2 - window + 1;
+        for (int x = first; x <= last; x += stride) {
+            const std::uint32_t* p = row + x;
+            // No key window is of one colour.
+            if (!((p[0] ^ p[step]) & kRgbMask) && uniform(p, window, step)) continue;
+            for (const auto& e : plan_.lookup(PicturePlan::windowKey(p, window, step)))
+                mark(e, x, y);
         }
     }
-    std::sort(entries.begin(), entries.end());
 
-    const long long positions = static_cast<long long>(pl.xMax - pl.xMin + 1) * (pl.yMax - pl.yMin + 1);
-    const std::size_t budget = static_cast<std::size_t>(std::max<long long>(64, positions / 4));
-    std::vector<std::uint64_t> candidates;
-    const Rect& a = s.area;
-    for (int y = a.y1; y <= a.y2; ++y) {
-        const std::uint32_t* row = &s.frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.frame.width)];
-        for (int x = a.x1; x < a.x2; x += step) {
-            const std::uint64_t k = pairKey(row[x], row[x + 1]);
-            const unsigned slot = filterSlot(k);
-            if (!((filter[slot >> 6] >> (slot & 63)) & 1)) continue;
-            auto [first, last] = std::equal_range(entries.begin(), entries.end(), PairEntry{k, 0, 0});
-            for (auto e = first; e != last; ++e) {
-                const int px = x - e->dx, py = y - e->dy;
-                if (px < pl.xMin || px > pl.xMax || py < pl.yMin || py > pl.yMax) continue;
-                const std::uint64_t key = s.key(px, py);
-                if (key >= bound) continue;
-                candidates.push_back(key);
+    static bool uniform(const std::uint32_t* p, int n, std::ptrdiff_t step) {
+        for (int i = 1; i < n; ++i)
+            if ((p[i * step] ^ p[0]) & kRgbMask) return false;
+        return true;
+    }
+
+    // A key of a block at frame (x, y): the position becomes a candidate when
+    // the whole block is there.
+    void mark(const PicturePlan::KeyEntry& e, int x, int y) {
+        const int px = x - e.dx, py = y - e.dy;
+        if (px < pl_.xMin || px > pl_.xMax || py < pl_.yMin || py > pl_.yMax) return;
+        std::uint64_t* bits = rows_.row(py);
+        const int c = px - pl_.xMin;
+        const std::uint64_t bit = 1ull << (c & 63);
+        if (bits[c >> 6] & bit) return;
+        if (!matchesExactly(at(px, py), blocks_[static_cast<std::size_t>(e.block)], 0)) return;
+        bits[c >> 6] |= bit;
+    }
+
+    const std::uint32_t* at(int x, int y) const { return rowOf(y) + x; }
+
+    // A wrong place mostly fails within the first most distinctive pixels;
+    // a place that passes them (a near match) is counted row by row, which
+    // the compiler turns into vector instructions.
+    bool matches(const std::uint32_t* at) const {
+        if (!order_.offset.empty() && !matchesExactly(at, order_, plan_.allowed())) return false;
+        const Image& pic = plan_.picture();
+        int mismatches = 0;
+        for (int py = 0; py < pic.height; ++py) {
+            const std::uint32_t* f = at + static_cast<std::ptrdiff_t>(py) * s_.frame.width;
+            const std::uint32_t* p = &pic.pixels[static_cast<std::size_t>(py) * pic.width];
+            for (int px = 0; px < pic.width; ++px) mismatches += ((f[px] ^ p[px]) & kRgbMask) != 0;
+            if (mismatches > plan_.allowed()) return false;
+        }
+        return true;
+    }
+
+    // Compares the candidates of a row of positions in scan order and clears
+    // the row for reuse.
+    std::optional<std::uint64_t> settle(int y) {
+        std::uint64_t* bits = rows_.row(y);
+        const int words = rows_.words();
+        std::optional<std::uint64_t> found;
+        for (int n = 0; n < words && !found; ++n) {
+            const int w = s_.rightToLeft() ? words - 1 - n : n;
+            for (std::uint64_t word = bits[w]; word && !found;) {
+                const int b =
+                    s_.rightToLeft() ? 63 - std::countl_zero(word) : std::countr_zero(word);
+                word &= ~(1ull << b);
+                const int x = pl_.xMin + w * 64 + b;
+                const std::uint64_t k = s_.key(x, y);
+                if (k >= s_.bound) break;
+                if (matches(at(x, y))) found = k;
             }
-            if (candidates.size() > budget) {
-                usable = false;
-                return std::nullopt;
-            }
         }
+        std::fill(bits, bits + words, 0);
+        return found;
     }
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    const std::uint64_t width = static_cast<std::uint64_t>(a.width());
-    for (std::uint64_t key : candidates) {
-        const int row = static_cast<int>(key / width), col = static_cast<int>(key % width);
-        const int y = (s.direction & 1) ? a.y2 - row : a.y1 + row;
-        const int x = (s.direction & 2) ? a.x2 - col : a.x1 + col;
-        if (countMismatches(s.frame, pic, x, y, pl.allowed, 0) <= pl.allowed) return key;
-    }
-    return std::nullopt;
+
+    Search& s_;
+    const PicturePlan& plan_;
+    const Placement& pl_;
+    CandidateRows rows_;
+    FramePixels order_;
+    std::vector<FramePixels> blocks_;
+};
+
+std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double similarity,
+                                       std::uint32_t delta) {
+    const Rect& area = s.area;
+    const long long count = static_cast<long long>(picture.width) * picture.height;
+    // At least similarity x count pixels must agree; the small margin keeps
+    // 0.9 x 100 from rounding up to 91.
+    const long long needed = std::clamp(
+        static_cast<long long>(std::ceil(similarity * static_cast<double>(count) - 1e-9)), 0ll,
+        count);
+    const Placement pl{area.x1, area.x2 - picture.width + 1, area.y1, area.y2 - picture.height + 1};
+    if (needed == 0) return 0;  // every position matches: the first one
+    const auto plan = planFor(picture, static_cast<int>(count - needed));
+    if (delta != 0) return scanAll(s, *plan, pl, delta);
+    return FilteredScan(s, *plan, pl).run();
 }
 
 }  // namespace
 
 std::optional<PictureMatch> findPictureIn(const Image& frame, const Rect& requested,
                                           std::span<const Image* const> pictures,
-                                          std::uint32_t delta, double similarity, int direction) {
-    if (direction < 0 || direction > 3 || std::isnan(similarity) || frame.empty()) return std::nullopt;
+                                          std::uint32_t delta, double similarity, int direction,
+                                          std::stop_token stop) {
+    if (direction < 0 || direction > 3 || std::isnan(similarity) || frame.empty())
+        return std::nullopt;
     const Rect area = requested.clippedTo(frame.width, frame.height);
     if (area.empty()) return std::nullopt;
     similarity = std::clamp(similarity, 0.0, 1.0);
     delta &= kRgbMask;
 
-    const Search search{frame, area, direction};
-    std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
+    Search search{frame, area, direction, stop, std::numeric_limits<std::uint64_t>::max()};
     std::optional<PictureMatch> found;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const Image* pic = pictures[i];
-        if (!pic || pic->empty() || pic->width > area.width() || pic->height > area.height()) continue;
-        const long long count = static_cast<long long>(pic->width) * pic->height;
-        // At least similarity x count pixels must agree; the small margin keeps
-        // 0.9 x 100 from rounding up to 91.
-        const long long needed = std::clamp(static_cast<long long>(std::ceil(similarity * static_cast<double>(count) - 1e-9)),
-                                            0ll, count);
-        const Placement pl{*pic, area.x1, area.x2 - pic->width + 1, area.y1, area.y2 - pic->height + 1,
-                           static_cast<int>(count - needed)};
-        std::optional<std::uint64_t> key;
-        bool usable = delta == 0;
-        if (usable) key = scanFiltered(search, pl, best, usable);
-        if (!usable) key = scanAll(search, pl, delta, best);
-        if (key && *key < best) {
-            best = *key;
-            const std::uint64_t width = static_cast<std::uint64_t>(area.width());
-            const int row = static_cast<int>(*key / width), col = static_cast<int>(*key % width);
-            found = PictureMatch{{(direction & 2) ? area.x2 - col : area.x1 + col,
-                                  (direction & 1) ? area.y2 - row : area.y1 + row},
-                                 static_cast<int>(i)};
-        }
+        if (!pic || pic->empty() || pic->width > area.width() || pic->height > area.height())
+            continue;
+        const auto key = searchOne(search, *pic, similarity, delta);
+        if (search.cancelled) return std::nullopt;
+        if (!key || *key >= search.bound) continue;
+        search.bound = *key;
+        const std::uint64_t width = static_cast<std::uint64_t>(area.width());
+        const int row = static_cast<int>(*key / width), col = static_cast<int>(*key % width);
+        found = PictureMatch{{search.rightToLeft() ? area.x2 - col : area.x1 + col,
+                              search.bottomUp() ? area.y2 - row : area.y1 + row},
+                             static_cast<int>(i)};
     }
     return found;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 
 #include "core/geometry.h"
 #include "vision/image.h"
@@ -30,7 +31,9 @@ enum class ScanDirection {
 // position where any picture matches wins, and at one position the earlier
 // picture wins. Alpha is ignored. nullopt when nothing matches, the area is
 // empty, a picture is empty or larger than the area, or direction is not
-// 0 to 3.
+// 0 to 3. Also nullopt, within a few frame rows of work, once `stop` has
+// been requested.
 std::optional<PictureMatch> findPictureIn(const Image& frame, const Rect& area,
                                           std::span<const Image* const> pictures,
-                                          std::uint32_t delta, double similarity, int direction);
+                                          std::uint32_t delta, double similarity, int direction,
+                                          std::stop_token stop = {});

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <random>
+#include <stop_token>
 
 namespace {
 
@@ -47,7 +51,9 @@ TEST(PictureMatcher, SimilarityCountsPixelsWithinDelta) {
                 p ^= 0x00800000;  // far outside any small delta
             }
             // Pixels within the delta count as agreeing.
-            if (delta) frame.at(21, 39) = (frame.at(21, 39) & 0xffffff00u) | ((frame.at(21, 39) & 0xff) ^ 0x03);
+            if (delta)
+                frame.at(21, 39) =
+                    (frame.at(21, 39) & 0xffffff00u) | ((frame.at(21, 39) & 0xff) ^ 0x03);
             const auto at = find(frame, kWhole, pic, 0.9, 0, delta);
             if (off == 10)
                 EXPECT_EQ(at, (Point{12, 30})) << "delta " << delta;
@@ -125,7 +131,8 @@ std::optional<Point> bruteForce(const Image& frame, const Image& pic, double sim
             const int x = (dir & 2) ? frame.width - pic.width - j : j;
             int same = 0;
             for (int v = 0; v < pic.height; ++v)
-                for (int u = 0; u < pic.width; ++u) same += ((frame.at(x + u, y + v) ^ pic.at(u, v)) & 0xffffff) == 0;
+                for (int u = 0; u < pic.width; ++u)
+                    same += ((frame.at(x + u, y + v) ^ pic.at(u, v)) & 0xffffff) == 0;
             if (same >= needed) return Point{x, y};
         }
     }
@@ -156,6 +163,93 @@ TEST(PictureMatcher, AgreesWithComparingEveryPosition) {
         EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
             << "round " << round << " sim " << sim << " dir " << dir;
     }
+}
+
+// A damaged copy: `count` distinct pixels given other colours.
+Image damaged(const Image& pic, int count, std::mt19937& rng) {
+    Image out = pic;
+    std::vector<std::size_t> order(out.pixels.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    for (int i = 0; i < count && i < static_cast<int>(order.size()); ++i)
+        out.pixels[order[static_cast<std::size_t>(i)]] ^= 0x00808080u;
+    return out;
+}
+
+int allowedAt(const Image& pic, double sim) {
+    const int n = pic.width * pic.height;
+    return n - static_cast<int>(std::ceil(sim * n - 1e-9));
+}
+
+// Frames built like an interface, where the shortcuts of a fast matcher are
+// most tempted: flat panels with pictures in the panel colour, copies of one
+// picture tiled with damage just under and just over the limit, two-colour
+// text, and shades along x or y. Compared with the reference in every
+// direction.
+TEST(PictureMatcher, AgreesWithComparingEveryPositionOnInterfaceFrames) {
+    std::mt19937 rng(777);
+    const std::uint32_t panel = rgb(30, 40, 50);
+    for (int round = 0; round < 400; ++round) {
+        const int kind = round % 5;
+        const int fw = 30 + static_cast<int>(rng() % 40), fh = 20 + static_cast<int>(rng() % 30);
+        const int pw = 2 + static_cast<int>(rng() % 12), ph = 1 + static_cast<int>(rng() % 10);
+        const double sim = std::array{1.0, 0.95, 0.9, 0.8}[rng() % 4];
+        Image frame(fw, fh, panel);
+        Image pic(pw, ph, panel);
+        if (kind == 0) {  // panel-coloured picture whose last pixels differ
+            const int off = allowedAt(pic, sim) + static_cast<int>(rng() % 3) - 1;
+            for (int i = 0; i < off && i < pw * ph; ++i)
+                pic.pixels[pic.pixels.size() - 1 - static_cast<std::size_t>(i)] =
+                    rgb(200, static_cast<int>(rng() % 4) * 60, 0);
+            if (rng() % 2)
+                paste(frame, damaged(pic, static_cast<int>(rng() % 3), rng),
+                      static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                      static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)));
+        } else if (kind == 1) {  // tiled copies one pixel over or under the limit
+            for (int y = 0; y < ph; ++y)
+                for (int x = 0; x < pw; ++x)
+                    pic.at(x, y) = (x == 0 || y == 0 || rng() % 4 == 0) ? rgb(255, 255, 255)
+                                                                        : rgb(100 + 10 * y, 40, 20);
+            const int limit = allowedAt(pic, sim);
+            const int gap = static_cast<int>(rng() % 3);
+            for (int y = 0; y + ph <= fh; y += ph + gap)
+                for (int x = 0; x + pw <= fw; x += pw + gap)
+                    paste(frame, damaged(pic, limit + (rng() % 4 == 0 ? 0 : 1), rng), x, y);
+        } else if (kind == 2) {  // two-colour text, the picture cut from it or from other text
+            for (auto& p : frame.pixels) p = rng() % 3 == 0 ? rgb(255, 255, 255) : panel;
+            const Image source = rng() % 2 ? frame : noise(fw, fh, static_cast<unsigned>(round));
+            pic =
+                damaged(crop(source, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                             static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)), pw, ph),
+                        static_cast<int>(rng() % 3), rng);
+        } else {  // shades along x (kind 3) or along y (kind 4)
+            const int stepX = 1 + static_cast<int>(rng() % 5);
+            for (int y = 0; y < fh; ++y)
+                for (int x = 0; x < fw; ++x)
+                    frame.at(x, y) =
+                        kind == 3 ? rgb(x / stepX * 7, y / 6, 9) : rgb(x / 6, y / stepX * 7, 9);
+            pic =
+                damaged(crop(frame, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                             static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)), pw, ph),
+                        static_cast<int>(rng() % 3), rng);
+        }
+        for (int dir = 0; dir < 4; ++dir)
+            EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
+                << "round " << round << " kind " << kind << " sim " << sim << " dir " << dir;
+    }
+}
+
+// A stop requested before or during a search ends it with nothing found.
+TEST(PictureMatcher, StopEndsTheSearchWithNothing) {
+    const Image frame = noise(300, 200, 8);
+    const Image pic = crop(frame, 250, 150, 20, 20);
+    const Image* pics[] = {&pic};
+    std::stop_source source;
+    EXPECT_TRUE(findPictureIn(frame, kWhole, pics, 0, 0.9, 0, source.get_token()));
+    EXPECT_TRUE(findPictureIn(frame, kWhole, pics, 0x010101, 0.9, 0, source.get_token()));
+    source.request_stop();
+    EXPECT_FALSE(findPictureIn(frame, kWhole, pics, 0, 0.9, 0, source.get_token()));
+    EXPECT_FALSE(findPictureIn(frame, kWhole, pics, 0x010101, 0.9, 0, source.get_token()));
 }
 
 }  // namespace

@@ -1,0 +1,239 @@
+#include "vision/picture_plan.h"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
+namespace {
+
+constexpr std::uint32_t kRgbMask = 0x00ffffffu;
+constexpr int kLongestRun = 24;
+
+unsigned filterBit(std::uint64_t key) {
+    return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 48);
+}
+
+}  // namespace
+
+PicturePlan::PicturePlan(const Image& picture, int allowed) : picture_(picture), allowed_(allowed) {
+    rankPixels();
+    std::vector<int> rank(picture.pixels.size());
+    for (std::size_t r = 0; r < order_.size(); ++r)
+        rank[static_cast<std::size_t>(order_[r].dy * picture.width + order_[r].dx)] =
+            static_cast<int>(r);
+    chooseKeys(rank);
+    buildTable();
+}
+
+// Orders the pixels most distinctive first: those with more of their four
+// neighbours in another colour, then those of rarer colours in the picture.
+void PicturePlan::rankPixels() {
+    const int w = picture_.width, h = picture_.height;
+    const std::size_t count = picture_.pixels.size();
+    std::vector<std::uint32_t> sorted(count);
+    for (std::size_t i = 0; i < count; ++i) sorted[i] = picture_.pixels[i] & kRgbMask;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<long long> score(count);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t c = picture_.at(x, y) & kRgbMask;
+            const auto differs = [&](int u, int v) {
+                return u >= 0 && v >= 0 && u < w && v < h && (picture_.at(u, v) & kRgbMask) != c;
+            };
+            const int unlike =
+                differs(x - 1, y) + differs(x + 1, y) + differs(x, y - 1) + differs(x, y + 1);
+            const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), c);
+            score[static_cast<std::size_t>(y * w + x)] =
+                static_cast<long long>(4 - unlike) * static_cast<long long>(count + 1) +
+                (last - first);
+        }
+    std::vector<int> indices(count);
+    std::iota(indices.begin(), indices.end(), 0);
+    std::stable_sort(indices.begin(), indices.end(), [&](int a, int b) {
+        return score[static_cast<std::size_t>(a)] < score[static_cast<std::size_t>(b)];
+    });
+    order_.reserve(count);
+    for (int i : indices)
+        order_.push_back({i % w, i / w, picture_.pixels[static_cast<std::size_t>(i)] & kRgbMask});
+}
+
+// Runs of `length` pixels side by side in the rows, no `window` neighbours
+// of one colour in any of them, scored by the ranks of their pixels.
+std::vector<PicturePlan::Run> PicturePlan::keyRuns(const Image& picture_, int length, int window,
+                                                   const std::vector<int>& rank) {
+    const int w = picture_.width, h = picture_.height;
+    std::vector<Run> runs;
+    std::vector<int> same(static_cast<std::size_t>(w)), fine(static_cast<std::size_t>(w) + 1);
+    for (int y = 0; y < h; ++y) {
+        // same[x]: pixels from x on in the colour of x; fine[x]: windows
+        // from x on that hold two colours.
+        fine[static_cast<std::size_t>(w)] = 0;
+        for (int x = w - 1; x >= 0; --x) {
+            const bool next =
+                x + 1 < w && ((picture_.at(x, y) ^ picture_.at(x + 1, y)) & kRgbMask) == 0;
+            same[static_cast<std::size_t>(x)] =
+                next ? same[static_cast<std::size_t>(x) + 1] + 1 : 1;
+            const bool mixed = x + window <= w && same[static_cast<std::size_t>(x)] < window;
+            fine[static_cast<std::size_t>(x)] =
+                mixed ? fine[static_cast<std::size_t>(x) + 1] + 1 : 0;
+        }
+        const int windows = length - window + 1;
+        for (int x = 0; x + length <= w;) {
+            if (fine[static_cast<std::size_t>(x)] < windows) {
+                x += fine[static_cast<std::size_t>(x)] + 1;
+                continue;
+            }
+            int score = 0;
+            for (int k = 0; k < length; ++k) score += rank[static_cast<std::size_t>(y * w + x + k)];
+            runs.push_back({x, y, score});
+            x += length;
+        }
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& a, const Run& b) { return a.score < b.score; });
+    return runs;
+}
+
+// Picks the key runs that let the frame scan take the widest step while
+// allowed + 1 of them fit side by side in the rows (or in the columns, for
+// pictures shaded from top to bottom): windows of two to eight pixels, the
+// shortest window among equal steps; a window whose keys repeat too much
+// (pictures of two or three colours, like text) only when no other fits.
+// Single pixels when no run fits.
+void PicturePlan::chooseKeys(const std::vector<int>& rank) {
+    const auto blocks = static_cast<std::size_t>(allowed_ + 1);
+    Image turned(picture_.height, picture_.width);
+    std::vector<int> turnedRank(rank.size());
+    for (int y = 0; y < picture_.height; ++y)
+        for (int x = 0; x < picture_.width; ++x) {
+            turned.at(y, x) = picture_.at(x, y);
+            turnedRank[static_cast<std::size_t>(x * picture_.height + y)] =
+                rank[static_cast<std::size_t>(y * picture_.width + x)];
+        }
+    std::vector<Run> chosen;
+    bool chosenVaried = false;
+    for (const bool down : {false, true}) {
+        const Image& pic = down ? turned : picture_;
+        for (const int window : {2, 4, 6, 8}) {
+            std::vector<Run> runs;
+            int length = std::min(pic.width, kLongestRun);
+            for (; length >= window; --length) {
+                runs = keyRuns(pic, length, window, down ? turnedRank : rank);
+                if (runs.size() >= blocks) break;
+            }
+            if (length < window) continue;
+            runs.resize(blocks);
+            std::vector<std::uint64_t> keys;
+            for (const Run& r : runs)
+                for (int o = 0; o + window <= length; ++o)
+                    keys.push_back(
+                        windowKey(&pic.pixels[static_cast<std::size_t>(r.y * pic.width + r.x + o)],
+                                  window, 1));
+            std::sort(keys.begin(), keys.end());
+            const auto distinct =
+                static_cast<std::size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
+            const bool varied = distinct * 4 >= keys.size() || distinct >= 256;
+            const int step = length - window + 1;
+            const bool better = chosen.empty() || (varied && !chosenVaried) ||
+                                (varied == chosenVaried && step > runLength_ - windowLength_ + 1);
+            if (!better) continue;
+            runLength_ = length;
+            windowLength_ = window;
+            vertical_ = down;
+            chosen = std::move(runs);
+            chosenVaried = varied;
+        }
+    }
+    const int w = picture_.width;
+    std::vector<std::vector<int>> keyPixels;
+    for (const Run& r : chosen) {
+        std::vector<int> pixels;
+        for (int k = 0; k < runLength_; ++k)
+            pixels.push_back(vertical_ ? (r.x + k) * w + r.y : r.y * w + r.x + k);
+        keyPixels.push_back(std::move(pixels));
+    }
+    if (chosen.empty()) {
+        runLength_ = windowLength_ = 1;
+        for (std::size_t b = 0; b < blocks; ++b)
+            keyPixels.push_back({order_[b].dy * w + order_[b].dx});
+    }
+    dealBlocks(keyPixels);
+}
+
+// Gives every other pixel to a block, rarest colours first and in turn, so
+// that each block holds some distinctive pixels beside its key; then lists
+// the keys.
+void PicturePlan::dealBlocks(const std::vector<std::vector<int>>& keyPixels) {
+    const int w = picture_.width;
+    std::vector<bool> isKey(picture_.pixels.size(), false);
+    for (const auto& pixels : keyPixels)
+        for (int i : pixels) isKey[static_cast<std::size_t>(i)] = true;
+    const std::size_t blocks = keyPixels.size();
+    std::vector<std::vector<int>> members = keyPixels;
+    std::size_t next = 0;
+    for (const Pixel& p : order_) {
+        const int i = p.dy * w + p.dx;
+        if (isKey[static_cast<std::size_t>(i)]) continue;
+        members[next].push_back(i);
+        next = (next + 1) % blocks;
+    }
+    blockStart_.push_back(0);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        for (int i : members[b])
+            blockPixels_.push_back(
+                {i % w, i / w, picture_.pixels[static_cast<std::size_t>(i)] & kRgbMask});
+        blockStart_.push_back(static_cast<int>(blockPixels_.size()));
+        const Pixel& first = blockPixels_[static_cast<std::size_t>(blockStart_[b])];
+        for (int o = 0; o + windowLength_ <= runLength_; ++o) {
+            const int dx = vertical_ ? first.dx : first.dx + o,
+                      dy = vertical_ ? first.dy + o : first.dy;
+            const std::size_t at = static_cast<std::size_t>(dy * w + dx);
+            entries_.push_back({windowKey(&picture_.pixels[at], windowLength_, vertical_ ? w : 1),
+                                dx, dy, static_cast<int>(b)});
+        }
+    }
+}
+
+void PicturePlan::buildTable() {
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        distinct += i == 0 || entries_[i].key != entries_[i - 1].key;
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, distinct * 2));
+    tableShift_ = 64 - std::countr_zero(size);
+    table_.assign(size, Slot{});
+    filter_.assign(1u << 10, 0);
+    for (std::size_t i = 0; i < entries_.size();) {
+        std::size_t j = i;
+        while (j < entries_.size() && entries_[j].key == entries_[i].key) ++j;
+        const std::uint64_t key = entries_[i].key;
+        std::size_t s = slotOf(key);
+        while (table_[s].begin != table_[s].end) s = (s + 1) & (size - 1);
+        table_[s] = {key, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)};
+        const unsigned bit = filterBit(key);
+        filter_[bit >> 6] |= 1ull << (bit & 63);
+        i = j;
+    }
+}
+
+std::size_t PicturePlan::slotOf(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0xD6E8FEB86659FD93ull) >> tableShift_);
+}
+
+std::span<const PicturePlan::KeyEntry> PicturePlan::lookup(std::uint64_t key) const {
+    const unsigned bit = filterBit(key);
+    if (!((filter_[bit >> 6] >> (bit & 63)) & 1)) return {};
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t s = slotOf(key);; s = (s + 1) & mask) {
+        const Slot& slot = table_[s];
+        if (slot.begin == slot.end) return {};
+        if (slot.key == key) return {entries_.data() + slot.begin, slot.end - slot.begin};
+    }
+}
+
+std::span<const PicturePlan::Pixel> PicturePlan::block(int index) const {
+    const auto b = static_cast<std::size_t>(index);
+    return {blockPixels_.data() + blockStart_[b],
+            static_cast<std::size_t>(blockStart_[b + 1] - blockStart_[b])};
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "vision/image.h"
+
+// A picture prepared for an exact-colour search that allows `allowed` of its
+// pixels to differ.
+//
+// The picture's pixels are split into allowed + 1 disjoint blocks. Wherever
+// the picture matches, at most `allowed` pixels differ, so at least one block
+// is found unchanged in the frame. Each block has a key: a horizontal run of
+// runLength() pixels in which no windowLength() neighbours share one colour,
+// or a single pixel when the picture has too few such runs. A run covers
+// every window of windowLength() pixels starting at one of stride()
+// consecutive frame columns, so looking up the windows at every stride()-th
+// column of each frame row (or every pixel, for single-pixel keys) and then
+// comparing the rest of the hit block finds every position where the
+// picture can match. Flat parts of a frame hold no key, and keys and blocks
+// favour the picture's distinctive pixels (those unlike their neighbours,
+// then those of rare colours), so a panel in the picture's background colour
+// or a shifted copy of a button yields few candidates.
+class PicturePlan {
+public:
+    // A pixel of the picture: where it is and its colour (alpha cleared).
+    struct Pixel {
+        int dx, dy;
+        std::uint32_t colour;
+    };
+    // Where a key window (or single pixel) starts inside the picture and the
+    // block it belongs to.
+    struct KeyEntry {
+        std::uint64_t key;
+        int dx, dy;
+        int block;
+    };
+
+    PicturePlan(const Image& picture, int allowed);
+
+    const Image& picture() const { return picture_; }
+    int allowed() const { return allowed_; }
+    // 1 when the keys are single pixels, else the length of the key runs.
+    int runLength() const { return runLength_; }
+    // Pixels per looked-up window (1 for single-pixel keys).
+    int windowLength() const { return windowLength_; }
+    // The column step of the frame scan.
+    int stride() const { return runLength_ - windowLength_ + 1; }
+
+    // Whether the key runs (and windows) go down the columns instead of
+    // along the rows; the frame scan then looks at every stride()-th row.
+    bool vertical() const { return vertical_; }
+
+    // The key of the n pixels from p on, `step` apart; for one pixel its
+    // colour.
+    static std::uint64_t windowKey(const std::uint32_t* p, int n, std::ptrdiff_t step) {
+        if (n == 1) return p[0] & 0xffffffu;
+        std::uint64_t key =
+            (static_cast<std::uint64_t>(p[0] & 0xffffffu) << 24) | (p[step] & 0xffffffu);
+        for (int i = 2; i < n; ++i) key = (key ^ (p[i * step] & 0xffffffu)) * 0x100000001B3ull;
+        return key;
+    }
+    // The key entries for a frame window; empty for most.
+    std::span<const KeyEntry> lookup(std::uint64_t key) const;
+
+    // The pixels of one block, key pixels first.
+    std::span<const Pixel> block(int index) const;
+    int blockCount() const { return static_cast<int>(blockStart_.size()) - 1; }
+    // Every pixel, most distinctive first: the order in which a candidate is
+    // compared, so that wrong places fail after few comparisons.
+    const std::vector<Pixel>& order() const { return order_; }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t begin = 0, end = 0;  // range in entries_; empty slot when equal
+    };
+    struct Run {
+        int x, y, score;
+    };
+
+    void rankPixels();
+    static std::vector<Run> keyRuns(const Image& picture, int length, int window,
+                                    const std::vector<int>& rank);
+    void chooseKeys(const std::vector<int>& rank);
+    void dealBlocks(const std::vector<std::vector<int>>& keyPixels);
+    void buildTable();
+    std::size_t slotOf(std::uint64_t key) const;
+
+    Image picture_;
+    int allowed_;
+    int runLength_ = 1;
+    int windowLength_ = 1;
+    bool vertical_ = false;
+    std::vector<Pixel> order_;
+    std::vector<Pixel> blockPixels_;
+    std::vector<int> blockStart_;
+    std::vector<KeyEntry> entries_;
+    std::vector<Slot> table_;
+    std::vector<std::uint64_t> filter_;
+    int tableShift_ = 63;
+};
