@@ -2,10 +2,12 @@
 #include <cstdio>
 
 #include "app/app_options.h"
+#include "app/memory_policy.h"
 #include "app/program.h"
 #include "app/webengine_environment.h"
 
 int main(int argc, char* argv[]) {
+    returnFreedMemory();
     prepareWebEngineEnvironment();
     QApplication app(argc, argv);
     QString error;

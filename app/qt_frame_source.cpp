@@ -11,23 +11,34 @@ QtFrameSource::QtFrameSource(QWidget& clientArea, UiDispatcher& ui)
 
 Frame QtFrameSource::capture(const Rect& area) {
     Frame frame;
-    ui_.call([&] { frame = captureOnUiThread(area); });
+    captureInto(area, frame);
     return frame;
 }
 
-Frame QtFrameSource::captureOnUiThread(const Rect& area) const {
+void QtFrameSource::captureInto(const Rect& area, Frame& frame) {
+    frame.image.width = frame.image.height = 0;
+    frame.origin = kNotFound;
+    ui_.call([&] { captureOnUiThread(area, frame); });
+}
+
+void QtFrameSource::captureOnUiThread(const Rect& area, Frame& frame) const {
     const Rect clipped = area.clippedTo(clientArea_.width(), clientArea_.height());
-    if (clipped.empty()) return Frame{Image(), kNotFound};
+    if (clipped.empty()) return;
     const QRect rect(clipped.x1, clipped.y1, clipped.width(), clipped.height());
     // The widgets (the page included) paint straight into the frame's pixels:
     // a QImage over the same buffer, in the same 0xAARRGGBB layout. Device
     // pixel ratio 1, so one client pixel is one pixel of the frame.
-    Image image(rect.width(), rect.height());
+    Image& image = frame.image;
+    image.width = rect.width();
+    image.height = rect.height();
+    image.pixels.resize(static_cast<std::size_t>(image.width) *
+                        static_cast<std::size_t>(image.height));
     QImage target(reinterpret_cast<uchar*>(image.pixels.data()), image.width, image.height,
                   image.width * static_cast<int>(sizeof(std::uint32_t)), QImage::Format_RGB32);
     target.setDevicePixelRatio(1.0);
+    target.fill(Qt::black);
     clientArea_.render(&target, QPoint(), QRegion(rect));
-    return Frame{std::move(image), Point{clipped.x1, clipped.y1}};
+    frame.origin = Point{clipped.x1, clipped.y1};
 }
 
 QImage QtFrameSource::grabClientArea() const {

@@ -16,12 +16,15 @@ public:
     // From any thread. An empty frame when the area lies outside the client
     // area or the program is shutting down.
     Frame capture(const Rect& area) override;
+    // Renders into frame's buffer, growing it only when the area is larger
+    // than any before.
+    void captureInto(const Rect& area, Frame& frame) override;
 
     // The whole client area as an image (UI thread), for screenshots.
     QImage grabClientArea() const;
 
 private:
-    Frame captureOnUiThread(const Rect& area) const;
+    void captureOnUiThread(const Rect& area, Frame& frame) const;
 
     QWidget& clientArea_;
     UiDispatcher& ui_;

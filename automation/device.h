@@ -21,6 +21,9 @@ public:
     // The pixels of the area, clipped to the client area; an empty image when
     // nothing of the area lies inside it. Callable from any thread.
     virtual Frame capture(const Rect& area) = 0;
+    // The same into `frame`, whose pixel buffer a source may reuse so that
+    // repeated searches do not allocate a frame each.
+    virtual void captureInto(const Rect& area, Frame& frame) { frame = capture(area); }
 };
 
 enum class MouseButton { Left, Right };

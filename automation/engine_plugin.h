@@ -32,7 +32,8 @@ protected:
                      double similarity) override;
     Point doFindPicture(const Rect& area, std::string_view paths, std::string_view deltaColor,
                         double similarity, int direction) override;
-    std::string doReadText(const Rect& area, std::string_view colorFormat, double similarity) override;
+    std::string doReadText(const Rect& area, std::string_view colorFormat,
+                           double similarity) override;
     bool doCaptureRegion(const Rect& area, const std::string& bmpPath) override;
     void doMoveTo(int x, int y) override;
     void doLeftClick() override;
@@ -41,8 +42,9 @@ protected:
 
 private:
     std::shared_ptr<const Dictionary> dictionary() const;
-    // The pixels of the area, or an empty frame while unbound.
-    Frame grab(const Rect& area);
+    // The pixels of the area, or an empty frame while unbound. The frame is
+    // the calling thread's capture buffer, reused by its next grab.
+    const Frame& grab(const Rect& area);
 
     FrameSource& frames_;
     InputSink& input_;

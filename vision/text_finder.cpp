@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kRowsPerStopCheck = 4;
+
 // Text pixels in the rows just above and below the glyph's box at (x, y).
 int rowsAroundInk(const TextMask& mask, const Glyph& g, int x, int y) {
     int ink = 0;
@@ -41,11 +43,13 @@ int allowedMismatches(const Glyph& glyph, double similarity) {
 }
 
 bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTouches) {
-    const int off = hit.mismatches + (leftTouches ? 0 : hit.leftInk) + (rightTouches ? 0 : hit.rightInk);
+    const int off =
+        hit.mismatches + (leftTouches ? 0 : hit.leftInk) + (rightTouches ? 0 : hit.rightInk);
     return off <= allowedMismatches(*hit.glyph, similarity);
 }
 
-std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& g, double similarity, const Rect& corners) {
+std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& g, double similarity,
+                                const Rect& corners, std::stop_token stop) {
     std::vector<GlyphHit> hits;
     const int allowed = allowedMismatches(g, similarity);
     if (allowed < 0 || g.width > mask.width() || g.height > mask.height()) return hits;
@@ -54,21 +58,34 @@ std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& g, double sim
         if (off > allowed) return;
         off += rowsAroundInk(mask, g, x, y);
         if (off <= allowed)
-            hits.push_back({&g, x, y, off, columnInk(mask, x - 1, y, g.height), columnInk(mask, x + g.width, y, g.height)});
+            hits.push_back({&g, x, y, off, columnInk(mask, x - 1, y, g.height),
+                            columnInk(mask, x + g.width, y, g.height)});
     };
-    const int firstX = std::max(0, corners.x1), lastX = std::min(mask.width() - g.width, corners.x2);
-    const int firstY = std::max(0, corners.y1), lastY = std::min(mask.height() - g.height, corners.y2);
+    const int firstX = std::max(0, corners.x1),
+              lastX = std::min(mask.width() - g.width, corners.x2);
+    const int firstY = std::max(0, corners.y1),
+              lastY = std::min(mask.height() - g.height, corners.y2);
+    // Long searches look at the stop token every few rows.
+    const auto stopped = [&](int y) {
+        if ((y - firstY) % kRowsPerStopCheck != 0 || !stop.stop_requested()) return false;
+        hits.clear();
+        return true;
+    };
     if (allowed > 0) {
-        for (int y = firstY; y <= lastY; ++y)
+        for (int y = firstY; y <= lastY; ++y) {
+            if (stopped(y)) return hits;
             for (int x = firstX; x <= lastX; ++x) tryAt(x, y);
+        }
         return hits;
     }
     // When nothing may differ, the first text pixel of the glyph's top row
     // must sit on a text pixel of the mask: only those places are tried.
     const int lead = std::countl_zero(g.rows[0]);
     for (int y = firstY; y <= lastY; ++y) {
+        if (stopped(y)) return hits;
         const auto words = mask.row(y);
-        for (std::size_t i = static_cast<std::size_t>((firstX + lead) >> 6); i < words.size(); ++i) {
+        for (std::size_t i = static_cast<std::size_t>((firstX + lead) >> 6); i < words.size();
+             ++i) {
             if (static_cast<int>(i) * 64 > lastX + lead) break;
             for (std::uint64_t bits = words[i]; bits;) {
                 const int b = std::countl_zero(bits);
@@ -82,7 +99,7 @@ std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& g, double sim
 }
 
 std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, std::string_view text,
-                                double similarity) {
+                                double similarity, std::stop_token stop) {
     if (text.empty() || mask.width() == 0) return std::nullopt;
     std::optional<Point> best;
     auto consider = [&](int x, int y) {
@@ -91,8 +108,10 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
 
     for (const Glyph& g : dict.glyphs)
         if (g.text == text)
-            for (const GlyphHit& h : findGlyph(mask, g, similarity))
+            for (const GlyphHit& h :
+                 findGlyph(mask, g, similarity, Rect{0, 0, 1 << 20, 1 << 20}, stop))
                 if (fits(h, similarity)) consider(h.x, h.y);
+    if (stop.stop_requested()) return std::nullopt;
 
     const std::vector<std::string> chars = splitUtf8(text);
     if (chars.size() < 2) return best;
@@ -113,16 +132,18 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
         }
         for (const Glyph& g : dict.glyphs)
             if (g.text == chars[i]) {
-                auto found = findGlyph(mask, g, similarity, corners);
+                auto found = findGlyph(mask, g, similarity, corners, stop);
                 hitsOf[i].insert(hitsOf[i].end(), found.begin(), found.end());
             }
+        if (stop.stop_requested()) return std::nullopt;
         if (hitsOf[i].empty()) return best;  // a character that is nowhere: no chain
     }
 
     // Depth-first along the characters: each next glyph starts 0 to maxGap
     // pixels after the previous one ends and shares rows with it. Two
     // characters without a gap explain each other's ink beside their boxes.
-    auto chainFrom = [&](auto&& self, const GlyphHit& prev, bool prevLeftTouches, std::size_t index) -> bool {
+    auto chainFrom = [&](auto&& self, const GlyphHit& prev, bool prevLeftTouches,
+                         std::size_t index) -> bool {
         if (index == chars.size()) return fits(prev, similarity, prevLeftTouches, false);
         for (const GlyphHit& next : hitsOf[index]) {
             const int gap = next.x - prev.right() - 1;
@@ -139,11 +160,13 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
     return best;
 }
 
-std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity) {
+std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity,
+                       std::stop_token stop) {
     if (mask.width() == 0) return {};
     std::vector<GlyphHit> all;
     for (const Glyph& g : dict.glyphs) {
-        auto found = findGlyph(mask, g, similarity);
+        if (stop.stop_requested()) return {};
+        auto found = findGlyph(mask, g, similarity, Rect{0, 0, 1 << 20, 1 << 20}, stop);
         all.insert(all.end(), found.begin(), found.end());
     }
     // Larger entries first, so a glyph that also fits inside a larger one
@@ -165,12 +188,14 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
     std::vector<GlyphHit> standing;
     for (const GlyphHit& h : kept) {
         auto neighbourEndsAt = [&](int column) {
-            return std::any_of(kept.begin(), kept.end(),
-                               [&](const GlyphHit& k) { return k.right() == column && verticallyOverlap(h, k); });
+            return std::any_of(kept.begin(), kept.end(), [&](const GlyphHit& k) {
+                return k.right() == column && verticallyOverlap(h, k);
+            });
         };
         auto neighbourStartsAt = [&](int column) {
-            return std::any_of(kept.begin(), kept.end(),
-                               [&](const GlyphHit& k) { return k.x == column && verticallyOverlap(h, k); });
+            return std::any_of(kept.begin(), kept.end(), [&](const GlyphHit& k) {
+                return k.x == column && verticallyOverlap(h, k);
+            });
         };
         if (fits(h, similarity, neighbourEndsAt(h.x - 1), neighbourStartsAt(h.right() + 1)))
             standing.push_back(h);
@@ -188,8 +213,9 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
     };
     std::vector<Line> lines;
     for (const GlyphHit& h : kept) {
-        auto line = std::find_if(lines.begin(), lines.end(),
-                                 [&](const Line& l) { return h.y <= l.bottom && l.top <= h.bottom(); });
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) {
+            return h.y <= l.bottom && l.top <= h.bottom();
+        });
         if (line == lines.end()) {
             lines.push_back({h.y, h.bottom(), {h}});
         } else {
@@ -201,7 +227,8 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto& hits = lines[i].hits;
-        std::sort(hits.begin(), hits.end(), [](const GlyphHit& a, const GlyphHit& b) { return a.x < b.x; });
+        std::sort(hits.begin(), hits.end(),
+                  [](const GlyphHit& a, const GlyphHit& b) { return a.x < b.x; });
         if (i) out += '\n';
         for (const GlyphHit& h : hits) out += h.glyph->text;
     }

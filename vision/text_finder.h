@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,20 +35,26 @@ int allowedMismatches(const Glyph& glyph, double similarity);
 // differences too, except where a neighbouring character of the same text
 // touches the box (see fits). Sorted top to bottom, then left to right.
 // Only top-left corners inside `corners` are tried (mask coordinates).
+// Nothing once `stop` has been requested.
 std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& glyph, double similarity,
-                                const Rect& corners = Rect{0, 0, 1 << 20, 1 << 20});
+                                const Rect& corners = Rect{0, 0, 1 << 20, 1 << 20},
+                                std::stop_token stop = {});
 
 // Whether a hit stands on its own, with the ink beside it counted unless a
 // touching neighbour explains it.
-bool fits(const GlyphHit& hit, double similarity, bool leftTouches = false, bool rightTouches = false);
+bool fits(const GlyphHit& hit, double similarity, bool leftTouches = false,
+          bool rightTouches = false);
 
 // Top-left (mask coordinates) of the first place in reading order where the
 // text stands: an entry for the whole text, or the entries of its
 // characters left to right on one line, each next one starting at most
-// dict.maxGap pixels after the previous one ends.
+// dict.maxGap pixels after the previous one ends. Nothing once `stop` has
+// been requested.
 std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, std::string_view text,
-                                double similarity);
+                                double similarity, std::stop_token stop = {});
 
 // The entries found in the mask, overlaps resolved in favour of the entry
-// with more text pixels, in reading order; lines joined by "\n".
-std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity);
+// with more text pixels, in reading order; lines joined by "\n". "" once
+// `stop` has been requested.
+std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity,
+                       std::stop_token stop = {});

@@ -131,6 +131,26 @@ TEST_F(CaptureInputTest, AreaCaptureMatchesSinglePixelsAndIsClippedToTheClientAr
     EXPECT_TRUE(capture_->capture(Rect{-20, -20, -1, -1}).image.empty());
 }
 
+// Searches capture one area after another into one frame: a smaller area
+// reuses the buffer of a larger one and still gets its own size and pixels.
+TEST_F(CaptureInputTest, CaptureIntoReusesTheBufferOfALargerArea) {
+    const QSize size = window_->clientArea()->size();
+    Frame frame;
+    capture_->captureInto(Rect{0, 0, size.width() - 1, size.height() - 1}, frame);
+    ASSERT_EQ(frame.image.width, size.width());
+    const std::uint32_t* buffer = frame.image.pixels.data();
+    const Point red = client(10, 20);
+    capture_->captureInto(Rect{red.x, red.y, red.x + 39, red.y + 29}, frame);
+    EXPECT_EQ(frame.image.pixels.data(), buffer);
+    ASSERT_EQ(frame.image.width, 40);
+    ASSERT_EQ(frame.image.height, 30);
+    EXPECT_EQ(frame.origin, red);
+    EXPECT_EQ(frame.image.at(0, 0), kRed);
+    EXPECT_EQ(frame.image.at(39, 29), kRed);
+    capture_->captureInto(Rect{-20, -20, -1, -1}, frame);
+    EXPECT_TRUE(frame.image.empty());
+}
+
 TEST_F(CaptureInputTest, CaptureFromAnotherThreadSeesThePage) {
     std::uint32_t seen = 0;
     std::thread worker([&] { seen = pixel(client(20, 30)); });

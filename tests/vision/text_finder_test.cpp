@@ -21,8 +21,9 @@ int drawRun(Image& img, int x, int y, const std::vector<const Art*>& glyphs, int
     return x;
 }
 
-std::optional<Point> find(const Image& img, const Dictionary& d, std::string_view text, double sim = 1.0,
-                          const ColorFormat& f = kWhiteText, const Rect& area = kWhole) {
+std::optional<Point> find(const Image& img, const Dictionary& d, std::string_view text,
+                          double sim = 1.0, const ColorFormat& f = kWhiteText,
+                          const Rect& area = kWhole) {
     return findTextIn(TextMask(img, area, f), d, text, sim);
 }
 
@@ -100,8 +101,9 @@ TEST(TextFinder, FirstMatchInReadingOrderAndWholeTextEntries) {
     // An entry for a whole word is found as one piece even if its letters
     // have no entries of their own.
     Dictionary words;
-    words.glyphs.push_back(glyphFromArt("日口", {"#####.#####", "#...#.#...#", "#...#.#...#", "#####.#...#",
-                                                "#...#.#...#", "#...#.#####", "#####......"}));
+    words.glyphs.push_back(
+        glyphFromArt("日口", {"#####.#####", "#...#.#...#", "#...#.#...#", "#####.#...#",
+                              "#...#.#...#", "#...#.#####", "#####......"}));
     EXPECT_EQ(find(img, words, "日口"), (Point{50, 3}));
     EXPECT_EQ(readTextIn(TextMask(img, kWhole, kWhiteText), words, 1.0), "日口\n日口");
 }
@@ -115,6 +117,25 @@ TEST(TextFinder, ReadTextOverTwoLines) {
     EXPECT_EQ(readTextIn(TextMask(img, kWhole, kWhiteText), d, 1.0), "10/10\n口日");
     EXPECT_EQ(readTextIn(TextMask(img, Rect{0, 12, 59, 29}, kWhiteText), d, 1.0), "口日");
     EXPECT_EQ(readTextIn(TextMask(img, Rect{0, 20, 59, 29}, kWhiteText), d, 1.0), "");
+}
+
+// A stop requested for the search ends it with nothing found or read, at
+// either similarity (exact places only, or every place).
+TEST(TextFinder, StopEndsFindAndReadWithNothing) {
+    const Dictionary d = sampleDictionary(3);
+    Image img(60, 30);
+    drawRun(img, 5, 2, {&kOne, &kZero, &kSlash, &kOne, &kZero}, 1);
+    const TextMask mask(img, kWhole, kWhiteText);
+    std::stop_source source;
+    for (double sim : {1.0, 0.9}) {
+        EXPECT_TRUE(findTextIn(mask, d, "10", sim, source.get_token())) << sim;
+        EXPECT_NE(readTextIn(mask, d, sim, source.get_token()), "") << sim;
+    }
+    source.request_stop();
+    for (double sim : {1.0, 0.9}) {
+        EXPECT_FALSE(findTextIn(mask, d, "10", sim, source.get_token())) << sim;
+        EXPECT_EQ(readTextIn(mask, d, sim, source.get_token()), "") << sim;
+    }
 }
 
 }  // namespace
