@@ -76,6 +76,12 @@ class Sampler:
         return peak
 
 
+def padded(name, width=20):
+    """The name padded to a column width, Chinese characters taking two columns."""
+    columns = sum(2 if ord(c) > 0x2e7f else 1 for c in name)
+    return name + " " * max(0, width - columns)
+
+
 def follow(program, sampler, timeout):
     """Phases (name, start, end) from the status lines until the last quest ends."""
     phases = []
@@ -138,10 +144,11 @@ def main():
 
     print("practice run, scenario %s, time scale %g: %.0f s, main process pid %d"
           % (args.scenario, args.time_scale, time.monotonic() - began, sampler.pid))
-    print("%-20s %8s %10s %16s" % ("phase", "seconds", "mean CPU", "peak 5 s CPU"))
+    print("%s %8s %10s %16s" % (padded("phase"), "seconds", "mean CPU", "peak 5 s CPU"))
     for name, start, end in phases:
-        print("%-20s %8.0f %9.1f%% %15.1f%%" % (name, end - start, sampler.mean_percent(start, end),
-                                               sampler.peak_percent(start, end)))
+        print("%s %8.0f %9.1f%% %15.1f%%" % (padded(name), end - start,
+                                             sampler.mean_percent(start, end),
+                                             sampler.peak_percent(start, end)))
     if not phases or phases[-1][0] != "圣兽山":
         print("the run did not reach the end of 圣兽山 within %g s" % args.timeout)
         return 1
