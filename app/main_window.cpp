@@ -40,10 +40,15 @@ constexpr QPoint kWindowPosition{50, 0};
 
 // The go command's wait, in milliseconds.
 constexpr int kGoWaitMs = 2000;
+
+// How long putting away waits for the window manager to let go of the window.
+constexpr int kReleaseWaitMs = 1000;
 }  // namespace
 
 MainWindow::MainWindow(SettingsFile& settings, bool taskbarEntry, QWidget* parent)
-    : QMainWindow(parent, taskbarEntry ? Qt::Window : Qt::Dialog), settings_(settings) {
+    : QMainWindow(parent, taskbarEntry ? Qt::Window : Qt::Dialog),
+      settings_(settings),
+      taskbarEntry_(taskbarEntry) {
     setObjectName("MainWindow");
     setWindowTitle(kTitle);
     buildControls();
@@ -190,19 +195,30 @@ void MainWindow::toggleOnUiThread() {
     restoreWindow_->show();
 }
 
-// A hidden window's page stops rendering, and the automation keeps looking at
-// the page while the window is away. So the window stays shown but leaves the
-// screen: it moves beyond the left edge of the whole desktop.
+// A hidden or minimised window's page stops rendering, and the automation
+// keeps looking at the page while the window is away. So the window stays
+// shown but leaves the screen, beyond the left edge of the whole desktop. A
+// window manager would keep a managed window (partly) on screen, so for the
+// time away the window bypasses the manager: it is placed exactly where it is
+// asked to be, without frame, taskbar button or focus.
 void MainWindow::putAway() {
-    shownPosition_ = pos();
+    // The client area's place: unlike the frame's, it does not depend on
+    // what the window manager says its frame measures.
+    shownGeometry_ = geometry();
     QRect desktop;
     for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
+    setWindowFlag(Qt::X11BypassWindowManagerHint, true);  // hides the window
+    waitUntilReleasedByWindowManager(this, kReleaseWaitMs);
     move(desktop.left() - frameGeometry().width() - 1000, desktop.top());
-    lower();
+    show();
 }
 
 void MainWindow::bringBack() {
-    move(shownPosition_);
+    setWindowFlag(Qt::X11BypassWindowManagerHint, false);  // hides the window
+    // The window manager dropped the window's states when it let go of it.
+    if (!taskbarEntry_) skipTaskbar(this);
+    setGeometry(shownGeometry_);
+    show();
     raise();
     activateWindow();
 }

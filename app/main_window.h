@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPoint>
 #include <QPointer>
+#include <QRect>
 
 #include "core/shell.h"
 
@@ -89,6 +89,7 @@ private:
     void markSkipTaskbar();
 
     SettingsFile& settings_;
+    const bool taskbarEntry_;
     QLabel* status_ = nullptr;
     QLineEdit* addressBar_ = nullptr;
     QPushButton* removeAdsButton_ = nullptr;
@@ -101,5 +102,5 @@ private:
     QAction* stopAssistant_ = nullptr;
 
     RestoreWindow* restoreWindow_ = nullptr;
-    QPoint shownPosition_;
+    QRect shownGeometry_;
 };

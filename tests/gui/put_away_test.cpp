@@ -1,0 +1,146 @@
+// F11's putting away under real window managers: the main window leaves every
+// screen while its page keeps rendering for the automation, and every way
+// back brings it to where it was. Needs an X display (Xvfb).
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+#include <QWebEngineView>
+#include <functional>
+
+#include "app/main_window.h"
+#include "app/restore_window.h"
+#include "settings/settings_file.h"
+#include "test_page.h"
+#include "window_manager.h"
+#include "x11_probe.h"
+
+namespace {
+
+// Animation frames paint the page in one of two magentas, changing every
+// 200 ms, and count themselves.
+const QString kBlinkingPage = QStringLiteral(R"(<!DOCTYPE html><html><body style="margin:0">
+<script>
+window.frames = 0;
+function tick() {
+  ++window.frames;
+  const odd = Math.floor(performance.now() / 200) % 2;
+  document.body.style.background = odd ? '#ff00ff' : '#f000f0';
+  requestAnimationFrame(tick);
+}
+requestAnimationFrame(tick);
+</script></body></html>)");
+
+bool isMagenta(QRgb c) { return qRed(c) >= 0xf0 && qGreen(c) < 0x10 && qBlue(c) >= 0xf0; }
+
+// Whether any pixel of the page shows on the screen (every fourth pixel
+// looked at; the page is far larger).
+bool pageOnScreen() {
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            if (isMagenta(shot.pixel(x, y))) return true;
+    return false;
+}
+
+// The colours the automation's capture sees at one page point during ms.
+QSet<QRgb> capturedColours(MainWindow& window, int ms) {
+    QSet<QRgb> colours;
+    for (int t = 0; t < ms; t += 40) {
+        colours << window.clientArea()->grab(QRect(300, 300, 1, 1)).toImage().pixel(0, 0);
+        QTest::qWait(40);
+    }
+    return colours;
+}
+
+int pageFrames(MainWindow& window) { return runJs(window.browser(), "window.frames").toInt(); }
+
+QRect rectOf(const RootPlacement& p) { return {p.x, p.y, p.width, p.height}; }
+
+struct WayBack {
+    const char* name;
+    std::function<void(MainWindow&)> take;
+};
+
+void clickWithX(QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(at.x()),
+                                            QString::number(at.y()), "click", "1"}),
+              0);
+}
+
+const WayBack kWaysBack[] = {
+    {"button", [](MainWindow& w) { clickWithX(w.restoreWindow()->button()); }},
+    {"close box", [](MainWindow& w) { sendDeleteWindow(w.restoreWindow()->winId()); }},
+    {"F11 again", [](MainWindow& w) { w.toggleMainWindow(); }},
+};
+
+struct PutAwayUnderWindowManager : ::testing::TestWithParam<std::tuple<std::string, bool>> {
+    WindowManager manager{QString::fromStdString(std::get<0>(GetParam()))};
+    TempRunDir runDir;
+    SettingsFile settings{runDir.configPath()};
+};
+
+TEST_P(PutAwayUnderWindowManager, NoPixelOnScreenPageKeepsRenderingAndEveryWayBackRestoresIt) {
+    ASSERT_TRUE(manager.running()) << manager.error().toStdString();
+    MainWindow window(settings, std::get<1>(GetParam()));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(loadHtml(window.browser(), kBlinkingPage));
+    ASSERT_TRUE(waitUntil(pageOnScreen, 10000));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const RootPlacement shown = placementOnRoot(window.winId());
+    ASSERT_TRUE(shown.viewable);
+
+    for (const WayBack& way : kWaysBack) {
+        SCOPED_TRACE(way.name);
+        window.toggleMainWindow();
+        ASSERT_TRUE(window.isPutAway());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.restoreWindow()));
+        QTest::qWait(500);  // whatever the window manager does, it has done it
+        const RootPlacement away = placementOnRoot(window.winId());
+        EXPECT_FALSE(rectOf(away).intersects(screen))
+            << "put away at " << away.x << "," << away.y << " size " << away.width << "x"
+            << away.height;
+        EXPECT_FALSE(pageOnScreen());
+        const int frames = pageFrames(window);
+        EXPECT_GE(capturedColours(window, 1000).size(), 2) << "the captured page stood still";
+        EXPECT_GT(pageFrames(window), frames + 5) << "the page stopped animating";
+
+        QPointer<RestoreWindow> restore = window.restoreWindow();
+        way.take(window);
+        EXPECT_TRUE(waitUntil([&] { return restore.isNull() && !window.isPutAway(); }, 5000));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const RootPlacement back = placementOnRoot(window.winId());
+                return back.viewable && back.x == shown.x && back.y == shown.y;
+            },
+            5000))
+            << "back at " << placementOnRoot(window.winId()).x << ","
+            << placementOnRoot(window.winId()).y << ", was at " << shown.x << "," << shown.y;
+        EXPECT_TRUE(waitUntil(pageOnScreen, 5000));
+        // Without a taskbar entry before, without one after.
+        const bool taskbarEntry = std::get<1>(GetParam());
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return hasWindowState(window.winId(), "_NET_WM_STATE_SKIP_TASKBAR") != taskbarEntry;
+            },
+            3000));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PutAwayUnderWindowManager,
+                         ::testing::Combine(::testing::Values<std::string>("none", "openbox",
+                                                                           "metacity", "xfwm4"),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::get<0>(info.param) +
+                                    (std::get<1>(info.param) ? "_taskbar" : "_dialog");
+                         });
+
+}  // namespace
