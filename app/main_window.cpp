@@ -215,10 +215,10 @@ void MainWindow::putAway() {
 
 void MainWindow::bringBack() {
     setWindowFlag(Qt::X11BypassWindowManagerHint, false);  // hides the window
-    // The window manager dropped the window's states when it let go of it.
-    if (!taskbarEntry_) skipTaskbar(this);
     setGeometry(shownGeometry_);
     show();
+    // The window manager dropped the window's states when it let go of it.
+    if (!taskbarEntry_) skipTaskbar(this);
     raise();
     activateWindow();
 }

@@ -31,6 +31,8 @@ void QtShell::messageBox(const std::string& text) {
     MainWindow* owner = &window_;
     ui_.callInterruptible([owner, text = QString::fromStdString(text)] {
         QMessageBox box(QMessageBox::NoIcon, owner->windowTitle(), text, QMessageBox::Ok, owner);
+        // Modal to the main window only: the restore window keeps working.
+        box.setWindowModality(Qt::WindowModal);
         box.exec();
     });
 }

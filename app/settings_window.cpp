@@ -83,7 +83,9 @@ const char kExplanation[] = R"(<h3>挂机任务</h3>
 SettingsWindow::SettingsWindow(Game& game, QWidget* parent) : QDialog(parent), game_(game) {
     setObjectName(QStringLiteral("SettingsWindow"));
     setWindowTitle(QStringLiteral("辅助设置"));
-    setModal(true);
+    // Modal to the main window only, so that the restore window still
+    // answers while the main window is put away.
+    setWindowModality(Qt::WindowModal);
     setFixedSize(604, 393);
     // The form's controls are sized for a 12-pixel font.
     QFont small = font();

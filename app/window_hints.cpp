@@ -9,17 +9,39 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+namespace {
+// Asks the window manager to add the states to a managed window, the way
+// the window-manager hints standard prescribes for a window that is shown.
+void requestStates(Display* display, Window window, Atom first, Atom second) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] = static_cast<long>(first);
+    event.xclient.data.l[2] = static_cast<long>(second);
+    event.xclient.data.l[3] = 1;  // from an ordinary application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+}  // namespace
+
 void skipTaskbar(QWidget* window) {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->display() == nullptr) return;
     Display* display = x11->display();
     const auto id = static_cast<Window>(window->winId());
-    // The window is not mapped yet, so the property is set directly; Qt merges
-    // its own states with it when it maps the window.
     Atom states[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
                      XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
-    XChangeProperty(display, id, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
+    if (window->isVisible()) {
+        requestStates(display, id, states[0], states[1]);
+    } else {
+        // Not mapped yet: the property is set directly; Qt merges its own
+        // states with it when it maps the window.
+        XChangeProperty(display, id, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
+    }
     XFlush(display);
 }
 

@@ -2,8 +2,8 @@
 
 class QWidget;
 
-// Asks the window manager to leave the top-level window out of the taskbar.
-// Call before the window is first shown; does nothing off X11.
+// Asks the window manager to leave the top-level window out of the taskbar,
+// before the window is shown or while it is; does nothing off X11.
 void skipTaskbar(QWidget* window);
 
 // After a top-level window was hidden: waits until the window manager has let

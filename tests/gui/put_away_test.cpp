@@ -3,18 +3,28 @@
 // back brings it to where it was. Needs an X display (Xvfb).
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
+#include <algorithm>
 #include <functional>
 
+#include "app/app_options.h"
 #include "app/main_window.h"
+#include "app/program.h"
 #include "app/restore_window.h"
+#include "automation/game.h"
+#include "core/shell.h"
 #include "settings/settings_file.h"
 #include "test_page.h"
 #include "window_manager.h"
@@ -133,6 +143,73 @@ TEST_P(PutAwayUnderWindowManager, NoPixelOnScreenPageKeepsRenderingAndEveryWayBa
             3000));
     }
 }
+
+// The dialogs the program opens over the main window, each opened on the UI
+// thread; the call returns when the dialog has been closed.
+struct Dialog {
+    const char* name;
+    std::function<void(Program&)> open;
+};
+
+const Dialog kDialogs[] = {
+    {"settings",
+     [](Program& p) {
+         for (QAction* top : p.window().menuBar()->actions())
+             for (QAction* item : top->menu()->actions())
+                 if (item->text() == "辅助设置") item->trigger();
+     }},
+    {"message box", [](Program& p) { p.game().shell.messageBox("挖宝结束"); }},
+};
+
+void PrintTo(const Dialog& dialog, std::ostream* os) { *os << dialog.name; }
+
+struct DialogUnderWindowManager : ::testing::TestWithParam<std::tuple<std::string, Dialog>> {
+    WindowManager manager{QString::fromStdString(std::get<0>(GetParam()))};
+    TempRunDir runDir;
+};
+
+// While a dialog is open, F11 puts the main window away and the restore
+// window still answers the user: the dialog holds the main window only.
+TEST_P(DialogUnderWindowManager, RestoreWindowWorksWhileTheDialogIsOpen) {
+    ASSERT_TRUE(manager.running()) << manager.error().toStdString();
+    AppOptions options;
+    options.runDir = QString::fromStdString(runDir.path());
+    Program program(options);
+    MainWindow& window = program.window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    bool dialogOpen = false, putAway = false, back = false, dialogStillShown = false;
+    QTimer::singleShot(300, [&] {
+        // Inside the dialog's own event loop.
+        QWidget* dialog = QApplication::activeModalWidget();
+        dialogOpen = dialog != nullptr && QTest::qWaitForWindowExposed(dialog);
+        window.toggleMainWindow();  // what F11 does
+        putAway = window.isPutAway() && QTest::qWaitForWindowExposed(window.restoreWindow());
+        QTest::qWait(300);
+        if (putAway) clickWithX(window.restoreWindow()->button());
+        back = waitUntil([&] { return !window.isPutAway(); }, 3000);
+        if (!back) window.toggleMainWindow();
+        if (dialog != nullptr) {
+            dialogStillShown = waitUntil([&] { return dialog->isVisible(); }, 3000);
+            dialog->close();
+        }
+    });
+    std::get<1>(GetParam()).open(program);
+    EXPECT_TRUE(dialogOpen);
+    EXPECT_TRUE(putAway);
+    EXPECT_TRUE(back) << "the restore window did not answer while the dialog was open";
+    EXPECT_TRUE(dialogStillShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DialogUnderWindowManager,
+                         ::testing::Combine(::testing::Values<std::string>("openbox", "metacity"),
+                                            ::testing::ValuesIn(kDialogs)),
+                         [](const auto& info) {
+                             std::string name = std::get<1>(info.param).name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return std::get<0>(info.param) + "_" + name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(, PutAwayUnderWindowManager,
                          ::testing::Combine(::testing::Values<std::string>("none", "openbox",
