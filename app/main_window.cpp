@@ -120,6 +120,8 @@ void MainWindow::buildMenus() {
     QMenu* tools = menuBar()->addMenu("辅助工具");
     connect(tools->addAction("辅助设置"), &QAction::triggered, this,
             &MainWindow::settingsRequested);
+    connect(tools->addAction("画面检查"), &QAction::triggered, this,
+            &MainWindow::screenCheckRequested);
     tools->addSeparator();
     startDigger_ = tools->addAction("启用自动挖宝");
     stopDigger_ = tools->addAction("停止自动挖宝(F12)");
@@ -156,6 +158,7 @@ void MainWindow::buildMenus() {
 void MainWindow::statusLine(const QString& text) { status_->setText(text); }
 
 void MainWindow::setMenuState(MenuState state) {
+    menuState_ = state;
     startDigger_->setEnabled(state == MenuState::Idle);
     startAssistant_->setEnabled(state == MenuState::Idle);
     stopDigger_->setEnabled(state == MenuState::DiggerStarted);

@@ -48,6 +48,7 @@ public:
     void statusLine(const QString& text);
     // Sets the four start and stop items of "辅助工具" (UI thread).
     void setMenuState(MenuState state);
+    MenuState menuState() const { return menuState_; }
 
     // Navigates the browser to the address bar's text.
     void navigateToAddress();
@@ -66,6 +67,7 @@ public:
 
 signals:
     void settingsRequested();
+    void screenCheckRequested();
     void startDiggerRequested();
     void startIdleAssistantRequested();
     void stopAssistantRequested();
@@ -101,6 +103,7 @@ private:
     QAction* startAssistant_ = nullptr;
     QAction* stopAssistant_ = nullptr;
 
+    MenuState menuState_ = MenuState::Idle;
     RestoreWindow* restoreWindow_ = nullptr;
     QRect shownGeometry_;
 };

@@ -16,6 +16,7 @@
 #include "app/qt_frame_source.h"
 #include "app/qt_input_sink.h"
 #include "app/qt_shell.h"
+#include "app/screen_check_window.h"
 #include "app/settings_window.h"
 #include "app/termination_signals.h"
 #include "app/ui_dispatcher.h"
@@ -104,6 +105,7 @@ bool Program::pluginFolderPresent() {
 void Program::connectMenus() {
     MainWindow* w = window_.get();
     connect(w, &MainWindow::settingsRequested, this, &Program::openSettings);
+    connect(w, &MainWindow::screenCheckRequested, this, &Program::openScreenCheck);
     connect(w, &MainWindow::startDiggerRequested, this, [this] { control_->startDigger(); });
     connect(w, &MainWindow::startIdleAssistantRequested, this,
             [this] { control_->startIdleAssistant(); });
@@ -156,6 +158,23 @@ void Program::openSettings() {
     // The window stores its values and binds the plugin again when it closes.
     SettingsWindow dialog(*game_, window_.get());
     dialog.exec();
+}
+
+void Program::openScreenCheck() {
+    if (!screenCheck_) {
+        ScreenCheckWindow::Sources sources{
+            runDirectory(),
+            [this] { return capture_->capture(Rect{0, 0, 1 << 14, 1 << 14}).image; },
+            [this] { return selectedDictionary(*game_); },
+            [this] { return window_->menuState() != MenuState::Idle; }};
+        screenCheck_ = new ScreenCheckWindow(std::move(sources), window_.get());
+        screenCheck_->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        screenCheck_->refresh();
+    }
+    screenCheck_->show();
+    screenCheck_->raise();
+    screenCheck_->activateWindow();
 }
 
 void Program::openUpdateNotes() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@ class BrowserCookieJar;
 class HotkeyMonitor;
 class TerminationSignals;
 class MainWindow;
+class ScreenCheckWindow;
 class QtFrameSource;
 class QtInputSink;
 class QtShell;
@@ -58,6 +60,8 @@ private:
     void applyStartOptions(const AppOptions& options);
     void startMode(AppOptions::StartMode mode);
     void openSettings();
+    // 画面检查: one window, frozen anew each time the menu item is chosen.
+    void openScreenCheck();
     void openUpdateNotes();
     std::string browserAddress() const;
     void removeAds();
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<HotkeyMonitor> hotkeys_;
     std::unique_ptr<TerminationSignals> signals_;
 
+    QPointer<ScreenCheckWindow> screenCheck_;
     QString screenshotDir_;
     int screenshotCount_ = 0;
     QTimer screenshotTimer_;

@@ -58,3 +58,6 @@ struct Game {
 // Binds the plugin to the main window, selects the dictionary from
 // "操作系统" and refreshes the two cached flags.
 void bindPlugin(Game& game);
+// The dictionary the settings select: Plugin/win.txt when "操作系统" is
+// "Win7" (the default), else Plugin/xp.txt.
+std::string selectedDictionary(const Game& game);

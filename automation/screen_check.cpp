@@ -1,5 +1,7 @@
 #include "automation/screen_check.h"
 
+#include <algorithm>
+
 #include "automation/engine_plugin.h"
 #include "automation/searching.h"
 #include "catalogue/search_catalogue.h"
@@ -38,7 +40,10 @@ void ScreenCheck::setDictionary(const std::string& path) {
     reloadDictionary();
 }
 
-void ScreenCheck::reloadDictionary() { plugin_->setDictionary(0, dictionaryPath_); }
+void ScreenCheck::reloadDictionary() {
+    plugin_->setDictionary(0, dictionaryPath_);
+    dictionary_ = Dictionary::load(dictionaryPath_);
+}
 
 void ScreenCheck::setFrame(Image frame) { frames_.setPicture(std::move(frame)); }
 
@@ -89,6 +94,38 @@ std::variant<TextLesson, std::string> ScreenCheck::prepareText(const Rect& area,
                                                                std::string_view text,
                                                                TextLesson::Form form) const {
     return TextLesson::prepare(frames_.picture(), area, format, text, dictionaryPath_, form);
+}
+
+Rect ScreenCheck::boxOf(const EntryOutcome& o) const {
+    const SearchResult& r = o.result;
+    if (!r.ran) return {};
+    if (!r.found || o.search->kind == SearchKind::Read) return r.area;
+    if (o.search->kind == SearchKind::Pixel)
+        return {r.area.x1 - 2, r.area.y1 - 2, r.area.x1 + 2, r.area.y1 + 2};
+    const Point at = r.point;
+    if (o.search->kind == SearchKind::Picture) {
+        std::string_view names = o.search->text;
+        while (true) {
+            const std::size_t bar = names.find('|');
+            if (const FileOutcome file = picturePath(names.substr(0, bar)); file.ok())
+                if (const auto picture = readBmpFile(file.path))
+                    return {at.x, at.y, at.x + picture->width - 1, at.y + picture->height - 1};
+            if (bar == std::string_view::npos) return {at.x, at.y, at.x, at.y};
+            names.remove_prefix(bar + 1);
+        }
+    }
+    // A text: its whole-word entry, or its characters side by side.
+    int width = 0, height = 0;
+    for (const Glyph& g : dictionary_.glyphs)
+        if (g.text == o.search->text) return {at.x, at.y, at.x + g.width - 1, at.y + g.height - 1};
+    for (const std::string& c : splitUtf8(o.search->text))
+        for (const Glyph& g : dictionary_.glyphs)
+            if (g.text == c) {
+                width += g.width + (width > 0 ? 1 : 0);
+                height = std::max(height, g.height);
+                break;
+            }
+    return {at.x, at.y, at.x + std::max(width, 1) - 1, at.y + std::max(height, 1) - 1};
 }
 
 std::string firstPictureName(const Search& entry) {

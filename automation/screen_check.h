@@ -10,6 +10,7 @@
 #include "automation/still_frame_source.h"
 #include "catalogue/search.h"
 #include "vision/color_format.h"
+#include "vision/dictionary.h"
 #include "vision/text_lesson.h"
 
 class EnginePlugin;
@@ -54,6 +55,11 @@ public:
     // finds of the last runAll, and keeps its new outcome.
     EntryOutcome rerun(const Search& entry);
 
+    // Where an entry's find lies on the frame: the found picture's or text's
+    // box, the area of a read, a small square around a pixel; for an entry
+    // that found nothing, its area. Empty for an entry that did not run.
+    Rect boxOf(const EntryOutcome& outcome) const;
+
     // The picture file an entry's name stands for: <runDir>/Plugin/NAME.bmp,
     // or the existing file of that name in any letter case. An error message
     // for a name that is empty or would leave the folder.
@@ -78,6 +84,7 @@ private:
     std::unique_ptr<InputSink> input_;
     std::unique_ptr<EnginePlugin> plugin_;
     std::vector<EntryOutcome> outcomes_;
+    Dictionary dictionary_;
 };
 
 // The first picture name of a picture entry ("任务+" of "任务+|任务-"), or ""

@@ -110,6 +110,7 @@ TEST_F(MainWindowTest, MenusHaveTheirTextsSeparatorsAndStates) {
     const QStringList expected = {
         "辅助工具",
         "  辅助设置",
+        "  画面检查",
         "  -",
         "  启用自动挖宝",
         "  停止自动挖宝(F12) (off)",

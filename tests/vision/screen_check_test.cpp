@@ -92,6 +92,7 @@ TEST_F(ScreenCheckTest, ARemadePictureIsFoundAgain) {
     const EntryOutcome again = check.rerun(button);
     EXPECT_TRUE(again.result.found);
     EXPECT_EQ(again.result.point, (Point{968, 207}));
+    EXPECT_EQ(check.boxOf(again), (Rect{968, 207, 975, 215}));
     EXPECT_TRUE(found(check, button));
     // The area was the whole 8 x 9 search area; the shipped picture is part of it.
     const auto written = readBmpFile(saved.path);
@@ -107,6 +108,11 @@ TEST_F(ScreenCheckTest, ARelearntTextIsFoundAgain) {
     check.setFrame(frame);
     check.runAll();
     ASSERT_TRUE(found(check, label));
+    // The found box covers both glyphs, which the frame has at (48, 119) on.
+    for (const EntryOutcome& o : check.outcomes())
+        if (o.search == &label) {
+            EXPECT_EQ(check.boxOf(o).x1, 48);
+        }
 
     // The user's dictionary without 和 and 平.
     std::ifstream in(dict, std::ios::binary);
