@@ -71,15 +71,6 @@ struct FramePixels {
     }
 };
 
-bool matchesExactly(const std::uint32_t* at, const FramePixels& pixels, int allowed) {
-    int mismatches = 0;
-    const std::size_t n = pixels.offset.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (((at[pixels.offset[i]] ^ pixels.colour[i]) & kRgbMask) && ++mismatches > allowed)
-            return false;
-    return true;
-}
-
 bool withinDelta(std::uint32_t a, std::uint32_t b, std::uint32_t delta) {
     for (int shift = 0; shift <= 16; shift += 8) {
         const int d =
@@ -143,20 +134,24 @@ class CandidateRows {
 public:
     CandidateRows(const Placement& pl, int height)
         : pl_(pl), height_(height), words_((pl.xMax - pl.xMin + 64) / 64) {
-        bits_.assign(static_cast<std::size_t>(height_) * words_, 0);
+        thread_local std::vector<std::uint64_t> buffer;
+        buffer.assign(static_cast<std::size_t>(height_) * words_, 0);
+        bits_ = buffer.data();
     }
-    std::uint64_t* row(int y) {
-        return &bits_[static_cast<std::size_t>((y - pl_.yMin) % height_) * words_];
-    }
+    // The slot of a row of positions in the ring; rows picture-height apart
+    // share it.
+    int slot(int y) const { return (y - pl_.yMin) % height_; }
+    // The slot `up` rows above the one given.
+    int slotAbove(int slot, int up) const { return slot >= up ? slot - up : slot - up + height_; }
+    std::uint64_t* row(int slot) { return bits_ + static_cast<std::ptrdiff_t>(slot) * words_; }
     int words() const { return words_; }
 
 private:
     const Placement& pl_;
     int height_;
     int words_;
-    thread_local static std::vector<std::uint64_t> bits_;
+    std::uint64_t* bits_;
 };
-thread_local std::vector<std::uint64_t> CandidateRows::bits_;
 
 // The exact search through the plan's keys.
 class FilteredScan {
@@ -164,14 +159,22 @@ public:
     FilteredScan(Search& s, const PicturePlan& plan, const Placement& pl)
         : s_(s), plan_(plan), pl_(pl), rows_(pl, plan.picture().height) {
         const int width = s.frame.width;
-        // Only the first pixels in the plan's order, when they are few
-        // beside the whole picture.
-        const std::size_t count = plan.order().size();
-        const std::size_t first = 3 * static_cast<std::size_t>(plan.allowed()) + 20;
-        if (first * 3 <= count) order_.assign(std::span(plan.order()).first(first), width);
-        blocks_.resize(static_cast<std::size_t>(plan.blockCount()));
-        for (int b = 0; b < plan.blockCount(); ++b)
-            blocks_[static_cast<std::size_t>(b)].assign(plan.block(b), width);
+        // Every block's pixels one after the other, reused by the thread's
+        // next search.
+        thread_local FramePixels blocks;
+        thread_local std::vector<std::size_t> starts;
+        blocks.offset.clear();
+        blocks.colour.clear();
+        starts.assign(1, 0);
+        for (int b = 0; b < plan.blockCount(); ++b) {
+            for (const auto& p : plan.block(b)) {
+                blocks.offset.push_back(static_cast<std::ptrdiff_t>(p.dy) * width + p.dx);
+                blocks.colour.push_back(p.colour);
+            }
+            starts.push_back(blocks.offset.size());
+        }
+        blocks_ = &blocks;
+        blockStarts_ = &starts;
     }
 
     std::optional<std::uint64_t> run() {
@@ -181,6 +184,7 @@ public:
         for (int i = 0; i < a.height(); ++i) {
             if (s_.stopNow(stopRows)) return std::nullopt;
             const int y = s_.bottomUp() ? a.y2 - i : a.y1 + i;
+            frameSlot_ = rows_.slot(y);
             if (plan_.runLength() == 1)
                 lookUpPixels(y);
             else
@@ -249,24 +253,31 @@ private:
     void mark(const PicturePlan::KeyEntry& e, int x, int y) {
         const int px = x - e.dx, py = y - e.dy;
         if (px < pl_.xMin || px > pl_.xMax || py < pl_.yMin || py > pl_.yMax) return;
-        std::uint64_t* bits = rows_.row(py);
+        std::uint64_t* bits = rows_.row(rows_.slotAbove(frameSlot_, e.dy));
         const int c = px - pl_.xMin;
         const std::uint64_t bit = 1ull << (c & 63);
         if (bits[c >> 6] & bit) return;
-        if (!matchesExactly(at(px, py), blocks_[static_cast<std::size_t>(e.block)], 0)) return;
+        if (!blockThere(at(px, py), e.block)) return;
         bits[c >> 6] |= bit;
     }
 
     const std::uint32_t* at(int x, int y) const { return rowOf(y) + x; }
 
-    // A wrong place mostly fails within the first most distinctive pixels;
-    // a place that passes them (a near match) is counted row by row, which
-    // the compiler turns into vector instructions.
+    bool blockThere(const std::uint32_t* at, int block) const {
+        const auto b = static_cast<std::size_t>(block);
+        for (std::size_t i = (*blockStarts_)[b], end = (*blockStarts_)[b + 1]; i < end; ++i)
+            if ((at[blocks_->offset[i]] ^ blocks_->colour[i]) & kRgbMask) return false;
+        return true;
+    }
+
+    // Counts the differing pixels row by row, the rows richest in detail
+    // first, and gives up once more differ than allowed: a wrong place
+    // mostly fails within its first rows, and each row is compared with
+    // vector instructions.
     bool matches(const std::uint32_t* at) const {
-        if (!order_.offset.empty() && !matchesExactly(at, order_, plan_.allowed())) return false;
         const Image& pic = plan_.picture();
         int mismatches = 0;
-        for (int py = 0; py < pic.height; ++py) {
+        for (int py : plan_.rowOrder()) {
             const std::uint32_t* f = at + static_cast<std::ptrdiff_t>(py) * s_.frame.width;
             const std::uint32_t* p = &pic.pixels[static_cast<std::size_t>(py) * pic.width];
             for (int px = 0; px < pic.width; ++px) mismatches += ((f[px] ^ p[px]) & kRgbMask) != 0;
@@ -278,7 +289,7 @@ private:
     // Compares the candidates of a row of positions in scan order and clears
     // the row for reuse.
     std::optional<std::uint64_t> settle(int y) {
-        std::uint64_t* bits = rows_.row(y);
+        std::uint64_t* bits = rows_.row(rows_.slot(y));
         const int words = rows_.words();
         std::optional<std::uint64_t> found;
         for (int n = 0; n < words && !found; ++n) {
@@ -301,8 +312,9 @@ private:
     const PicturePlan& plan_;
     const Placement& pl_;
     CandidateRows rows_;
-    FramePixels order_;
-    std::vector<FramePixels> blocks_;
+    int frameSlot_ = 0;  // the ring slot of the frame row being looked at
+    const FramePixels* blocks_;
+    const std::vector<std::size_t>* blockStarts_;
 };
 
 std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double similarity,

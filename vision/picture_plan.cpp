@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <unordered_set>
 
 namespace {
 
 constexpr std::uint32_t kRgbMask = 0x00ffffffu;
 constexpr int kLongestRun = 24;
-
-unsigned filterBit(std::uint64_t key) {
-    return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 48);
-}
 
 }  // namespace
 
@@ -47,6 +44,15 @@ void PicturePlan::rankPixels() {
                 static_cast<long long>(4 - unlike) * static_cast<long long>(count + 1) +
                 (last - first);
         }
+    std::vector<int> unlikeInRow(static_cast<std::size_t>(h), 0);
+    for (std::size_t i = 0; i < count; ++i)
+        unlikeInRow[i / static_cast<std::size_t>(w)] +=
+            score[i] < 4 * static_cast<long long>(count + 1);
+    rowOrder_.resize(static_cast<std::size_t>(h));
+    std::iota(rowOrder_.begin(), rowOrder_.end(), 0);
+    std::stable_sort(rowOrder_.begin(), rowOrder_.end(), [&](int a, int b) {
+        return unlikeInRow[static_cast<std::size_t>(a)] > unlikeInRow[static_cast<std::size_t>(b)];
+    });
     std::vector<int> indices(count);
     std::iota(indices.begin(), indices.end(), 0);
     std::stable_sort(indices.begin(), indices.end(), [&](int a, int b) {
@@ -94,6 +100,33 @@ std::vector<PicturePlan::Run> PicturePlan::keyRuns(const Image& picture_, int le
     return runs;
 }
 
+// The first `blocks` runs, those whose windows repeat no key of a run
+// taken before them first: a frame window then hits few blocks at once.
+std::vector<PicturePlan::Run> PicturePlan::preferUnrepeated(const Image& pic,
+                                                            const std::vector<Run>& runs,
+                                                            std::size_t blocks, int length,
+                                                            int window) {
+    std::vector<Run> picked, repeated;
+    std::unordered_set<std::uint64_t> seen;
+    std::vector<std::uint64_t> keys;
+    for (const Run& r : runs) {
+        keys.clear();
+        for (int o = 0; o + window <= length; ++o)
+            keys.push_back(windowKey(
+                &pic.pixels[static_cast<std::size_t>(r.y * pic.width + r.x + o)], window, 1));
+        const bool fresh = std::none_of(keys.begin(), keys.end(),
+                                        [&](std::uint64_t k) { return seen.count(k) > 0; });
+        if (!fresh || picked.size() == blocks) {
+            repeated.push_back(r);
+            continue;
+        }
+        picked.push_back(r);
+        seen.insert(keys.begin(), keys.end());
+    }
+    for (std::size_t i = 0; picked.size() < blocks; ++i) picked.push_back(repeated[i]);
+    return picked;
+}
+
 // Picks the key runs that let the frame scan take the widest step while
 // allowed + 1 of them fit side by side in the rows (or in the columns, for
 // pictures shaded from top to bottom): windows of two to eight pixels, the
@@ -122,7 +155,7 @@ void PicturePlan::chooseKeys(const std::vector<int>& rank) {
                 if (runs.size() >= blocks) break;
             }
             if (length < window) continue;
-            runs.resize(blocks);
+            runs = preferUnrepeated(pic, runs, blocks, length, window);
             std::vector<std::uint64_t> keys;
             for (const Run& r : runs)
                 for (int o = 0; o + window <= length; ++o)
@@ -221,9 +254,7 @@ std::size_t PicturePlan::slotOf(std::uint64_t key) const {
     return static_cast<std::size_t>((key * 0xD6E8FEB86659FD93ull) >> tableShift_);
 }
 
-std::span<const PicturePlan::KeyEntry> PicturePlan::lookup(std::uint64_t key) const {
-    const unsigned bit = filterBit(key);
-    if (!((filter_[bit >> 6] >> (bit & 63)) & 1)) return {};
+std::span<const PicturePlan::KeyEntry> PicturePlan::find(std::uint64_t key) const {
     const std::size_t mask = table_.size() - 1;
     for (std::size_t s = slotOf(key);; s = (s + 1) & mask) {
         const Slot& slot = table_[s];

@@ -62,7 +62,11 @@ public:
         return key;
     }
     // The key entries for a frame window; empty for most.
-    std::span<const KeyEntry> lookup(std::uint64_t key) const;
+    std::span<const KeyEntry> lookup(std::uint64_t key) const {
+        const unsigned bit = filterBit(key);
+        if (!((filter_[bit >> 6] >> (bit & 63)) & 1)) return {};
+        return find(key);
+    }
 
     // The pixels of one block, key pixels first.
     std::span<const Pixel> block(int index) const;
@@ -70,6 +74,9 @@ public:
     // Every pixel, most distinctive first: the order in which a candidate is
     // compared, so that wrong places fail after few comparisons.
     const std::vector<Pixel>& order() const { return order_; }
+    // The picture's rows, those with the most pixels unlike a neighbour
+    // first: a candidate is counted row by row in this order.
+    const std::vector<int>& rowOrder() const { return rowOrder_; }
 
 private:
     struct Slot {
@@ -80,7 +87,13 @@ private:
         int x, y, score;
     };
 
+    static unsigned filterBit(std::uint64_t key) {
+        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 48);
+    }
+    std::span<const KeyEntry> find(std::uint64_t key) const;
     void rankPixels();
+    static std::vector<Run> preferUnrepeated(const Image& pic, const std::vector<Run>& runs,
+                                             std::size_t blocks, int length, int window);
     static std::vector<Run> keyRuns(const Image& picture, int length, int window,
                                     const std::vector<int>& rank);
     void chooseKeys(const std::vector<int>& rank);
@@ -94,6 +107,7 @@ private:
     int windowLength_ = 1;
     bool vertical_ = false;
     std::vector<Pixel> order_;
+    std::vector<int> rowOrder_;
     std::vector<Pixel> blockPixels_;
     std::vector<int> blockStart_;
     std::vector<KeyEntry> entries_;
