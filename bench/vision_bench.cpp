@@ -298,6 +298,7 @@ int main(int argc, char** argv) {
     Worst worst;
     runPictureCases(filter, worst);
     runTextCases(filter, worst);
-    std::printf("least OpenCV/ours %.1f, most ours/floor %.2f\n", worst.vsOpenCv, worst.vsFloor);
+    if (worst.vsFloor > 0)
+        std::printf("least OpenCV/ours %.1f, most ours/floor %.2f\n", worst.vsOpenCv, worst.vsFloor);
     return 0;
 }

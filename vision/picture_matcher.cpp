@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "vision/picture_plan.h"
 
 // Exact searches (delta 0) look up the keys of a PicturePlan along the frame
@@ -51,6 +55,22 @@ struct Search {
         return cancelled;
     }
 };
+
+// The first column from x to last whose pixel is not `colour`; last + 1
+// when there is none. Four pixels at a time where the processor allows,
+// since panels are long runs of one colour.
+int pastColour(const std::uint32_t* row, int x, int last, std::uint32_t colour) {
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbMask));
+    for (; x + 3 <= last; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, rgb), wanted)) != 0xffff) break;
+    }
+#endif
+    while (x <= last && (row[x] & kRgbMask) == colour) ++x;
+    return x;
+}
 
 struct Placement {
     int xMin, xMax, yMin, yMax;  // valid top-left positions, inclusive
@@ -209,7 +229,10 @@ private:
         std::uint32_t miss = ~0u;  // the last colour that holds no key
         for (int x = s_.area.x1; x <= s_.area.x2; ++x) {
             const std::uint32_t c = row[x] & kRgbMask;
-            if (c == miss) continue;
+            if (c == miss) {
+                x = pastColour(row, x, s_.area.x2, miss) - 1;
+                continue;
+            }
             const auto hits = plan_.lookup(c);
             if (hits.empty()) miss = c;
             for (const auto& e : hits) mark(e, x, y);
