@@ -144,14 +144,16 @@ void ScreenCheckWindow::showOutcomes() {
     list_->clear();
     const auto& outcomes = check_->outcomes();
     int found = 0;
+    double ms = 0;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         auto* row = new QTreeWidgetItem(list_);
         row->setData(Name, Qt::UserRole, static_cast<int>(i));
         showRow(row, outcomes[i]);
         found += outcomes[i].result.found;
+        ms += outcomes[i].result.ms;
         if (outcomes[i].search == selected) row->setSelected(true);
     }
-    status_->setText(QString("%1 项中找到 %2 项").arg(outcomes.size()).arg(found));
+    showMessage(QString("%1 项中找到 %2 项，共用时 %3 ms").arg(outcomes.size()).arg(found).arg(ms, 0, 'f', 1), false);
     applyFilters();
 }
 

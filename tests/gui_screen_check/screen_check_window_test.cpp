@@ -188,7 +188,6 @@ TEST_F(ScreenCheckWindowTest, RemovedGlyphsRelearntWithTheColourPickerReadAgain)
     file.close();
     QTest::mouseClick(child<QPushButton>(window, "刷新"), Qt::LeftButton);
     EXPECT_EQ(resultOf(list, reward), "未找到");
-    saveScreenshot(window, "screen-check-welfare-missing-text", "welfare");
 
     list->setCurrentItem(rowOf(list, reward));
     EXPECT_EQ(child<QLineEdit>(window, "文字")->text(), "领取");
@@ -214,6 +213,7 @@ TEST_F(ScreenCheckWindowTest, RemovedGlyphsRelearntWithTheColourPickerReadAgain)
     EXPECT_TRUE(report.contains("新字：领")) << report.toStdString();
     EXPECT_FALSE(report.contains("切分有疑问")) << report.toStdString();
     EXPECT_EQ(resultOf(list, reward), "未找到") << "nothing stored by the preview";
+    saveScreenshot(window, "screen-check-learn-text", "welfare");
 
     QTest::mouseClick(child<QPushButton>(window, "保存文字"), Qt::LeftButton);
     EXPECT_EQ(resultOf(list, reward), "找到")
