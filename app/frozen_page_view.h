@@ -9,6 +9,8 @@
 #include "core/geometry.h"
 #include "vision/image.h"
 
+class QPainter;
+
 // The frozen page of the screen check: a still picture of the client area at
 // its own size (one pixel per client pixel), with the searches drawn over it.
 // A drag with the left button selects an area; while picking a colour, a
@@ -59,7 +61,7 @@ protected:
 
 private:
     QPoint clientPoint(const QPoint& widgetPoint) const;
-    void paintMarks(class QPainter& painter) const;
+    void paintMarks(QPainter& painter) const;
     void paintSelection(QPainter& painter) const;
 
     QImage picture_;

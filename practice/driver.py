@@ -126,7 +126,10 @@ def find_app(build=None):
 
 
 def prepare_run_dir(settings=None):
+    # PRACTICE_PLUGIN_DIR: a Plugin folder to play with instead of the shipped
+    # one (a run with data remade in the screen check).
+    plugin = os.environ.get("PRACTICE_PLUGIN_DIR") or os.path.join(ROOT, "Plugin")
     run_dir = tempfile.mkdtemp(prefix="practice-run-")
-    shutil.copytree(os.path.join(ROOT, "Plugin"), os.path.join(run_dir, "Plugin"))
+    shutil.copytree(plugin, os.path.join(run_dir, "Plugin"))
     write_config(run_dir, settings)
     return run_dir

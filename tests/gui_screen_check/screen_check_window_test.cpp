@@ -130,6 +130,18 @@ protected:
         filter->setCurrentIndex(all);
     }
 
+    // With SCREEN_CHECK_REMADE_PLUGIN set, the Plugin folder with what the
+    // test remade goes there, for an end-to-end run that plays with it.
+    void keepRemadePlugin() {
+        const QString target = qEnvironmentVariable("SCREEN_CHECK_REMADE_PLUGIN");
+        if (target.isEmpty()) return;
+        QDir(target).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(target));
+        const QString plugin = QString::fromStdString(runDir.path()) + "/Plugin";
+        for (const QString& name : QDir(plugin).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(plugin + "/" + name, target + "/" + name));
+    }
+
     PracticeServer server;
     TempRunDir runDir;
     std::unique_ptr<Program> program;
@@ -166,6 +178,7 @@ TEST_F(ScreenCheckWindowTest, ARemovedPictureTurnsRedAndTheSavedDragTurnsItGreen
     EXPECT_TRUE(QFile::exists(picture));
     EXPECT_EQ(resultOf(list, close), "找到") << "searched again at once";
     EXPECT_EQ(QImage(picture).size(), shipped.size());
+    keepRemadePlugin();
 }
 
 TEST_F(ScreenCheckWindowTest, RemovedGlyphsRelearntWithTheColourPickerReadAgain) {
