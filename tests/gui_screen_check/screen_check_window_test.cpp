@@ -27,6 +27,7 @@
 #include "automation/screen_check.h"
 #include "catalogue/chores_searches.h"
 #include "catalogue/common_searches.h"
+#include "catalogue/search_catalogue.h"
 #include "test_page.h"
 
 namespace {
@@ -292,6 +293,24 @@ TEST_F(ScreenCheckWindowTest, ACutInDoubtNeedsTheUsersConfirmation) {
     child<QLineEdit>(window, "文字")->setText("领取");
     EXPECT_FALSE(confirm->isChecked());
     EXPECT_FALSE(replace->isChecked());
+}
+
+// Ticked, the window freezes the page anew every second, but only while a
+// mode runs.
+TEST_F(ScreenCheckWindowTest, EverySecondRefreshFollowsThePageWhileAModeRuns) {
+    ScreenCheckWindow* window = openOn("welfare");
+    ASSERT_NE(window, nullptr);
+    auto* list = child<QTreeWidget>(window, "检查列表");
+    const Search& counter = *findSearch("daily-list.sect-counter");
+    ASSERT_EQ(resultOf(list, counter), "未找到");
+    child<QCheckBox>(window, "每秒刷新")->setChecked(true);
+    runJs(program->window().browser(), "practice.show('daily')");
+    QTest::qWait(2500);
+    EXPECT_EQ(resultOf(list, counter), "未找到") << "no mode runs: the page stays frozen";
+
+    program->window().setMenuState(MenuState::AssistantStarted);
+    EXPECT_TRUE(waitUntil([&] { return resultOf(list, counter) == "找到"; }, 5000));
+    program->window().setMenuState(MenuState::Idle);
 }
 
 }  // namespace
