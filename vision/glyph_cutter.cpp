@@ -189,8 +189,11 @@ std::vector<Cell> cellsByPlace(const TextMask& mask, const std::vector<std::stri
             ks.size() > 1 ? splitRun(mask, rooms, r, ks) : std::vector<Span>{r};
         int runUnits = 0;
         for (int k : ks) runUnits += rooms.units(k);
-        for (const Span& p : pieces) {
-            const int k = rooms.cellOf((p.x1 + p.x2) / 2.0);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            // A piece cut from touching glyphs belongs to the character it
+            // was cut for; a whole run to the room its middle falls in.
+            const Span& p = pieces[i];
+            const int k = pieces.size() > 1 ? ks[i] : rooms.cellOf((p.x1 + p.x2) / 2.0);
             Cell& cell = cells[static_cast<std::size_t>(k)];
             cell.span = cell.span.x1 < 0 ? p : Span{cell.span.x1, p.x2};
             cell.pieces += 1;
