@@ -14,8 +14,9 @@ inline constexpr Search cloudButton =
     pictureSearch("common.cloud-button", "travel", {540, 334, 650, 355}, "筋斗云");
 // The button that hides the other players.
 inline constexpr Search hidePlayersButton =
-    pictureSearch("common.hide-players-button", "hud", {968, 207, 975, 215}, "屏");
+    pictureSearch("common.hide-players-button", "hud|hud-war", {968, 207, 975, 215}, "屏");
 // "天" in the location box: the character is in town.
-inline constexpr Search inTown = textSearch("common.in-town", "hud", kLocationBox, "天", kWhite);
+inline constexpr Search inTown =
+    textSearch("common.in-town", "hud|hud-war", kLocationBox, "天", kWhite);
 
 }  // namespace searches::common

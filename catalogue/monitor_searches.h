@@ -8,7 +8,7 @@ namespace searches::monitor {
 
 // The online reward's "可领取".
 inline constexpr Search onlineReward =
-    textSearch("monitor.online-reward", "hud", {766, 223, 807, 237}, "可领取", kGreen);
+    textSearch("monitor.online-reward", "hud|hud-war", {766, 223, 807, 237}, "可领取", kGreen);
 // The "摇" prompt.
 inline constexpr Search shakePrompt =
     textSearch("monitor.shake-prompt", "shake", {391, 342, 405, 356}, "摇", kWhite);

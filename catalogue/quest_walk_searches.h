@@ -22,7 +22,7 @@ inline constexpr Search guildHeader =
     textSearch("quest-walk.header.帮派任务", "quests", kQuestList, "帮派任务", kGroupHeader);
 
 // The expander left of a collapsed group's header; an expanded group shows none.
-inline constexpr Search expander = pictureSearch("quest-walk.expander", "",
+inline constexpr Search expander = pictureSearch("quest-walk.expander", "quests-collapsed",
                                                  RelativeArea{{"quest-walk.header", -20},
                                                               {"quest-walk.header", -4},
                                                               {"quest-walk.header", -3},

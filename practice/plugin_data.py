@@ -25,6 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 SHOTS = [
     "hud", "hud-war", "shake", "disconnect", "welfare", "guild", "pet", "quests", "quests-end",
+    "quests-collapsed",
     "travel", "daily", "daily-weekly", "sect", "sect-refresh", "sect-orange", "sect-items",
     "escort", "escort-notice", "escort-hand-in", "npc-pavilion-open", "npc-pavilion-ready",
     "npc-pavilion-accept", "npc-refinement-ready", "npc-refinement-open", "npc-refinement-accept",

@@ -39,6 +39,11 @@ const SHOTS = {
     SHOTS.quests();
     game.ui.questScroll = 100;
   },
+  // The guild group collapsed: the last group the walk looks for shows its expander.
+  'quests-collapsed'() {
+    SHOTS.quests();
+    game.state.collapsed.push('帮派任务');
+  },
   travel() { shotState({}); withQuest('sect', 'open'); openWindow('travel', { quest: 'sect' }); },
   daily() {
     shotState({ quests: { sect: { done: 10 }, escort: { done: 3 }, pavilion: { done: 3 },

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "check_command.h"
 #include "screenshot.h"
 #include "vision/bmp.h"
 #include "vision/color_format.h"
@@ -274,6 +275,9 @@ const std::map<std::string, Command>& commands() {
         {"list", {2, 2, list}},           {"art", {7, 7, art}},          {"find-text", {9, 10, findText}},
         {"read-text", {8, 9, readText}},  {"find-picture", {7, 10, findPicture}},
         {"pixel", {4, 4, pixel}},         {"crop", {7, 7, crop}},
+        {"check", {2, 4, [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+                       return checkShot(a, out, err);
+                   }}},
     };
     return table;
 }
@@ -293,6 +297,8 @@ std::string dictmakerUsage() {
            "  dictmaker find-picture SHOT x1 y1 x2 y2 PICTURES [DELTA [SIM [DIR]]]\n"
            "  dictmaker pixel SHOT x y\n"
            "  dictmaker crop SHOT x1 y1 x2 y2 OUT.bmp                   save a region as a picture\n"
+           "  dictmaker check SHOT [ROUTINE|all [SCREEN]]              run the routines' searches on SHOT\n"
+           "                     with ./Plugin; SCREEN defaults to SHOT's name without extension\n"
            "SHOT is a BMP or PNG screenshot; regions include both corners; COLORFMT is\n"
            "rrggbb-DDDDDD (several joined by |); PICTURES are BMP paths joined by |.\n"
            "A cut in doubt (glyphs that touch, a glyph wider than a character) is shown and\n"

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// `dictmaker check SHOT [ROUTINE|all [SCREEN]]`: runs the routines' searches
+// from the catalogue on a screenshot with the Plugin data of the current
+// folder (the dictionary "操作系统" in its Config.ini selects, as in the
+// program) and prints per entry found or not found, with the place and the
+// time. The screen is SCREEN, else the shot's file name without extension.
+// Exit status: 0 when every entry the screen shows is found (for a screen no
+// entry names: when anything is found), 1 otherwise, 2 bad arguments or files.
+int checkShot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
