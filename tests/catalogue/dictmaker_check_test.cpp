@@ -1,0 +1,92 @@
+// `dictmaker check` on a made-up shot: the close button's picture pasted into
+// an empty client area, checked with a copy of the shipped Plugin folder.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "commands.h"
+#include "core/geometry.h"
+#include "vision/bmp.h"
+#include "vision/image.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Point kCloseAt{500, 300};
+
+class DictmakerCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("dictmaker_check_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::copy(PLUGIN_DIR, dir_ / "Plugin", fs::copy_options::recursive);
+        Image shot(1015, 685, 0xff102030u);
+        paste(shot, *readBmpFile(PLUGIN_DIR "/关闭.bmp"), kCloseAt.x, kCloseAt.y);
+        for (const char* name : {"welfare.bmp", "mine.bmp"})
+            ASSERT_TRUE(writeBmpFile(shot, (dir_ / name).string()));
+        ASSERT_TRUE(writeBmpFile(Image(1015, 685, 0xff102030u), (dir_ / "empty.bmp").string()));
+        before_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(before_);
+        fs::remove_all(dir_);
+    }
+
+    int check(std::vector<std::string> args) {
+        args.insert(args.begin(), "check");
+        out_.str({});
+        err_.str({});
+        return runDictmaker(args, out_, err_);
+    }
+
+    fs::path dir_, before_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(DictmakerCheck, ExitStatusFollowsWhatTheScreenShows) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* printed;  // a piece of the output (or of the message for status 2)
+    };
+    const std::vector<Case> cases{
+        // welfare shows the close button and five "领取" buttons: those are missing.
+        {{"welfare.bmp"}, 1, "NOT FOUND chores.login-reward-1"},
+        {{"welfare.bmp"}, 1, "screen \"welfare\": 1 of 6 expected entries found"},
+        // Only the common entries: the close button is all welfare expects of them.
+        {{"welfare.bmp", "common"}, 0, "found     common.close-button"},
+        {{"welfare.bmp", "common"}, 0, "at (500,300)"},
+        // The screen named explicitly instead of by the file name.
+        {{"mine.bmp", "all", "hud"}, 1, "NOT FOUND common.hide-players-button"},
+        // A screen the catalogue does not know: found when anything is found.
+        {{"mine.bmp"}, 0, "is not one the catalogue knows: 1 entries found"},
+        {{"empty.bmp"}, 1, "is not one the catalogue knows: 0 entries found"},
+        // A relative entry whose base found nothing does not run.
+        {{"mine.bmp", "quest-walk"}, 1, "not run   quest-walk.expander"},
+        {{"mine.bmp", "digging"}, 2, "no routine \"digging\"; known: common chores"},
+        {{"mine.bmp", "all", "nowhere"}, 2, "no entry of the catalogue shows on the screen"},
+        {{"missing.bmp"}, 2, "missing.bmp"},
+    };
+    for (const Case& c : cases) {
+        const int status = check(c.args);
+        const std::string printed = c.status == 2 ? err_.str() : out_.str();
+        EXPECT_EQ(status, c.status) << c.args[0] << ' ' << printed;
+        EXPECT_NE(printed.find(c.printed), std::string::npos)
+            << "wanted \"" << c.printed << "\" in:\n"
+            << printed;
+    }
+}
+
+TEST_F(DictmakerCheck, WithoutAPluginFolderItSaysWhereToRunIt) {
+    fs::remove_all(dir_ / "Plugin");
+    EXPECT_EQ(check({"welfare.bmp"}), 2);
+    EXPECT_NE(err_.str().find("run check in the folder that holds Plugin/"), std::string::npos);
+}
+
+}  // namespace
