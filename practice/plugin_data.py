@@ -9,8 +9,8 @@ Both start the practice server on a free port of 127.0.0.1 and take one shot
 of each named screen (client coordinates, as the assistant sees them). `make`
 cuts every character that the game draws in a searched colour into win.txt
 (and the same into xp.txt) and crops the pictures the assistant looks for;
-`check` runs the assistant's own searches, at the areas its routines use, on
-the shots and reports every one that does not come out as it must.
+`check` runs `dictmaker check` (the searches of the assistant's catalogue) on
+each shot and reports every search that does not come out as it must.
 Both need a display (run under xvfb-run).
 """
 import argparse
