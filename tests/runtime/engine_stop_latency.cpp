@@ -9,7 +9,13 @@
 //     runtime_engine_stop_latency [stops=1000] [window-ms=80]
 //
 // Prints, per operation, the median time of one uninterrupted call and the
-// median, 99th percentile and worst stop latency in milliseconds.
+// median, 99th percentile and worst stop latency in milliseconds: as time on
+// the clock, and as processor time the stopped thread still used after the
+// request (the work a stop waits for, which other load on the machine does
+// not stretch).
+#include <pthread.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -60,9 +66,20 @@ struct NoInput : InputSink {
     void click(Point, MouseButton) override {}
 };
 
-double stopLatencyMs(const std::function<void()>& op, std::chrono::microseconds delay) {
+double cpuMs(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+struct Latency {
+    double wallMs, cpuMs;
+};
+
+Latency stopLatency(const std::function<void()>& op, std::chrono::microseconds delay) {
     std::stop_source source;
     Clock::time_point ended{};
+    double cpuAtEnd = 0;
     std::thread thread([&, token = source.get_token()] {
         StopScope scope(token);
         try {
@@ -70,12 +87,17 @@ double stopLatencyMs(const std::function<void()>& op, std::chrono::microseconds 
         } catch (const Stopped&) {
         }
         ended = Clock::now();
+        cpuAtEnd = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     });
+    clockid_t threadClock{};
+    pthread_getcpuclockid(thread.native_handle(), &threadClock);
     std::this_thread::sleep_for(delay);
+    const double cpuAtRequest = cpuMs(threadClock);
     const auto requested = Clock::now();
     source.request_stop();
     thread.join();
-    return std::chrono::duration<double, std::milli>(ended - requested).count();
+    return {std::chrono::duration<double, std::milli>(ended - requested).count(),
+            cpuAtEnd - cpuAtRequest};
 }
 
 double medianCallMs(const std::function<void()>& op) {
@@ -92,16 +114,21 @@ double medianCallMs(const std::function<void()>& op) {
 void measure(const char* what, const std::function<void()>& op, int stops, int windowMs) {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pointUs(0, windowMs * 1000);
-    std::vector<double> ms;
-    for (int i = 0; i < stops; ++i)
-        ms.push_back(stopLatencyMs(op, std::chrono::microseconds(pointUs(random))));
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) {
-        return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))];
-    };
-    std::printf(
-        "%-40s one call %7.2f ms | stops n=%zu  median %.3f ms  p99 %.3f ms  worst %.3f ms\n", what,
-        medianCallMs(op), ms.size(), at(0.5), at(0.99), ms.back());
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < stops; ++i) {
+        const Latency l = stopLatency(op, std::chrono::microseconds(pointUs(random)));
+        wall.push_back(l.wallMs);
+        cpu.push_back(l.cpuMs);
+    }
+    std::printf("%-36s one call %7.2f ms, %zu stops\n", what, medianCallMs(op), wall.size());
+    for (auto* ms : {&wall, &cpu}) {
+        std::sort(ms->begin(), ms->end());
+        const auto at = [&](double q) {
+            return (*ms)[static_cast<std::size_t>(q * static_cast<double>(ms->size() - 1))];
+        };
+        std::printf("    %-9s median %.3f ms  p99 %.3f ms  worst %.3f ms\n",
+                    ms == &wall ? "clock" : "processor", at(0.5), at(0.99), ms->back());
+    }
 }
 }  // namespace
 
