@@ -258,8 +258,15 @@ private:
         const int last = plan_.vertical() ? s_.area.x2 : s_.area.x2 - window + 1;
         for (int x = first; x <= last; x += stride) {
             const std::uint32_t* p = row + x;
-            // No key window is of one colour.
-            if (!((p[0] ^ p[step]) & kRgbMask) && uniform(p, window, step)) continue;
+            // No key window is of one colour. Along a row, the next window
+            // worth a look is the first that reaches past the colour run.
+            if (!((p[0] ^ p[step]) & kRgbMask) && uniform(p, window, step)) {
+                if (step != 1) continue;
+                const int next = pastColour(row, x, s_.area.x2, p[0] & kRgbMask) - window + 1;
+                const int steps = (next - x + stride - 1) / stride;
+                if (steps > 1) x += (steps - 1) * stride;
+                continue;
+            }
             for (const auto& e : plan_.lookup(PicturePlan::windowKey(p, window, step)))
                 mark(e, x, y);
         }
