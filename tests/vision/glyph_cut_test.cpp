@@ -183,6 +183,16 @@ TEST_F(GlyphCutTest, SixteenBitPngReadsTheStoredColours) {
     for (const auto& [x, colour] : pixels)
         EXPECT_EQ(dictmaker({"pixel", kData + "/rgb16.png", std::to_string(x), "0"}).out,
                   std::string(colour) + "\n");
+
+    // Cut short, or with its pixel data damaged, it is refused with a message.
+    const std::string whole = fileText(kData + "/rgb16.png");
+    for (const std::size_t keep : {whole.size() - 20, std::size_t{40}, std::size_t{12}}) {
+        const std::string damaged = (dir / "damaged.png").string();
+        std::ofstream(damaged, std::ios::binary | std::ios::trunc) << whole.substr(0, keep);
+        const Outcome r = dictmaker({"pixel", damaged, "0", "0"});
+        EXPECT_EQ(r.status, 2) << keep;
+        EXPECT_NE(r.err.find("PNG"), std::string::npos) << r.err;
+    }
 }
 
 // A pipe given as the screenshot or the dictionary is refused at once
