@@ -1,5 +1,7 @@
 #include "assistant/assistant_control.h"
 
+#include <exception>
+#include <iostream>
 #include <utility>
 
 #include "assistant/connection_monitor.h"
@@ -7,6 +9,21 @@
 #include "assistant/task_runner.h"
 #include "core/stop.h"
 #include "core/thread_launcher.h"
+
+// What the status line says after the user's stop, by what was running.
+namespace {
+const char* stoppedText(MenuState before) {
+    switch (before) {
+        case MenuState::DiggerStarted:
+            return "自动挖宝已停止";
+        case MenuState::AssistantStarted:
+            return "挂机辅助已停止";
+        case MenuState::Idle:
+            break;
+    }
+    return "没有正在运行的辅助，无需停止";
+}
+}  // namespace
 
 AssistantControl::AssistantControl(Game& game, ThreadLauncher& launcher,
                                    std::function<void(Game&)> diggerBody)
@@ -36,12 +53,28 @@ void AssistantControl::startWorker(MenuState state, std::function<void()> body) 
         // overtaken by F12, a worker replaced by a newer start).
         throwIfStopped();
         if (shutDown_) return;
-        game_.shell.setMenuState(state);
+        setMenusLocked(state);
         token = replaceLocked(worker_);
     }
     // Launched outside the lock: a stop that comes in between has already
     // stopped this token, and the thread ends at its first stop point.
-    launcher_.launch("worker", std::move(token), std::move(body));
+    launch("worker", std::move(token), std::move(body));
+}
+
+void AssistantControl::launch(const char* name, std::stop_token token, std::function<void()> body) {
+    // The caller is a menu command, the recovery or the worker's prologue:
+    // none of them can do anything about it, and an escaping error would end
+    // the process from inside a menu slot.
+    try {
+        launcher_.launch(name, std::move(token), std::move(body));
+    } catch (const std::exception& e) {
+        std::cerr << "the " << name << " thread could not be started: " << e.what() << '\n';
+    }
+}
+
+void AssistantControl::setMenusLocked(MenuState state) {
+    menus_ = state;
+    game_.shell.setMenuState(state);
 }
 
 void AssistantControl::startDigger() {
@@ -70,17 +103,24 @@ void AssistantControl::startMonitor() {
         if (shutDown_) return;
         token = replaceLocked(monitor_);
     }
-    launcher_.launch("monitor", std::move(token), [this] { ConnectionMonitor(game_); });
+    launch("monitor", std::move(token), [this] { ConnectionMonitor(game_); });
 }
 
-void AssistantControl::stopAssistant() {
+void AssistantControl::stopAssistant() { stop(false); }
+
+void AssistantControl::stopByUser() { stop(true); }
+
+void AssistantControl::stop(bool byUser) {
     Caller caller;
     {
         std::lock_guard lock(mutex_);
         // A thread already stopped (a replaced worker giving up late) must not
         // stop the threads of a newer start.
         throwIfStopped();
-        game_.shell.setMenuState(MenuState::Idle);
+        const MenuState before = menus_;
+        setMenusLocked(MenuState::Idle);
+        // Under the lock, so that a start right after comes later on the line.
+        if (byUser) game_.shell.statusLine(stoppedText(before));
         caller = callerLocked();
         switch (caller) {
             case Caller::Other:

@@ -25,6 +25,10 @@ class ThreadLauncher;
 // worker, and a prologue that replaces the monitor, stop the thread they
 // replace, so that no thread is left that a stop could not reach.
 //
+// A thread that cannot be started (the launcher throws) is not reported: the
+// menus stay in the started state until the user stops, as for a mode that
+// has ended by itself.
+//
 // The program and the scene simulator construct it and set game.control to it.
 class AssistantControl : public AssistantCommands {
 public:
@@ -51,9 +55,13 @@ public:
     //   on with its recovery.
     void stopAssistant() override;
 
+    // The user's stop (the stop items, "STOP", F12): stopAssistant, and the
+    // status line says which mode stopped, or that none was running.
+    void stopByUser();
+
     // Runs on the worker thread: the daily chores, then a new monitor thread on
     // the connection monitor (not waited for).
-    void automationPrologue();
+    void automationPrologue() override;
 
     // Program exit: stops both threads without touching the menus; later
     // starts do nothing. The caller joins the launcher's threads.
@@ -69,6 +77,9 @@ private:
     static std::stop_token replaceLocked(std::stop_source& source);
     void startWorker(MenuState state, std::function<void()> body);
     void startMonitor();
+    void stop(bool byUser);
+    void setMenusLocked(MenuState state);
+    void launch(const char* name, std::stop_token token, std::function<void()> body);
 
     Game& game_;
     ThreadLauncher& launcher_;
@@ -79,5 +90,7 @@ private:
     // before the first start.
     std::stop_source worker_{std::nostopstate};
     std::stop_source monitor_{std::nostopstate};
+    // What the menus show, as last set by this control.
+    MenuState menus_ = MenuState::Idle;
     bool shutDown_ = false;
 };

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "assistant/assistant_control.h"
 #include "assistant/quests/quest_table.h"
 #include "automation/game.h"
 #include "core/shell.h"
@@ -13,12 +12,23 @@
 namespace {
 constexpr int kFirstPosition = 1;
 constexpr int kLastPosition = 19;
+
+bool anyQuestTicked(Game& game) {
+    for (int position = kFirstPosition; position <= kLastPosition; ++position) {
+        const std::string name =
+            game.settings.readSetting("任务列表", "任务" + std::to_string(position), "");
+        if (!name.empty() && game.settings.readSetting("任务", name, "假") == "真") return true;
+    }
+    return false;
+}
 }  // namespace
 
 void runTaskRunner(Game& game) {
-    auto* control = dynamic_cast<AssistantControl*>(game.control);
-    if (control == nullptr) throw std::logic_error("the task runner needs the assistant control");
-    control->automationPrologue();
+    if (game.control == nullptr)
+        throw std::logic_error("the task runner needs the assistant control");
+    throwIfStopped();
+    if (!anyQuestTicked(game)) game.shell.statusLine(kNoQuestTicked);
+    game.control->automationPrologue();
     walkQuestList(game);
 }
 

@@ -13,8 +13,15 @@ struct QuestEntry;
 // ticked quest is announced with "→开始", run to its end, and closed with
 // "→结束" on the status line. Returns after position 19.
 //
-// game.control must be the AssistantControl that started the worker.
+// game.control must be the control that started the worker: the runner begins
+// with its automationPrologue.
+//
+// With no quest ticked at the start, the status line first says so and where
+// quests are ticked (kNoQuestTicked); the chores still run.
 void runTaskRunner(Game& game);
+
+inline constexpr const char* kNoQuestTicked =
+    "没有勾选任务，只做日常；请在“辅助工具→辅助设置”中勾选要做的任务";
 
 // The walk down the quest list alone, without the prologue. The quests are
 // looked up in questTable(), or in the given table.

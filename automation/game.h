@@ -12,12 +12,15 @@ class SettingsFile;
 class Shell;
 
 // Start and stop of the automation modes, as the routines may call them: the
-// connection monitor's recovery and the digger when it gives up.
+// connection monitor's recovery and the digger when it gives up; and the
+// prologue that the idle assistant's task runner begins with.
 class AssistantCommands {
 public:
     virtual ~AssistantCommands() = default;
     virtual void stopAssistant() = 0;
     virtual void startIdleAssistant() = 0;
+    // On the worker thread: the daily chores, then the monitor thread.
+    virtual void automationPrologue() = 0;
 };
 
 // Process-wide values shared by the routines. They live as long as the

@@ -32,13 +32,19 @@ void RealThreadLauncher::launch(std::string name, std::stop_token token,
     reapLocked();
     auto& entry = threads_.emplace_back();
     Entry* self = &entry;
-    entry.thread = std::thread([this, self, name = std::move(name), token = std::move(token),
-                                body = std::move(body)] {
-        runThreadBody(name, token, body);
-        std::lock_guard done(mutex_);
-        self->done = true;
-        changed_.notify_all();
-    });
+    try {
+        entry.thread = std::thread(
+            [this, self, name = std::move(name), token = std::move(token), body = std::move(body)] {
+                runThreadBody(name, token, body);
+                std::lock_guard done(mutex_);
+                self->done = true;
+                changed_.notify_all();
+            });
+    } catch (...) {
+        // No thread: no entry either, or joinAll would wait for it in vain.
+        threads_.pop_back();
+        throw;
+    }
 }
 
 void RealThreadLauncher::reapLocked() {

@@ -16,6 +16,7 @@
 class ThreadLauncher {
 public:
     virtual ~ThreadLauncher() = default;
+    // May throw when the thread cannot be started.
     virtual void launch(std::string name, std::stop_token token, std::function<void()> body) = 0;
 };
 
@@ -28,6 +29,8 @@ public:
     RealThreadLauncher(const RealThreadLauncher&) = delete;
     RealThreadLauncher& operator=(const RealThreadLauncher&) = delete;
 
+    // Throws std::system_error when the system cannot start another thread;
+    // nothing is then left to wait for.
     void launch(std::string name, std::stop_token token, std::function<void()> body) override;
 
     // Waits until every launched thread has ended or the deadline has passed;

@@ -31,9 +31,11 @@ public:
     explicit StopRecorder(Shell& shell) : shell_(shell) {}
     void stopAssistant() override;
     void startIdleAssistant() override { ++idleStarts; }
+    void automationPrologue() override { ++prologues; }
 
     int stops = 0;
     int idleStarts = 0;
+    int prologues = 0;
 
 private:
     Shell& shell_;

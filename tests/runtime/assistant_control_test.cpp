@@ -2,6 +2,10 @@
 // threads run and end, and what a stop leaves behind.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <system_error>
+
+#include "assistant/task_runner.h"
 #include "automation/common_actions.h"
 #include "tests/runtime/control_run.h"
 #include "tests/runtime/script.h"
@@ -38,10 +42,8 @@ TEST(AssistantControl, MonitorOutlivesTheWalkedListUntilStopped) {
     run.control.startIdleAssistant();
     run.sim.runUntil(60'000);
 
-    EXPECT_EQ(run.sim.trace().steps("worker"), choresAllOff()
-                                                   .status("签到任务→开始")
-                                                   .status("签到任务→结束")
-                                                   .steps());
+    EXPECT_EQ(run.sim.trace().steps("worker"),
+              choresAllOff().status("签到任务→开始").status("签到任务→结束").steps());
     EXPECT_EQ(run.thread(0).outcome, Outcome::Returned);
     EXPECT_EQ(run.thread(1).name, "monitor");
     EXPECT_EQ(run.thread(1).outcome, Outcome::Running);
@@ -57,7 +59,8 @@ TEST(AssistantControl, MonitorOutlivesTheWalkedListUntilStopped) {
 }
 
 // F12 while the chores pray without end: the worker ends inside its wait,
-// before any monitor was started, and the status line is left alone.
+// before any monitor was started, and the status line keeps the runner's
+// note that no quest is ticked.
 TEST(AssistantControl, StopDuringTheChoresEndsTheWorkerBeforeAnyMonitor) {
     ControlRun run(R"({"config":{"配置":{"自动帮派祈福":"真"}},
                       "texts":[{"text":"帮","color":"fffda5","at":[180,202]}]})");
@@ -69,7 +72,7 @@ TEST(AssistantControl, StopDuringTheChoresEndsTheWorkerBeforeAnyMonitor) {
     ASSERT_EQ(run.sim.scheduler().threads().size(), 1u);
     EXPECT_EQ(run.thread(0).outcome, Outcome::Stopped);
     EXPECT_EQ(stepsAfter(run.sim.trace(), 30'000), std::vector<std::string>{});
-    EXPECT_TRUE(run.sim.trace().statusTexts().empty());
+    EXPECT_EQ(run.sim.trace().statusTexts(), std::vector<std::string>{kNoQuestTicked});
     EXPECT_EQ(run.sim.trace().menuStates(), (std::vector<std::string>{"assistant", "idle"}));
 }
 
@@ -133,5 +136,89 @@ TEST(AssistantControl, StartAfterStopRunsAFreshMode) {
             EXPECT_LE(e.timeMs, 10'000);
         }
     }
+}
+// The user's stop says on the status line what it stopped; the stop of a
+// recovery or of a digger giving up leaves the line alone (tests above).
+TEST(AssistantControl, UserStopSaysWhichModeStoppedOrThatNoneRan) {
+    struct Case {
+        const char* name;
+        std::function<void(AssistantControl&)> start;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"nothing", [](AssistantControl&) {}, "没有正在运行的辅助，无需停止"},
+        {"digger", [](AssistantControl& c) { c.startDigger(); }, "自动挖宝已停止"},
+        {"assistant", [](AssistantControl& c) { c.startIdleAssistant(); }, "挂机辅助已停止"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlRun run("{}", [](Game& g) {
+            while (true) clickAndWait(g, 1, 1, 1000);
+        });
+        c.start(run.control);
+        run.sim.runUntil(10'000);
+        run.control.stopByUser();
+        EXPECT_TRUE(run.sim.runUntil(20'000).allEnded);
+        EXPECT_EQ(run.sim.trace().statusTexts().back(), c.status);
+        EXPECT_EQ(run.sim.trace().menuStates().back(), "idle");
+        // A second stop finds nothing running.
+        run.control.stopByUser();
+        EXPECT_EQ(run.sim.trace().statusTexts().back(), "没有正在运行的辅助，无需停止");
+    }
+}
+
+// Starts the threads whose names are not refused on the simulation's
+// launcher; a refused one throws as std::thread does when the system has
+// no thread left.
+class RefusingLauncher : public ThreadLauncher {
+public:
+    RefusingLauncher(ThreadLauncher& inner, std::set<std::string> refused)
+        : inner_(inner), refused_(std::move(refused)) {}
+    void launch(std::string name, std::stop_token token, std::function<void()> body) override {
+        if (refused_.contains(name))
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                    "thread");
+        inner_.launch(std::move(name), std::move(token), std::move(body));
+    }
+
+private:
+    ThreadLauncher& inner_;
+    std::set<std::string> refused_;
+};
+
+// A worker that cannot be started: the command returns, the menus stay
+// started (nothing is reported) until the user stops.
+TEST(AssistantControl, WorkerThatCannotStartLeavesTheMenusStartedUntilTheUserStops) {
+    Simulation sim(Scene::fromJson("{}"));
+    RefusingLauncher launcher(sim.launcher(), {"worker"});
+    AssistantControl control(sim.game(), launcher, [](Game&) {});
+    sim.game().control = &control;
+
+    EXPECT_NO_THROW(control.startIdleAssistant());
+    EXPECT_TRUE(sim.runUntil(10'000).allEnded);
+    EXPECT_TRUE(sim.scheduler().threads().empty());
+    EXPECT_EQ(sim.trace().menuStates(), std::vector<std::string>{"assistant"});
+    EXPECT_TRUE(sim.trace().statusTexts().empty());
+
+    control.stopByUser();
+    EXPECT_NO_THROW(control.startDigger());
+    EXPECT_EQ(sim.trace().menuStates(), (std::vector<std::string>{"assistant", "idle", "digger"}));
+}
+
+// A monitor that cannot be started: the worker goes on with the quest list.
+TEST(AssistantControl, MonitorThatCannotStartLeavesTheWorkerRunning) {
+    Simulation sim(Scene::fromJson(
+        R"({"config":{"任务列表":{"任务1":"签到任务"},"任务":{"签到任务":"真"}}})"));
+    RefusingLauncher launcher(sim.launcher(), {"monitor"});
+    AssistantControl control(sim.game(), launcher, [](Game&) {});
+    sim.game().control = &control;
+
+    control.startIdleAssistant();
+    EXPECT_TRUE(sim.runUntil(60'000).allEnded);
+    ASSERT_EQ(sim.scheduler().threads().size(), 1u);
+    EXPECT_EQ(sim.scheduler().threads()[0].outcome, Outcome::Returned);
+    EXPECT_EQ(sim.trace().statusTexts(),
+              (std::vector<std::string>{"签到任务→开始", "签到任务→结束"}));
+    sim.stopAll();
 }
 }  // namespace

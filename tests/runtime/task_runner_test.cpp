@@ -1,11 +1,12 @@
 // The task runner's walk down the quest list: positions 1 to 19 read afresh,
 // the status texts, names matched exactly, unknown names.
+#include "assistant/task_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "assistant/quests/quest_table.h"
-#include "assistant/task_runner.h"
 #include "automation/common_actions.h"
 #include "settings/settings_file.h"
 #include "tests/runtime/script.h"
@@ -29,9 +30,9 @@ void reorderingQuest(Game& game) {
 }
 
 const std::vector<QuestEntry> kTable{
-    {"师门任务", quest<1>},        {"运镖任务", quest<2>},      {"聚宝阁任务", reorderingQuest},
-    {"百炼任务", nullptr},         {"天道令任务", quest<5>},    {"帮派任务", quest<6>},
-    {"试炼之路", quest<7>},        {"圣兽山", quest<8>},        {"试炼之路", quest<9>},
+    {"师门任务", quest<1>}, {"运镖任务", quest<2>},   {"聚宝阁任务", reorderingQuest},
+    {"百炼任务", nullptr},  {"天道令任务", quest<5>}, {"帮派任务", quest<6>},
+    {"试炼之路", quest<7>}, {"圣兽山", quest<8>},     {"试炼之路", quest<9>},
 };
 
 Script ran(const std::string& name, int point) {
@@ -52,8 +53,8 @@ class TaskRunnerTest : public testing::TestWithParam<RunnerCase> {};
 
 TEST_P(TaskRunnerTest, WalksTheList) {
     const auto& c = GetParam();
-    Simulation sim(Scene::fromJson(R"({"config":{"任务列表":{)" + c.list + R"(},"任务":{)" +
-                                   c.ticks + "}}}"));
+    Simulation sim(
+        Scene::fromJson(R"({"config":{"任务列表":{)" + c.list + R"(},"任务":{)" + c.ticks + "}}}"));
     walkQuestList(sim.game(), kTable);
     EXPECT_EQ(sim.trace().steps(), c.expected.steps()) << sim.trace().str();
 }
@@ -89,13 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                    ran("试炼之路", 7)},
         // Position 3 rewrites the list: position 4 follows the new file,
         // position 2 (already passed) is not run again.
-        RunnerCase{"list_changed_at_position_three",
-                   R"("任务1":"师门任务","任务2":"运镖任务","任务3":"聚宝阁任务","任务4":"天道令任务")",
-                   R"("师门任务":"真","运镖任务":"真","聚宝阁任务":"真","天道令任务":"真")",
-                   ran("师门任务", 1)
-                       .then(ran("运镖任务", 2))
-                       .then(ran("聚宝阁任务", 3))
-                       .then(ran("帮派任务", 6))}),
+        RunnerCase{
+            "list_changed_at_position_three",
+            R"("任务1":"师门任务","任务2":"运镖任务","任务3":"聚宝阁任务","任务4":"天道令任务")",
+            R"("师门任务":"真","运镖任务":"真","聚宝阁任务":"真","天道令任务":"真")",
+            ran("师门任务", 1)
+                .then(ran("运镖任务", 2))
+                .then(ran("聚宝阁任务", 3))
+                .then(ran("帮派任务", 6))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DispatchQuest, NamesOutsideTheTableDoNothing) {
@@ -108,5 +110,44 @@ TEST(DispatchQuest, NamesOutsideTheTableDoNothing) {
 TEST(TaskRunner, NeedsTheAssistantControl) {
     Simulation sim(Scene::fromJson("{}"));
     EXPECT_THROW(runTaskRunner(sim.game()), std::logic_error);
+}
+
+// Any control will do: the runner asks it for the prologue, and the prologue
+// comes before the walk.
+class PrologueRecorder : public AssistantCommands {
+public:
+    explicit PrologueRecorder(Game& game) : game_(game) {}
+    void stopAssistant() override {}
+    void startIdleAssistant() override {}
+    void automationPrologue() override { clickAt(game_, 100, 100); }
+
+private:
+    Game& game_;
+};
+
+// With nothing ticked the runner only does the chores, and says where the
+// quests are ticked; with a quest ticked it says nothing of the kind.
+TEST(TaskRunner, BeginsWithTheControlsPrologueAndSaysWhenNoQuestIsTicked) {
+    struct Case {
+        const char* name;
+        std::string config;
+        Script expected;
+    };
+    const Case cases[] = {
+        {"nothing ticked", R"("任务列表":{"任务1":"师门任务"},"任务":{"师门任务":"假"})",
+         Script().status(kNoQuestTicked).click(100, 100)},
+        {"list of other names", R"("任务列表":{"任务2":"圣兽山"})",
+         Script().status(kNoQuestTicked).click(100, 100)},
+        {"ticked at position 19", R"("任务列表":{"任务19":"签到任务"},"任务":{"签到任务":"真"})",
+         Script().click(100, 100).then(announced("签到任务"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulation sim(Scene::fromJson(R"({"config":{)" + c.config + "}}"));
+        PrologueRecorder control(sim.game());
+        sim.game().control = &control;
+        runTaskRunner(sim.game());
+        EXPECT_EQ(sim.trace().steps(), c.expected.steps()) << sim.trace().str();
+    }
 }
 }  // namespace
