@@ -140,15 +140,17 @@ void MainWindow::buildMenus() {
     connect(stopAssistant_, &QAction::triggered, this, &MainWindow::stopAssistantRequested);
     setMenuState(MenuState::Idle);
 
-    // These two only name their hotkeys; their items do nothing.
-    menuBar()->addMenu("最小化窗口(F11)")->addAction("Min");
-    menuBar()->addMenu("停止辅助(F12)")->addAction("STOP");
+    // These two name their hotkeys; their items do what the hotkeys do.
+    connect(menuBar()->addMenu("最小化窗口(F11)")->addAction("Min"), &QAction::triggered, this,
+            [this] { toggleMainWindow(); });
+    connect(menuBar()->addMenu("停止辅助(F12)")->addAction("STOP"), &QAction::triggered, this,
+            &MainWindow::stopAssistantRequested);
 
     QMenu* help = menuBar()->addMenu("帮助");
     connect(help->addAction("更新说明"), &QAction::triggered, this,
             &MainWindow::updateNotesRequested);
-    help->addAction("使用帮助");
-    help->addAction("关于辅助");
+    connect(help->addAction("使用帮助"), &QAction::triggered, this, &MainWindow::helpRequested);
+    connect(help->addAction("关于辅助"), &QAction::triggered, this, &MainWindow::aboutRequested);
     connect(help->addAction("查看源文件"), &QAction::triggered, this,
             &MainWindow::copyPageSourceRequested);
     help->addSeparator();

@@ -76,6 +76,8 @@ signals:
     void updateNotesRequested();
     void removeAdsRequested();
     void copyPageSourceRequested();
+    void helpRequested();
+    void aboutRequested();
     // The user closed the main window.
     void closed();
 

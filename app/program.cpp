@@ -31,6 +31,15 @@
 namespace {
 // How long the exit routine waits for the automation threads to end.
 constexpr std::chrono::milliseconds kJoinDeadline{3000};
+
+// "使用帮助": the first steps, in a few lines.
+constexpr const char* kHelpText =
+    "1. 在地址栏输入游戏地址，按回车或“转到”打开游戏；页面带广告框架时按“智能去广告”。\n"
+    "2. 在“辅助工具→辅助设置”里勾选并排好每天要做的任务，设置各个选项；关闭窗口即保存。\n"
+    "3. “辅助工具→启用挂机辅助”先做日常，再按顺序做勾选的任务；"
+    "“启用自动挖宝”使用包裹里的藏宝图挖宝。\n"
+    "4. F12 停止正在运行的辅助；F11 把主窗口收起，再按 F11 或点“显示窗口F11”恢复。\n"
+    "5. 状态栏显示辅助正在做什么。";
 }  // namespace
 
 Program::Program(const AppOptions& options)
@@ -85,7 +94,7 @@ void Program::registerHotkeys() {
     static const char kStop = 0, kToggle = 0;
     hotkeys_->registerHotkey(HotkeyRoutine{&kStop,
                                            [this](int) {
-                                               if (!ui_->shuttingDown()) control_->stopAssistant();
+                                               if (!ui_->shuttingDown()) control_->stopByUser();
                                            }},
                              kVkF12);
     hotkeys_->registerHotkey(
@@ -109,7 +118,7 @@ void Program::connectMenus() {
     connect(w, &MainWindow::startDiggerRequested, this, [this] { control_->startDigger(); });
     connect(w, &MainWindow::startIdleAssistantRequested, this,
             [this] { control_->startIdleAssistant(); });
-    connect(w, &MainWindow::stopAssistantRequested, this, [this] { control_->stopAssistant(); });
+    connect(w, &MainWindow::stopAssistantRequested, this, [this] { control_->stopByUser(); });
     connect(w, &MainWindow::exitRequested, this, &Program::exitThroughMenu);
     connect(w, &MainWindow::closed, this, [this] { quit(1); });
     // The engine is built in: "registering" it is checking that its data is
@@ -118,6 +127,14 @@ void Program::connectMenus() {
     connect(w, &MainWindow::updateNotesRequested, this, &Program::openUpdateNotes);
     connect(w, &MainWindow::removeAdsRequested, this, &Program::removeAds);
     connect(w, &MainWindow::copyPageSourceRequested, this, &Program::copyPageSource);
+    connect(w, &MainWindow::helpRequested, this, [this] { shell_->messageBox(kHelpText); });
+    connect(w, &MainWindow::aboutRequested, this, [this] { shell_->messageBox(aboutText()); });
+}
+
+std::string Program::aboutText() {
+    return MainWindow::kTitle.toStdString() + " " + PROGRAM_VERSION +
+           "\n\n看着游戏画面、像玩家一样点击的网页游戏辅助：挂机做日常和每日任务，自动挖宝。"
+           "\n设置保存在程序旁的 Config.ini。";
 }
 
 void Program::applyStartOptions(const AppOptions& options) {

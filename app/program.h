@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "app/app_options.h"
 #include "app/event_trace.h"
@@ -54,6 +55,9 @@ public:
     // Whether the plugin folder is beside the program (any letter case):
     // the engine needs nothing registered, only its data.
     static bool pluginFolderPresent();
+
+    // What "关于辅助" shows: the program's name and version, and what it is.
+    static std::string aboutText();
 
 private:
     void connectMenus();

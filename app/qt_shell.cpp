@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/pumped_wait.h"
 #include "app/ui_dispatcher.h"
+#include "core/stop.h"
 
 namespace {
 constexpr int kGoWaitMs = 2000;
@@ -16,13 +17,16 @@ QtShell::QtShell(MainWindow& window, UiDispatcher& ui, EventTrace& trace, Option
     : window_(window), ui_(ui), trace_(trace), options_(options) {}
 
 void QtShell::statusLine(const std::string& text) {
+    // A stopped thread has nothing more to say: its late text would cover
+    // the stop's.
+    if (currentStopToken().stop_requested()) return;
     trace_.line("status", text);
-    ui_.post([this, text = QString::fromStdString(text)] { window_.statusLine(text); });
+    ui_.queue([this, text = QString::fromStdString(text)] { window_.statusLine(text); });
 }
 
 void QtShell::setMenuState(MenuState state) {
     trace_.line("menu", menuStateName(state));
-    ui_.post([this, state] { window_.setMenuState(state); });
+    ui_.queue([this, state] { window_.setMenuState(state); });
 }
 
 void QtShell::messageBox(const std::string& text) {

@@ -20,7 +20,9 @@ public:
 
     QtShell(MainWindow& window, UiDispatcher& ui, EventTrace& trace, Options options);
 
-    // Queued: the caller does not wait.
+    // Queued, also on the UI thread, so that the window shows the changes
+    // in the order they were made, whichever threads made them; the caller
+    // does not wait. A thread whose stop was requested writes no more status.
     void statusLine(const std::string& text) override;
     void setMenuState(MenuState state) override;
     // Waits until the user has closed the box; a stop of the calling thread

@@ -24,6 +24,11 @@ void UiDispatcher::post(std::function<void()> fn) {
         fn();
         return;
     }
+    queue(std::move(fn));
+}
+
+void UiDispatcher::queue(std::function<void()> fn) {
+    if (shuttingDown()) return;
     QMetaObject::invokeMethod(
         uiObject_,
         [this, fn = std::move(fn)] {

@@ -26,6 +26,11 @@ public:
     // nothing when shutting down.
     void post(std::function<void()> fn);
 
+    // Queues fn to the UI thread also when called there, so that everything
+    // queued runs in the order it was queued, whichever thread queued it.
+    // Does nothing when shutting down.
+    void queue(std::function<void()> fn);
+
     // Runs fn on the UI thread and waits until it has run. On the UI thread it
     // runs directly. False, without running fn, when the program is shutting
     // down before fn started.

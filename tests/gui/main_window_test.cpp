@@ -171,15 +171,25 @@ TEST_F(MainWindowTest, MenuItemsEmitTheirCommands) {
     QObject::connect(&window, &MainWindow::updateNotesRequested, record("notes"));
     QObject::connect(&window, &MainWindow::copyPageSourceRequested, record("source"));
     QObject::connect(&window, &MainWindow::removeAdsRequested, record("ads"));
+    QObject::connect(&window, &MainWindow::helpRequested, record("help"));
+    QObject::connect(&window, &MainWindow::aboutRequested, record("about"));
     for (const char* item : {"辅助设置", "停止自动挖宝(F12)", "退出", "更新说明", "使用帮助",
-                             "关于辅助", "查看源文件", "注册控件", "Min", "STOP"})
+                             "关于辅助", "查看源文件", "注册控件", "STOP"})
         findItem(window.menuBar(), QString::fromUtf8(item))->trigger();
     window.setMenuState(MenuState::Idle);
     findItem(window.menuBar(), "启用自动挖宝")->trigger();
     findItem(window.menuBar(), "启用挂机辅助")->trigger();
     window.findChild<QPushButton*>("智能去广告")->click();
-    EXPECT_EQ(fired, (QStringList{"settings", "stop", "exit", "notes", "source", "register",
-                                  "digger", "idle", "ads"}));
+    // "STOP" does what its menu names: F12's stop.
+    EXPECT_EQ(fired, (QStringList{"settings", "stop", "exit", "notes", "help", "about", "source",
+                                  "register", "stop", "digger", "idle", "ads"}));
+
+    // "Min" does what F11 does: puts the window away, and brings it back.
+    window.show();
+    findItem(window.menuBar(), "Min")->trigger();
+    EXPECT_TRUE(waitUntil([&] { return window.isPutAway(); }));
+    findItem(window.menuBar(), "Min")->trigger();
+    EXPECT_TRUE(waitUntil([&] { return !window.isPutAway(); }));
 }
 
 TEST_F(MainWindowTest, AddressIsRestoredWithoutNavigatingAndSavedOnDestruction) {

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include "app/main_window.h"
@@ -190,5 +195,53 @@ TEST(ProgramTest, UpdateNotesOpenTheLogWithTheDesktopHandlerWithoutAShell) {
     EXPECT_EQ(lines, (QStringList{"1", runDir + "/升级日志.txt"}));
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/pwned"));
     EXPECT_FALSE(QFile::exists(runDir + "/pwned"));
+}
+// "使用帮助" and "关于辅助" show their text in a message box; the box is read
+// and closed from a timer that fires inside its event loop.
+TEST(ProgramTest, HelpAndAboutShowAShortHelpAndTheVersion) {
+    TempRunDir dir;
+    Program program(optionsFor(dir));
+    program.window().show();
+    struct Case {
+        const char* item;
+        QStringList mustSay;
+    };
+    const Case cases[] = {
+        {"使用帮助", {"辅助设置", "启用挂机辅助", "F12", "F11"}},
+        {"关于辅助", {MainWindow::kTitle, PROGRAM_VERSION}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QString shown;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        watcher.start(20);
+        findItem(program.window(), QString::fromUtf8(c.item))->trigger();
+        watcher.stop();
+        for (const QString& part : c.mustSay)
+            EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
+    }
+}
+
+// The user's stops say on the status line what they stopped: "STOP" with
+// nothing running, then the stop item of a running idle assistant.
+TEST(ProgramTest, StopItemsSayWhatStopped) {
+    TempRunDir dir;
+    Program program(optionsFor(dir));
+    MainWindow& window = program.window();
+    auto* status = window.findChild<QLabel*>("辅助运行状态");
+    findItem(window, "STOP")->trigger();
+    EXPECT_TRUE(waitUntil([&] { return status->text() == "没有正在运行的辅助，无需停止"; }))
+        << status->text().toStdString();
+    findItem(window, "启用挂机辅助")->trigger();
+    EXPECT_TRUE(waitUntil([&] { return findItem(window, "停止挂机辅助(F12)")->isEnabled(); }));
+    findItem(window, "停止挂机辅助(F12)")->trigger();
+    EXPECT_TRUE(waitUntil([&] { return status->text() == "挂机辅助已停止"; }))
+        << status->text().toStdString();
 }
 }  // namespace

@@ -20,9 +20,16 @@
 
 #include "app/event_trace.h"
 #include "app/main_window.h"
+#include "app/qt_frame_source.h"
+#include "app/qt_input_sink.h"
 #include "app/qt_shell.h"
 #include "app/ui_dispatcher.h"
+#include "assistant/assistant_control.h"
+#include "automation/engine_plugin.h"
+#include "automation/game.h"
+#include "core/real_pacer.h"
 #include "core/stop.h"
+#include "core/thread_launcher.h"
 #include "settings/settings_file.h"
 #include "test_page.h"
 
@@ -85,6 +92,61 @@ TEST_F(ShellTest, StatusAndMenuCallsFromAWorkerReachTheWindow) {
     EXPECT_TRUE(waitUntil([&] { return worker.finished && status->text() == "挖宝中"; }));
     EXPECT_TRUE(item("停止自动挖宝(F12)")->isEnabled());
     EXPECT_FALSE(item("启用自动挖宝")->isEnabled());
+}
+
+// Starts nothing: the threads' bodies are kept, never run.
+class HeldLauncher : public ThreadLauncher {
+public:
+    void launch(std::string name, std::stop_token, std::function<void()>) override {
+        names.push_back(std::move(name));
+    }
+    std::vector<std::string> names;
+};
+
+// The recovery on another thread stops and restarts the idle assistant; the
+// user stops it on the UI thread before the window has seen the recovery's
+// changes. The window ends as the control left it: idle, with the stop said.
+TEST_F(ShellTest, MenuStatesAndStatusEndInTheOrderTheControlMadeThem) {
+    QtShell shell = makeShell();
+    QtFrameSource capture(*window.clientArea(), ui);
+    QtInputSink input(*window.clientArea(), ui);
+    EnginePlugin plugin(capture, input);
+    RealPacer pacer;
+    Game game{plugin, pacer, settings, shell, runDir.path(), nullptr, {}};
+    HeldLauncher launcher;
+    AssistantControl control(game, launcher, [](Game&) {});
+    game.control = &control;
+
+    control.startDigger();
+    std::thread recovery([&] {
+        control.stopAssistant();
+        control.startIdleAssistant();
+    });
+    recovery.join();
+    control.stopByUser();
+    QApplication::processEvents();
+
+    EXPECT_EQ(launcher.names, (std::vector<std::string>{"worker", "worker"}));
+    EXPECT_TRUE(item("启用挂机辅助")->isEnabled());
+    EXPECT_TRUE(item("启用自动挖宝")->isEnabled());
+    EXPECT_FALSE(item("停止挂机辅助(F12)")->isEnabled());
+    EXPECT_FALSE(item("停止自动挖宝(F12)")->isEnabled());
+    EXPECT_EQ(window.findChild<QLabel*>("辅助运行状态")->text(), "挂机辅助已停止");
+}
+
+// A thread whose stop was requested writes no more status: its late text
+// would cover what the stop said.
+TEST_F(ShellTest, AStoppedThreadWritesNoMoreStatus) {
+    QtShell shell = makeShell();
+    shell.statusLine("挂机辅助已停止");
+    Worker worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shell.statusLine("师门任务→开始");
+    });
+    worker.stop.request_stop();
+    EXPECT_TRUE(waitUntil([&] { return worker.finished.load(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(window.findChild<QLabel*>("辅助运行状态")->text(), "挂机辅助已停止");
 }
 
 // The box runs its own event loop inside the test's waits, so the test acts
