@@ -36,6 +36,14 @@ void copyPageSource(const std::string& currentUrl, const std::vector<BrowserCook
                     const std::function<void(const std::string&)>& showMessage) {
     std::string contentType;
     const std::string page = fetchWithEvents(currentUrl, cookies, contentType);
-    clipboard.setText(decodePage(page, contentType));
-    showMessage("源文件复制成功,请粘帖查看!");
+    // An empty answer is a failed fetch: the clipboard keeps what it held.
+    if (page.empty()) {
+        showMessage(kPageSourceUnreadable);
+        return;
+    }
+    if (!clipboard.setText(decodePage(page, contentType))) {
+        showMessage(kClipboardUnusable);
+        return;
+    }
+    showMessage(kPageSourceCopied);
 }

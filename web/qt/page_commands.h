@@ -22,7 +22,12 @@ void removeAds(const std::string& currentUrl, const std::vector<BrowserCookie>& 
                const std::function<void(const std::string&)>& showMessage);
 
 // The menu item "查看源文件": puts the page's source on the clipboard and
-// shows "源文件复制成功,请粘帖查看!", whatever the outcome.
+// shows kPageSourceCopied. When the page cannot be read (no answer, or an
+// empty one) or the clipboard cannot be reached, it says so instead and the
+// clipboard keeps what it held.
+inline constexpr const char* kPageSourceCopied = "源文件复制成功,请粘帖查看!";
+inline constexpr const char* kPageSourceUnreadable = "无法读取网页源文件,剪贴板未改变!";
+inline constexpr const char* kClipboardUnusable = "无法使用剪贴板,源文件未复制!";
 void copyPageSource(const std::string& currentUrl, const std::vector<BrowserCookie>& cookies,
                     剪辑板类& clipboard,
                     const std::function<void(const std::string&)>& showMessage);
