@@ -228,6 +228,14 @@ void MainWindow::bringBack() {
     activateWindow();
 }
 
+bool MainWindow::event(QEvent* event) {
+    // Minimising would hide every child widget, and a hidden page stops
+    // rendering while a running mode still looks at it and clicks: the
+    // children stay shown while the window manager keeps the window iconic.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) return true;
+    return QMainWindow::event(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     emit closed();

@@ -8,6 +8,7 @@ Each case prints how long it took and how many of its clicks hit nothing on
 the practice game's page.
 """
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -50,9 +51,60 @@ class Run:
         return summary
 
 
+class WindowManager:
+    """openbox on the test's display for one test, as a user's desktop has
+    one; it runs in a process group of its own, ended at the test's end."""
+
+    def __init__(self, test):
+        stale = self.check_window()
+        self.proc = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        test.addCleanup(self.stop)
+        # The manager names a window of its own on the root window once it runs.
+        if not wait_for(lambda: self.check_window() not in (None, stale), 15):
+            raise RuntimeError("openbox did not take over the display")
+
+    @staticmethod
+    def check_window():
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                             text=True).stdout
+        if "window id #" not in out:
+            return None
+        window = out.split("#")[1].strip()
+        alive = subprocess.run(["xprop", "-id", window, "_NET_WM_NAME"], capture_output=True).returncode == 0
+        return window if alive else None
+
+    def stop(self):
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+            self.proc.wait(timeout=10)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+
+
+def program_window(run):
+    """The X window of the program's main window."""
+    return subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(run.program.proc.pid),
+                           "--name", "."], capture_output=True, text=True, timeout=30).stdout.split()
+
+
+def window_state(window):
+    return subprocess.run(["xprop", "-id", window, "WM_STATE"], capture_output=True, text=True).stdout
+
+
 class EndToEnd(unittest.TestCase):
     def test_idle(self):
+        WindowManager(self)
         run = Run(self, "idle", "idle")
+        # Once the first quest runs, the user minimises the window through the
+        # window manager; the run goes on to its end all the same.
+        sect = run.program.follow(lambda line, _: line.startswith("status 师门任务"), 120)
+        self.assertTrue(sect, "the sect quest did not start; last statuses: %s" % run.statuses()[-5:])
+        window = program_window(run)
+        self.assertTrue(window, "no window of the program")
+        subprocess.run(["xdotool", "windowminimize", window[0]], check=True)
+        self.assertTrue(wait_for(lambda: "Iconic" in window_state(window[0]), 10), "the window was not minimised")
         ended = run.program.follow(lambda line, _: line == "status 圣兽山→结束", 480)
         summary = run.report("idle assistant")
         self.assertTrue(ended, "the last quest did not end; last statuses: %s" % run.statuses()[-5:])
@@ -87,12 +139,11 @@ class EndToEnd(unittest.TestCase):
         self.assertGreaterEqual(summary["loads"], 2, "the page was not reloaded")
 
     def test_hotkeys(self):
+        WindowManager(self)
         run = Run(self, "idle", "idle")
         waiting = run.program.follow(lambda line, _: line == "status 师门任务→寻找任务怪", 120)
         self.assertTrue(waiting, "the sect quest did not reach its long wait")
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                                 str(run.program.proc.pid), "--name", "."],
-                                capture_output=True, text=True, timeout=30).stdout.split()
+        window = program_window(run)
         self.assertTrue(window, "no window of the program")
 
         def position():
@@ -100,11 +151,15 @@ class EndToEnd(unittest.TestCase):
             x, y = out.split("Position:")[1].split()[0].split(",")
             return int(x), int(y)
 
+        def width():
+            out = subprocess.run(["xdotool", "getwindowgeometry", window[0]], capture_output=True, text=True).stdout
+            return int(out.split("Geometry:")[1].split()[0].split("x")[0])
+
         # F11 puts the window away while the quest goes on; F11 brings it back.
         shown = position()
         subprocess.run(["xdotool", "key", "F11"], check=True)
         time.sleep(1.0)
-        self.assertLess(position()[0], 0, "F11 did not put the window away")
+        self.assertLessEqual(position()[0] + width(), 0, "F11 left the window on screen at %s" % (position(),))
         put_away_at = time.time() * 1000
         run.program.follow(lambda line, _: False, 8)
         clicks_away = [e for e in run.server.record()["events"] if e["type"] == "click" and e["t"] > put_away_at]
@@ -145,9 +200,7 @@ class EndToEnd(unittest.TestCase):
                 return None
 
         self.assertTrue(wait_for(lambda: page_top_left() == "f4d03f", 30), "the portal's advertisement did not show")
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                                 str(run.program.proc.pid), "--name", "."],
-                                capture_output=True, text=True, timeout=30).stdout.split()
+        window = program_window(run)
         self.assertTrue(window, "no window of the program")
         # 查看源文件 (fourth item of the last menu, 帮助) puts the portal's source
         # on the clipboard: open the first menu, walk right to 帮助 (its first item

@@ -1,6 +1,7 @@
-// F11's putting away under real window managers: the main window leaves every
-// screen while its page keeps rendering for the automation, and every way
-// back brings it to where it was. Needs an X display (Xvfb).
+// The main window put away (F11) and minimised under real window managers:
+// it leaves every screen while its page keeps rendering for the automation,
+// every way back brings it to where it was, and dialogs leave the restore
+// window working. Needs an X display (Xvfb).
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -143,6 +144,39 @@ TEST_P(PutAwayUnderWindowManager, NoPixelOnScreenPageKeepsRenderingAndEveryWayBa
             3000));
     }
 }
+
+struct MinimisedUnderWindowManager : ::testing::TestWithParam<std::string> {
+    WindowManager manager{QString::fromStdString(GetParam())};
+    TempRunDir runDir;
+    SettingsFile settings{runDir.configPath()};
+};
+
+// The window manager's minimise (xdotool sends the standard request) leaves
+// the page rendering for the automation, and restoring shows it again.
+TEST_P(MinimisedUnderWindowManager, PageKeepsRenderingWhileMinimised) {
+    ASSERT_TRUE(manager.running()) << manager.error().toStdString();
+    MainWindow window(settings, true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(loadHtml(window.browser(), kBlinkingPage));
+    ASSERT_TRUE(waitUntil(pageOnScreen, 10000));
+
+    const QString id = QString::number(window.winId());
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowminimize", "--sync", id}), 0);
+    ASSERT_TRUE(waitUntil([&] { return window.isMinimized(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !placementOnRoot(window.winId()).viewable; }, 5000));
+    const int frames = pageFrames(window);
+    EXPECT_GE(capturedColours(window, 1000).size(), 2) << "the captured page stood still";
+    EXPECT_GT(pageFrames(window), frames + 5) << "the page stopped animating";
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", "--sync", id}), 0);
+    EXPECT_TRUE(waitUntil([&] { return !window.isMinimized(); }, 5000));
+    EXPECT_TRUE(waitUntil(pageOnScreen, 5000));
+    EXPECT_TRUE(window.browser()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(, MinimisedUnderWindowManager,
+                         ::testing::Values<std::string>("openbox", "metacity"));
 
 // The dialogs the program opens over the main window, each opened on the UI
 // thread; the call returns when the dialog has been closed.

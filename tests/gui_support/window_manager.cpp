@@ -15,7 +15,7 @@ constexpr int kStopMs = 5000;
 // The command line of each manager: no session manager, no compositor.
 QStringList commandOf(const QString& name) {
     if (name == "openbox") return {"openbox", "--sm-disable"};
-    if (name == "metacity") return {"metacity", "--sm-disable", "--no-composite"};
+    if (name == "metacity") return {"metacity", "--sm-disable", "--compositor=none"};
     // xfwm4 keeps its settings in a daemon reached over the session bus.
     if (name == "xfwm4")
         return {"dbus-run-session", "--", "xfwm4", "--sm-client-disable", "--compositor=off"};
