@@ -173,6 +173,14 @@ TEST_P(MinimisedUnderWindowManager, PageKeepsRenderingWhileMinimised) {
     EXPECT_TRUE(waitUntil([&] { return !window.isMinimized(); }, 5000));
     EXPECT_TRUE(waitUntil(pageOnScreen, 5000));
     EXPECT_TRUE(window.browser()->isVisible());
+
+    // Minimised, then F11 twice: the window comes back shown, not minimised.
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowminimize", "--sync", id}), 0);
+    ASSERT_TRUE(waitUntil([&] { return window.isMinimized(); }, 5000));
+    window.toggleMainWindow();
+    QTest::qWait(300);
+    window.toggleMainWindow();
+    EXPECT_TRUE(waitUntil([&] { return !window.isMinimized() && pageOnScreen(); }, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(, MinimisedUnderWindowManager,
