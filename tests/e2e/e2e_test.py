@@ -56,23 +56,26 @@ class WindowManager:
     one; it runs in a process group of its own, ended at the test's end."""
 
     def __init__(self, test):
-        stale = self.check_window()
+        if self.check_window() is not None:
+            return  # the display has a window manager already
         self.proc = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL, start_new_session=True)
         test.addCleanup(self.stop)
-        # The manager names a window of its own on the root window once it runs.
-        if not wait_for(lambda: self.check_window() not in (None, stale), 15):
+        if not wait_for(lambda: self.check_window() is not None, 15):
             raise RuntimeError("openbox did not take over the display")
 
     @staticmethod
     def check_window():
-        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
-                             text=True).stdout
-        if "window id #" not in out:
-            return None
-        window = out.split("#")[1].strip()
-        alive = subprocess.run(["xprop", "-id", window, "_NET_WM_NAME"], capture_output=True).returncode == 0
-        return window if alive else None
+        """The window a running manager names on the root window and on the
+        window itself; a manager that has ended leaves the root's name stale."""
+
+        def named_on(where):
+            out = subprocess.run(["xprop"] + where + ["_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                                 text=True).stdout
+            return out.split("#")[1].strip() if "window id #" in out else None
+
+        window = named_on(["-root"])
+        return window if window is not None and named_on(["-id", window]) == window else None
 
     def stop(self):
         try:
