@@ -11,6 +11,7 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 import urllib.request
@@ -56,13 +57,22 @@ class WindowManager:
     one; it runs in a process group of its own, ended at the test's end."""
 
     def __init__(self, test):
+        self.proc = None
         if self.check_window() is not None:
             return  # the display has a window manager already
-        self.proc = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, start_new_session=True)
         test.addCleanup(self.stop)
-        if not wait_for(lambda: self.check_window() is not None, 15):
-            raise RuntimeError("openbox did not take over the display")
+        # A manager that ends at once (the one of the previous test may not
+        # have let go of the display quite yet) is started again.
+        for _ in range(3):
+            self.log = tempfile.TemporaryFile(mode="w+")
+            self.proc = subprocess.Popen(["openbox", "--sm-disable", "--replace"], stdout=subprocess.DEVNULL,
+                                         stderr=self.log, start_new_session=True)
+            if wait_for(lambda: self.check_window() is not None or self.proc.poll() is not None, 15) and \
+                    self.proc.poll() is None:
+                return
+            self.stop()
+        self.log.seek(0)
+        raise RuntimeError("openbox did not take over the display: %s" % self.log.read()[-500:])
 
     @staticmethod
     def check_window():
@@ -78,10 +88,12 @@ class WindowManager:
         return window if window is not None and named_on(["-id", window]) == window else None
 
     def stop(self):
+        if self.proc is None or self.proc.poll() is not None:
+            return
+        os.killpg(self.proc.pid, signal.SIGTERM)
         try:
-            os.killpg(self.proc.pid, signal.SIGTERM)
             self.proc.wait(timeout=10)
-        except (ProcessLookupError, subprocess.TimeoutExpired):
+        except subprocess.TimeoutExpired:
             os.killpg(self.proc.pid, signal.SIGKILL)
             self.proc.wait()
 
@@ -228,7 +240,6 @@ class EndToEnd(unittest.TestCase):
         self.assertTrue(shown, "the game page is not shown alone after 智能去广告 (pixel %s)" % page_top_left())
 
     def scratch(self):
-        import tempfile
         folder = tempfile.mkdtemp(prefix="e2e-")
         self.addCleanup(lambda: subprocess.run(["rm", "-rf", folder]))
         return folder
