@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
 
 #include "automation/common_actions.h"
 #include "automation/game.h"
@@ -35,6 +36,11 @@ void openBag(Game& game) {
     game.pacer.sleep(1000);
 }
 
+// How the status line names a dig site.
+std::string siteText(Point site) {
+    return "挖宝点(" + std::to_string(site.x) + "," + std::to_string(site.y) + ")";
+}
+
 // Tries the open bag page, then each further tab, until a map is used.
 bool useMapFromBag(Game& game) {
     if (tryUseMap(game)) return true;
@@ -49,11 +55,13 @@ bool useMapFromBag(Game& game) {
 void runDigLoop(Game& game) {
     if (game.control == nullptr) throw std::logic_error("the digger needs an assistant control");
     while (true) {
+        digStatus(game, "打开包裹找藏宝图");
         closePopups(game);
         openBag(game);
         if (useMapFromBag(game)) continue;
 
         if (game.state.useWarehouseMaps.load()) {
+            digStatus(game, "包裹里没有藏宝图，到仓库取图");
             if (retrieveMapsFromWarehouse(game)) continue;
             tellUser(game, "Sorry,仓库找不到宝藏图!或者包裹已满!");
         } else {
@@ -87,18 +95,22 @@ bool tryUseMap(Game& game) {
 }
 
 void walkToDigSite(Game& game) {
+    const Point site = game.state.digSite;
+    digStatus(game, "第" + std::to_string(regionNumber(game.state.regionPoint)) +
+                        "区的藏宝图，走到" + siteText(site));
     closePopups(game);
     game.pacer.sleep(500);
     clickAndWait(game, 902, 222, 500);
     clickAndWait(game, 263, 166, 500);
     clickAndWait(game, game.state.regionPoint, 500);
-    const Point site = game.state.digSite;
     clickAndWait(game, site, 1000);
     if (game.state.preferSomersaultCloud.load()) clickAt(game, site.x + 10, site.y + 10);
+    digStatus(game, "在" + siteText(site) + "挖宝");
     game.pacer.sleep(4000);
 }
 
 void handleTreasureVault(Game& game) {
+    digStatus(game, "藏宝图打开了仙王宝库，进宝库");
     closePopups(game);
     clickAndWait(game, 902, 222, 500);
     clickAndWait(game, 395, 347, 4000);

@@ -54,6 +54,17 @@ constexpr std::array kProbeCorners{&searches::digger::mapProbe, &searches::digge
 
 std::span<const SiteEntry> siteTable() { return kSites; }
 
+int regionNumber(Point regionPoint) {
+    int number = 0;
+    Point previous{-1, -1};
+    for (const SiteEntry& entry : kSites) {
+        if (entry.regionPoint != previous) ++number;
+        previous = entry.regionPoint;
+        if (entry.regionPoint == regionPoint) return number;
+    }
+    return 0;
+}
+
 bool locateDigSite(Game& game) {
     game.state.regionPoint = {0, 0};
     game.state.digSite = {0, 0};

@@ -19,6 +19,10 @@ struct SiteEntry {
 // Consecutive entries with the same region point form one region.
 std::span<const SiteEntry> siteTable();
 
+// The number, from 1, of the region with this region point in the order the
+// regions are tried; 0 for a point that is no region's.
+int regionNumber(Point regionPoint);
+
 // Recognises the map whose picture is showing from the colour at the probe
 // point, reading the colour once per region tried. On a match sets
 // game.state.digSite and game.state.regionPoint and returns true. Otherwise

@@ -4,7 +4,11 @@
 
 struct Game;
 
-// How the digger gives up: a message for the user, then the stop of the mode.
+// What the digger tells the user: what it is doing on the status line, and
+// when it gives up a message, then the stop of the mode.
+
+// Writes "自动挖宝→" followed by what the digger is doing now.
+void digStatus(Game& game, const std::string& doing);
 
 // Shows a modal message box with an OK button and waits for the user to close
 // it. A stop requested while the box is open ends the thread (Stopped) as soon

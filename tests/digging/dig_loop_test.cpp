@@ -1,3 +1,5 @@
+#include "digging/dig_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "core/stop.h"
 #include "digger_scene.h"
-#include "digging/dig_loop.h"
 
 namespace {
 
@@ -35,6 +36,33 @@ TEST(DigLoop, NoMapAnywhereWithoutTheWarehouseSearchesFivePagesAndStops) {
     EXPECT_EQ(run.trace().steps(), expected);
 }
 
+// The status line follows the digger: the bag, which map (its region) and
+// the walk to its site, the digging, and the bag again; not the text of
+// whatever ran before.
+TEST(DigLoop, StatusLineSaysWhichMapAndWhetherItWalksOrDigs) {
+    struct Case {
+        const char* colour;
+        const char* walk;
+        const char* dig;
+    };
+    const Case cases[] = {
+        {"1b6928", "自动挖宝→第1区的藏宝图，走到挖宝点(470,441)", "自动挖宝→在挖宝点(470,441)挖宝"},
+        {"a4782e", "自动挖宝→第2区的藏宝图，走到挖宝点(304,387)", "自动挖宝→在挖宝点(304,387)挖宝"},
+        {"6f7a27", "自动挖宝→第6区的藏宝图，走到挖宝点(465,446)", "自动挖宝→在挖宝点(465,446)挖宝"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        Scene scene;
+        MapBag(scene).add("map", kMapAt, c.colour);
+        DiggerRun run{std::move(scene)};
+        run.sim().shell().statusLine("师门任务→结束");
+        ASSERT_TRUE(run.run().allEnded);
+        EXPECT_EQ(run.trace().statusTexts(),
+                  (std::vector<std::string>{"师门任务→结束", "自动挖宝→打开包裹找藏宝图", c.walk,
+                                            c.dig, "自动挖宝→打开包裹找藏宝图"}));
+    }
+}
+
 TEST(DigLoop, NeedsAControlToStopThrough) {
     Simulation sim{Scene{}};
     EXPECT_THROW(runDigLoop(sim.game()), std::logic_error);
@@ -54,33 +82,36 @@ TEST_P(RecognisedMap, IsUsedFromTheFirstPageAndWalkedTo) {
 
     ASSERT_TRUE(run.run().allEnded);
 
+    const std::string site = "挖宝点(" + std::to_string(kFirstRegionSite.x) + "," +
+                             std::to_string(kFirstRegionSite.y) + ")";
     Script walk;
-    walk.noPopup().wait(500).clickWait(902, 222, 500).clickWait(263, 166, 500);
+    walk.status("自动挖宝→第1区的藏宝图，走到" + site)
+        .noPopup()
+        .wait(500)
+        .clickWait(902, 222, 500)
+        .clickWait(263, 166, 500);
     walk.clickWait(kFirstRegion, 500).clickWait(kFirstRegionSite, 1000);
     // With fast travel the site is clicked a second time, 10 pixels right and below.
     if (cloud) walk.click(kFirstRegionSite.x + 10, kFirstRegionSite.y + 10);
-    walk.wait(4000);
-    const std::vector<std::string> expected =
-        Script()
-            .noPopup()
-            .then(openBag())
-            .findPicture(kWholePage, "藏宝图.bmp", 0, kMapAt)
-            .move(kMapAt)
-            .rightClick(kMapAt)
-            .wait(1000)
-            .findText(kXianBox, "仙", kWhite)
-            .capture(kXianBox, "截图.bmp")
-            .line("pixel (17,193) -> " + kFirstRegionColour)
-            .then(walk)
-            .then(noMapLeft());
+    walk.status("自动挖宝→在" + site + "挖宝").wait(4000);
+    const std::vector<std::string> expected = cycleStart()
+                                                  .then(openBag())
+                                                  .findPicture(kWholePage, "藏宝图.bmp", 0, kMapAt)
+                                                  .move(kMapAt)
+                                                  .rightClick(kMapAt)
+                                                  .wait(1000)
+                                                  .findText(kXianBox, "仙", kWhite)
+                                                  .capture(kXianBox, "截图.bmp")
+                                                  .line("pixel (17,193) -> " + kFirstRegionColour)
+                                                  .then(walk)
+                                                  .then(noMapLeft());
     EXPECT_EQ(run.trace().steps(), expected);
     EXPECT_TRUE(std::filesystem::exists(run.sim().runDir() + "/截图.bmp"));
 }
 
-INSTANTIATE_TEST_SUITE_P(, RecognisedMap, ::testing::Bool(),
-                         [](const auto& info) {
-                             return std::string(info.param ? "WithFastTravel" : "WithoutFastTravel");
-                         });
+INSTANTIATE_TEST_SUITE_P(, RecognisedMap, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "WithFastTravel" : "WithoutFastTravel");
+});
 
 TEST(DigLoop, AMapOnALaterPageEndsTheCycleThere) {
     Scene scene;
@@ -96,7 +127,8 @@ TEST(DigLoop, AMapOnALaterPageEndsTheCycleThere) {
     const std::size_t used = indexOf(steps, "rightclick (300,300)");
     ASSERT_LT(used, steps.size());
     const std::size_t nextCycle = indexOf(steps, Script().noPopup().steps()[0], used);
-    const std::vector<std::string> tabs(steps.begin(), steps.begin() + static_cast<long>(nextCycle));
+    const std::vector<std::string> tabs(steps.begin(),
+                                        steps.begin() + static_cast<long>(nextCycle));
     EXPECT_LT(indexOf(tabs, "click (715,470)"), used);
     // The last tab is not visited in the cycle that used the map: the open
     // page and three tabs were searched, then the next cycle searched all five.
@@ -269,8 +301,13 @@ TEST(DigLoop, WarehouseMapsTakenStartANewCycleFromClosingPopups) {
     ASSERT_LT(lastTab + 3, steps.size());
     // ... and a new cycle begins: popups, the bag, its five pages, then the
     // second trip, from which nothing comes.
-    const std::vector<std::string> newCycle =
-        Script().noPopup().then(openBag()).then(emptyBag()).noPopup().wait(500).click(902, 222);
+    const std::vector<std::string> newCycle = cycleStart()
+                                                  .then(openBag())
+                                                  .then(emptyBag())
+                                                  .status(kWarehouseStatus)
+                                                  .noPopup()
+                                                  .wait(500)
+                                                  .click(902, 222);
     EXPECT_EQ(std::vector<std::string>(steps.begin() + static_cast<long>(lastTab) + 3,
                                        steps.begin() + static_cast<long>(lastTab) + 3 +
                                            static_cast<long>(newCycle.size())),

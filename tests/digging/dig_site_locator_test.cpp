@@ -1,10 +1,11 @@
+#include "digging/dig_site_locator.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "digger_scene.h"
-#include "digging/dig_site_locator.h"
 
 namespace {
 
@@ -107,10 +108,9 @@ TEST_P(UnknownColour, ShowsTheCornersThenTheNoticeAndClearsBothPoints) {
     EXPECT_EQ(sim.game().state.regionPoint, (Point{0, 0}));
     std::vector<std::string> expected;
     for (int i = 0; i < 6; ++i) expected.push_back("pixel (17,193) -> " + GetParam().colour);
-    for (const std::string& corner : {"pixel (17,193) -> " + GetParam().colour,
-                                      std::string("pixel (17,213) -> aaaaa1"),
-                                      std::string("pixel (27,213) -> bbbbb2"),
-                                      std::string("pixel (27,193) -> ccccc3")})
+    for (const std::string& corner :
+         {"pixel (17,193) -> " + GetParam().colour, std::string("pixel (17,213) -> aaaaa1"),
+          std::string("pixel (27,213) -> bbbbb2"), std::string("pixel (27,193) -> ccccc3")})
         expected.push_back(corner);
     expected.push_back("messageBox \"" + GetParam().colour + "|aaaaa1|bbbbb2|ccccc3\"");
     expected.push_back("messageBox \"无该藏宝图挖宝点数据!\"");

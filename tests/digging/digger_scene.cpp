@@ -11,6 +11,8 @@ Script openBag() {
         .clickWait(799, 196, 1000);
 }
 
+Script cycleStart() { return Script().status("自动挖宝→打开包裹找藏宝图").noPopup(); }
+
 Script emptyBag() {
     Script s;
     s.findPicture(kWholePage, "藏宝图.bmp", 0);
@@ -20,8 +22,7 @@ Script emptyBag() {
 }
 
 Script noMapLeft() {
-    return Script()
-        .noPopup()
+    return cycleStart()
         .then(openBag())
         .then(emptyBag())
         .messageBox("Sorry,找不到宝藏图!")

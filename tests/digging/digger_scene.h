@@ -18,6 +18,12 @@ inline constexpr Point kProbe{17, 193};
 
 // The three clicks that open the bag, with their waits.
 Script openBag();
+// The start of every cycle: its status text, then the popup search.
+Script cycleStart();
+// What the digger says when it goes to the warehouse, and when it enters the
+// vault of the 仙 scene.
+inline const std::string kWarehouseStatus = "自动挖宝→包裹里没有藏宝图，到仓库取图";
+inline const std::string kVaultStatus = "自动挖宝→藏宝图打开了仙王宝库，进宝库";
 // A bag page without a map, then the four further tabs without one.
 Script emptyBag();
 // The cycle that finds no map anywhere and gives up: popups, bag, every page,

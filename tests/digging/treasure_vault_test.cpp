@@ -13,11 +13,11 @@ constexpr Point kGuardAt{640, 410};
 constexpr Point kVaultEndAt{745, 162};
 
 struct VaultScene {
-    bool luckyStar = true;     // 福星 shows for 3.5 s after the click at (590, 471)
+    bool luckyStar = true;  // 福星 shows for 3.5 s after the click at (590, 471)
     bool luckyStarStays = false;
-    bool guard = true;         // the picture 仙王密保
-    bool vaultEnd = true;      // the picture 仙王宝库结束
-    bool tian = true;          // 天 shows after the last click of the scene
+    bool guard = true;     // the picture 仙王密保
+    bool vaultEnd = true;  // the picture 仙王宝库结束
+    bool tian = true;      // 天 shows after the last click of the scene
 };
 
 // A bag whose only map opens the 仙 scene when used.
@@ -43,7 +43,11 @@ Script vaultUntilTian() {
     Script s;
     s.findPicture(kWholePage, "藏宝图.bmp", 0, kMapAt).move(kMapAt).rightClick(kMapAt).wait(1000);
     s.findText(kXianBox, "仙", kWhite, {866, 57}).capture(kXianBox, "截图.bmp");
-    s.noPopup().clickWait(902, 222, 500).clickWait(395, 347, 4000).clickWait(938, 225, 1000);
+    s.status(kVaultStatus)
+        .noPopup()
+        .clickWait(902, 222, 500)
+        .clickWait(395, 347, 4000)
+        .clickWait(938, 225, 1000);
     s.click(590, 471).wait(1000);
     // 福星 is gone 3.5 s after the click: three searches see it, the fourth does not.
     for (int i = 0; i < 3; ++i) s.findText(kLuckyStarArea, "福星", kWhite, {535, 75}).wait(1000);
@@ -62,8 +66,7 @@ TEST(TreasureVault, PlaysTheSceneThroughAndStartsANewCycle) {
 
     ASSERT_TRUE(run.run().allEnded);
 
-    const std::vector<std::string> expected = Script()
-                                                  .noPopup()
+    const std::vector<std::string> expected = cycleStart()
                                                   .then(openBag())
                                                   .then(vaultUntilTian())
                                                   .findText(kTianBox, "天", kWhite, {866, 57})
@@ -93,21 +96,22 @@ std::vector<Variant> variants() {
     std::vector<Variant> v;
     v.push_back({"GuardMissingStartsANewCycleAtOnce",
                  {.guard = false},
-                 Script().findPicture(kGuardArea, "仙王密保.bmp", 0).noPopup()});
-    v.push_back({"VaultEndMissingWaitsTenSecondsMore", {.vaultEnd = false},
+                 Script().findPicture(kGuardArea, "仙王密保.bmp", 0).then(cycleStart())});
+    v.push_back({"VaultEndMissingWaitsTenSecondsMore",
+                 {.vaultEnd = false},
                  afterGuard()
                      .findPicture(kVaultEndArea, "仙王宝库结束.bmp", 0)
                      .wait(10000)
                      .clickWait(786, 198, 500)
                      .click(471, 414)
                      .findText(kTianBox, "天", kWhite, {866, 57})
-                     .noPopup()});
+                     .then(cycleStart())});
     Script noTian = afterGuard()
                         .findPicture(kVaultEndArea, "仙王宝库结束.bmp", 0, kVaultEndAt)
                         .clickWait(786, 198, 500)
                         .click(471, 414);
     for (int i = 0; i < 10; ++i) noTian.findText(kTianBox, "天", kWhite).wait(500);
-    v.push_back({"TianNeverShownEndsAfterTenSearches", {.tian = false}, noTian.noPopup()});
+    v.push_back({"TianNeverShownEndsAfterTenSearches", {.tian = false}, noTian.then(cycleStart())});
     return v;
 }
 
