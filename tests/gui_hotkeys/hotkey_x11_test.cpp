@@ -91,6 +91,20 @@ TEST_F(HotkeysUnderX, CtrlF12DoesNotStop) {
     EXPECT_EQ(keys.stops, 0);
 }
 
+// A key released while another client holds the keyboard (a window manager's
+// alt+Tab) is seen released: Alt must not look held for good afterwards.
+TEST_F(HotkeysUnderX, ReleaseDuringAnotherClientsGrabIsSeen) {
+    xdotool({"keydown", "alt"});
+    QTest::qWait(50);
+    ASSERT_TRUE(other.grabKeyboard());
+    xdotool({"keyup", "alt"});
+    QTest::qWait(50);
+    other.ungrabKeyboard();
+    xdotool({"key", "F12"});
+    CountingHotkeys::waitFor(keys.stops, 1);
+    EXPECT_EQ(keys.stops, 1);
+}
+
 // What a user does with the keyboard before reaching for F12 or F11.
 struct Typing {
     const char* name;

@@ -42,3 +42,17 @@ int OtherClient::keyPressesSeen() {
     }
     return n;
 }
+
+bool OtherClient::grabKeyboard() {
+    if (!impl_->display) return false;
+    const int status = XGrabKeyboard(impl_->display, impl_->window, False, GrabModeAsync,
+                                     GrabModeAsync, CurrentTime);
+    XSync(impl_->display, False);
+    return status == GrabSuccess;
+}
+
+void OtherClient::ungrabKeyboard() {
+    if (!impl_->display) return;
+    XUngrabKeyboard(impl_->display, CurrentTime);
+    XSync(impl_->display, False);
+}

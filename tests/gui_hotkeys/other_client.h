@@ -12,6 +12,10 @@ public:
     bool hasFocus() const;
     // Key presses the focused window itself received.
     int keyPressesSeen();
+    // Takes the whole keyboard, as a window manager does for its window
+    // switcher, and gives it back.
+    bool grabKeyboard();
+    void ungrabKeyboard();
 
 private:
     struct Impl;
