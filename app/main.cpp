@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/app_options.h"
+#include "app/chinese_locale.h"
 #include "app/memory_policy.h"
 #include "app/program.h"
 #include "app/webengine_environment.h"
@@ -9,7 +10,9 @@
 int main(int argc, char* argv[]) {
     returnFreedMemory();
     prepareWebEngineEnvironment();
+    ChineseLocale::prepare();
     QApplication app(argc, argv);
+    ChineseLocale::install(app);
     QString error;
     const auto options = parseAppOptions(QApplication::arguments(), error);
     if (!options) {
