@@ -23,8 +23,10 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
                                           "Milliseconds between two captures.", "MS");
     const QCommandLineOption quitAfter("quit-after", "Exit as through 退出 after MS milliseconds.",
                                        "MS");
+    const QCommandLineOption commands(
+        "commands-on-stdin", "Read the commands start idle, start digger, stop and go from stdin.");
     parser.addOptions(
-        {url, start, timeScale, runDir, trace, answer, shotDir, shotInterval, quitAfter});
+        {url, start, timeScale, runDir, trace, answer, shotDir, shotInterval, quitAfter, commands});
 
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -68,6 +70,7 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
     }
     options.trace = parser.isSet(trace);
     options.answerMessageBoxes = parser.isSet(answer);
+    options.commandsOnStdin = parser.isSet(commands);
 
     auto milliseconds = [&](const QCommandLineOption& option, int& out) {
         bool ok = false;

@@ -17,7 +17,8 @@ struct AppOptions {
     bool answerMessageBoxes = false;
     QString screenshotDir;  // periodic PNG captures of the client area
     int screenshotIntervalMs = 0;
-    int quitAfterMs = -1;  // run "退出" after that time
+    int quitAfterMs = -1;          // run "退出" after that time
+    bool commandsOnStdin = false;  // "start idle|digger" and "stop" lines on stdin
 };
 
 // Parses the arguments (argv[0] first). On bad input returns nothing and sets

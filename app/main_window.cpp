@@ -28,6 +28,8 @@ namespace {
 // Client geometry of the controls (left, top, width, height).
 constexpr QRect kStatusCaption{8, 0, 40, 24};
 constexpr QRect kStatus{55, 0, 872, 24};
+// The run figures, right-aligned in the right part of the status row.
+constexpr QRect kFigures{560, 0, 365, 24};
 constexpr QRect kRemoveAdsButton{930, 0, 73, 24};
 constexpr QRect kAddressCaption{8, 25, 40, 24};
 constexpr QRect kAddressBar{54, 25, 874, 24};
@@ -89,6 +91,11 @@ void MainWindow::buildControls() {
     status_->setObjectName("辅助运行状态");
     status_->setGeometry(kStatus);
 
+    figures_ = new QLabel(client);
+    figures_->setObjectName("运行数字");
+    figures_->setGeometry(kFigures);
+    figures_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
     removeAdsButton_ = new QPushButton("智能去广告", client);
     removeAdsButton_->setObjectName("智能去广告");
     removeAdsButton_->setGeometry(kRemoveAdsButton);
@@ -122,6 +129,7 @@ void MainWindow::buildMenus() {
             &MainWindow::settingsRequested);
     connect(tools->addAction("画面检查"), &QAction::triggered, this,
             &MainWindow::screenCheckRequested);
+    connect(tools->addAction("查看日志"), &QAction::triggered, this, &MainWindow::journalRequested);
     tools->addSeparator();
     startDigger_ = tools->addAction("启用自动挖宝");
     stopDigger_ = tools->addAction("停止自动挖宝(F12)");
@@ -158,6 +166,8 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::statusLine(const QString& text) { status_->setText(text); }
+
+void MainWindow::showFigures(const QString& text) { figures_->setText(text); }
 
 void MainWindow::setMenuState(MenuState state) {
     menuState_ = state;

@@ -46,6 +46,8 @@ public:
 
     // Writes the status label (UI thread).
     void statusLine(const QString& text);
+    // Writes the run figures beside the status text (UI thread).
+    void showFigures(const QString& text);
     // Sets the four start and stop items of "辅助工具" (UI thread).
     void setMenuState(MenuState state);
     MenuState menuState() const { return menuState_; }
@@ -68,6 +70,7 @@ public:
 signals:
     void settingsRequested();
     void screenCheckRequested();
+    void journalRequested();
     void startDiggerRequested();
     void startIdleAssistantRequested();
     void stopAssistantRequested();
@@ -96,6 +99,7 @@ private:
     SettingsFile& settings_;
     const bool taskbarEntry_;
     QLabel* status_ = nullptr;
+    QLabel* figures_ = nullptr;
     QLineEdit* addressBar_ = nullptr;
     QPushButton* removeAdsButton_ = nullptr;
     QPushButton* goButton_ = nullptr;

@@ -12,17 +12,22 @@
 
 #include "app/browser_cookie_jar.h"
 #include "app/hotkey_monitor.h"
+#include "app/journal_window.h"
 #include "app/main_window.h"
+#include "app/qt_evidence_camera.h"
 #include "app/qt_frame_source.h"
 #include "app/qt_input_sink.h"
 #include "app/qt_shell.h"
 #include "app/screen_check_window.h"
 #include "app/settings_window.h"
+#include "app/stdin_commands.h"
 #include "app/termination_signals.h"
 #include "app/ui_dispatcher.h"
 #include "assistant/assistant_control.h"
 #include "automation/engine_plugin.h"
 #include "automation/game.h"
+#include "core/journal_kinds.h"
+#include "core/journaling_shell.h"
 #include "core/run_directory.h"
 #include "digging/dig_loop.h"
 #include "web/qt/clipboard.h"
@@ -67,11 +72,20 @@ Program::Program(const AppOptions& options)
         *window_, *ui_, trace_,
         QtShell::Options{.timeScale = options.timeScale,
                          .answerMessageBoxes = options.answerMessageBoxes});
+    startJournal();
     // Game holds atomics and cannot be moved: build it in place.
-    game_.reset(new Game{*plugin_, pacer_, settings_, *shell_, runDirectory(), nullptr, {}});
+    game_.reset(new Game{*plugin_,
+                         pacer_,
+                         settings_,
+                         *journalingShell_,
+                         runDirectory(),
+                         nullptr,
+                         {},
+                         journal_.get()});
     control_ =
         std::make_unique<AssistantControl>(*game_, launcher_, [](Game& game) { runDigLoop(game); });
     game_->control = control_.get();
+    control_->setWatchdog(&statusBoard_);
 
     connectMenus();
     registerHotkeys();
@@ -94,7 +108,8 @@ void Program::registerHotkeys() {
     static const char kStop = 0, kToggle = 0;
     hotkeys_->registerHotkey(HotkeyRoutine{&kStop,
                                            [this](int) {
-                                               if (!ui_->shuttingDown()) control_->stopByUser();
+                                               if (!ui_->shuttingDown())
+                                                   control_->stopByUser(journal_reason::kF12);
                                            }},
                              kVkF12);
     hotkeys_->registerHotkey(
@@ -115,10 +130,12 @@ void Program::connectMenus() {
     MainWindow* w = window_.get();
     connect(w, &MainWindow::settingsRequested, this, &Program::openSettings);
     connect(w, &MainWindow::screenCheckRequested, this, &Program::openScreenCheck);
+    connect(w, &MainWindow::journalRequested, this, &Program::openJournal);
     connect(w, &MainWindow::startDiggerRequested, this, [this] { control_->startDigger(); });
     connect(w, &MainWindow::startIdleAssistantRequested, this,
             [this] { control_->startIdleAssistant(); });
-    connect(w, &MainWindow::stopAssistantRequested, this, [this] { control_->stopByUser(); });
+    connect(w, &MainWindow::stopAssistantRequested, this,
+            [this] { control_->stopByUser(journal_reason::kMenu); });
     connect(w, &MainWindow::exitRequested, this, &Program::exitThroughMenu);
     connect(w, &MainWindow::closed, this, [this] { quit(1); });
     // The engine is built in: "registering" it is checking that its data is
@@ -155,6 +172,17 @@ void Program::applyStartOptions(const AppOptions& options) {
         window_->addressBar()->setText(options.url);
         window_->navigateToAddress();
     }
+    if (options.commandsOnStdin) {
+        commands_ = std::make_unique<StdinCommands>();
+        connect(commands_.get(), &StdinCommands::startIdleRequested, this,
+                [this] { control_->startIdleAssistant(journal_reason::kCommand); });
+        connect(commands_.get(), &StdinCommands::startDiggerRequested, this,
+                [this] { control_->startDigger(journal_reason::kCommand); });
+        connect(commands_.get(), &StdinCommands::stopRequested, this,
+                [this] { control_->stopAssistant(journal_reason::kCommand); });
+        connect(commands_.get(), &StdinCommands::goRequested, this,
+                [this] { window_->navigateToAddress(); });
+    }
     if (options.quitAfterMs >= 0) {
         QTimer::singleShot(options.quitAfterMs, this, &Program::exitThroughMenu);
     }
@@ -167,21 +195,72 @@ void Program::applyStartOptions(const AppOptions& options) {
 }
 
 void Program::startMode(AppOptions::StartMode mode) {
-    if (mode == AppOptions::StartMode::Idle) control_->startIdleAssistant();
-    if (mode == AppOptions::StartMode::Digger) control_->startDigger();
+    if (mode == AppOptions::StartMode::Idle) control_->startIdleAssistant(journal_reason::kCommand);
+    if (mode == AppOptions::StartMode::Digger) control_->startDigger(journal_reason::kCommand);
 }
 
 void Program::openSettings() {
-    // The window stores its values and binds the plugin again when it closes.
-    SettingsWindow dialog(*game_, window_.get());
-    dialog.exec();
+    {
+        // The window stores its values and binds the plugin again when it
+        // is destroyed.
+        SettingsWindow dialog(*game_, window_.get());
+        dialog.exec();
+    }
+    journal_->record(journal_kind::kSettings, "辅助设置已保存");
+}
+
+void Program::startJournal() {
+    journal_ = std::make_unique<Journal>(runDirectory() + "/logs", &Journal::systemClockMs);
+    camera_ = std::make_unique<QtEvidenceCamera>(*capture_, *ui_);
+    journal_->setCamera(camera_.get());
+    journalingShell_ =
+        std::make_unique<JournalingShell>(*shell_, pacer_, statusBoard_, journal_.get());
+    // Today's figures so far (an earlier run of the day), then every new line.
+    figures_.addFile(journal_->todayPath());
+    journal_->setListener([this](const JournalLine& line) {
+        ui_->post([this, line] {
+            figures_.add(line, Journal::systemClockMs());
+            showFigures();
+        });
+    });
+    connect(&figuresTimer_, &QTimer::timeout, this, &Program::showFigures);
+    figuresTimer_.start(1000);
+    showFigures();
+    // A page that does not load (the server gone) is a problem to keep.
+    connect(window_->browser(), &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (!ok)
+            journal_->recordProblem(
+                journal_kind::kPage,
+                "页面加载失败 " + window_->browser()->url().toString().toStdString());
+    });
+}
+
+void Program::showFigures() {
+    const QString text = QString::fromStdString(figures_.text(Journal::systemClockMs()));
+    window_->showFigures(text);
+    // The trace gets the counts when they change, not every second's time.
+    if (figures_.counts() != tracedFigures_) {
+        tracedFigures_ = figures_.counts();
+        trace_.line("figures", tracedFigures_);
+    }
+}
+
+void Program::openJournal() {
+    if (journalWindow_ == nullptr) {
+        journalWindow_ = new JournalWindow([this] { return journal_->todayPath(); }, window_.get());
+        journalWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    journalWindow_->show();
+    journalWindow_->raise();
 }
 
 void Program::openScreenCheck() {
     if (!screenCheck_) {
         ScreenCheckWindow::Sources sources{
             runDirectory(),
-            [this] { return capture_->capture(Rect{0, 0, 1 << 14, 1 << 14}).image; },
+            [this] {
+                return capture_->capture(Rect{0, 0, 1 << 14, 1 << 14}).image;
+            },
             [this] { return selectedDictionary(*game_); },
             [this] { return window_->menuState() != MenuState::Idle; }};
         screenCheck_ = new ScreenCheckWindow(std::move(sources), window_.get());
@@ -241,7 +320,7 @@ void Program::quit(int code) {
 }
 
 void Program::exitThroughMenu() {
-    control_->stopAssistant();
+    control_->stopAssistant(journal_reason::kExit);
     quit(0);
 }
 

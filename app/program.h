@@ -9,19 +9,26 @@
 
 #include "app/app_options.h"
 #include "app/event_trace.h"
+#include "core/journal.h"
 #include "core/real_pacer.h"
+#include "core/run_figures.h"
+#include "core/status_board.h"
 #include "core/thread_launcher.h"
 #include "settings/settings_file.h"
 
 class AssistantControl;
 class BrowserCookieJar;
 class HotkeyMonitor;
+class JournalingShell;
+class JournalWindow;
+class QtEvidenceCamera;
 class TerminationSignals;
 class MainWindow;
 class ScreenCheckWindow;
 class QtFrameSource;
 class QtInputSink;
 class QtShell;
+class StdinCommands;
 class ScreenPlugin;
 class UiDispatcher;
 class 剪辑板类;
@@ -66,6 +73,9 @@ private:
     void openSettings();
     // 画面检查: one window, frozen anew each time the menu item is chosen.
     void openScreenCheck();
+    void openJournal();
+    void startJournal();
+    void showFigures();
     void openUpdateNotes();
     std::string browserAddress() const;
     void removeAds();
@@ -87,12 +97,23 @@ private:
     std::unique_ptr<QtInputSink> input_;
     std::unique_ptr<ScreenPlugin> plugin_;
     std::unique_ptr<QtShell> shell_;
+    // The run journal in logs/ of the run directory, the status board the
+    // watchdog reads, and the shell in front of shell_ that feeds both.
+    std::unique_ptr<Journal> journal_;
+    std::unique_ptr<QtEvidenceCamera> camera_;
+    StatusBoard statusBoard_;
+    std::unique_ptr<JournalingShell> journalingShell_;
+    RunFigures figures_;  // UI thread
+    QTimer figuresTimer_;
+    std::string tracedFigures_;
+    QPointer<JournalWindow> journalWindow_;
     std::unique_ptr<Game> game_;
     RealThreadLauncher launcher_;
     std::unique_ptr<AssistantControl> control_;
     std::unique_ptr<剪辑板类> clipboard_;
     std::unique_ptr<HotkeyMonitor> hotkeys_;
     std::unique_ptr<TerminationSignals> signals_;
+    std::unique_ptr<StdinCommands> commands_;
 
     QPointer<ScreenCheckWindow> screenCheck_;
     QString screenshotDir_;

@@ -2,16 +2,24 @@
 
 #include <exception>
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 #include "assistant/connection_monitor.h"
 #include "assistant/daily_chores.h"
+#include "assistant/stuck_watchdog.h"
 #include "assistant/task_runner.h"
+#include "core/journal.h"
+#include "core/journal_kinds.h"
+#include "core/pacer.h"
 #include "core/stop.h"
 #include "core/thread_launcher.h"
 
-// What the status line says after the user's stop, by what was running.
 namespace {
+// The recovery's wait between the reload and the restart, as the monitor's.
+constexpr int kAfterReloadMs = 5000;
+
+// What the status line says after the user's stop, by what was running.
 const char* stoppedText(MenuState before) {
     switch (before) {
         case MenuState::DiggerStarted:
@@ -23,11 +31,33 @@ const char* stoppedText(MenuState before) {
     }
     return "没有正在运行的辅助，无需停止";
 }
+
+// The mode's name in the journal.
+const char* modeName(MenuState mode) {
+    switch (mode) {
+        case MenuState::DiggerStarted:
+            return "自动挖宝";
+        case MenuState::AssistantStarted:
+            return "挂机辅助";
+        case MenuState::Idle:
+            break;
+    }
+    return "";
+}
 }  // namespace
 
 AssistantControl::AssistantControl(Game& game, ThreadLauncher& launcher,
                                    std::function<void(Game&)> diggerBody)
     : game_(game), launcher_(launcher), diggerBody_(std::move(diggerBody)) {}
+
+void AssistantControl::setWatchdog(const StatusBoard* board) {
+    std::lock_guard lock(mutex_);
+    board_ = board;
+}
+
+void AssistantControl::journal(const char* kind, const std::string& text, const char* reason) {
+    if (game_.journal != nullptr) game_.journal->record(kind, text, reason);
+}
 
 AssistantControl::Caller AssistantControl::callerLocked() const {
     const std::stop_token own = currentStopToken();
@@ -36,6 +66,7 @@ AssistantControl::Caller AssistantControl::callerLocked() const {
     if (!own.stop_possible()) return Caller::Other;
     if (worker_.stop_possible() && own == worker_.get_token()) return Caller::Worker;
     if (monitor_.stop_possible() && own == monitor_.get_token()) return Caller::Monitor;
+    if (watchdog_.stop_possible() && own == watchdog_.get_token()) return Caller::Watchdog;
     return Caller::Other;
 }
 
@@ -45,8 +76,11 @@ std::stop_token AssistantControl::replaceLocked(std::stop_source& source) {
     return source.get_token();
 }
 
-void AssistantControl::startWorker(MenuState state, std::function<void()> body) {
+void AssistantControl::startWorker(MenuState state, const char* reason,
+                                   std::function<void()> body) {
     std::stop_token token;
+    std::stop_token watchdogToken;
+    const StatusBoard* board = nullptr;
     {
         std::lock_guard lock(mutex_);
         // A thread that has been stopped starts nothing any more (a recovery
@@ -54,11 +88,32 @@ void AssistantControl::startWorker(MenuState state, std::function<void()> body) 
         throwIfStopped();
         if (shutDown_) return;
         setMenusLocked(state);
+        journal(journal_kind::kStart, modeName(state), reason);
         token = replaceLocked(worker_);
+        // The watchdog lives as long as this worker (a start without a
+        // board stops the one of the worker replaced).
+        watchdog_.request_stop();
+        board = board_;
+        if (board != nullptr) watchdogToken = replaceLocked(watchdog_);
     }
     // Launched outside the lock: a stop that comes in between has already
-    // stopped this token, and the thread ends at its first stop point.
-    launch("worker", std::move(token), std::move(body));
+    // stopped these tokens, and the threads end at their first stop point.
+    launch("worker", token, [this, token, body = std::move(body)] {
+        try {
+            body();
+        } catch (const Stopped&) {
+            throw;
+        } catch (const std::exception& e) {
+            workerEnded(token, journal_reason::kError, e.what());
+            throw;
+        }
+        workerEnded(token, journal_reason::kEnd, {});
+    });
+    if (board == nullptr) return;
+    const std::int64_t startedAt = game_.pacer.nowMs();
+    launch("watchdog", std::move(watchdogToken), [this, board, startedAt] {
+        StuckWatchdog(game_, *board).run(startedAt, [this] { watchdogRecovery(); });
+    });
 }
 
 void AssistantControl::launch(const char* name, std::stop_token token, std::function<void()> body) {
@@ -77,15 +132,42 @@ void AssistantControl::setMenusLocked(MenuState state) {
     game_.shell.setMenuState(state);
 }
 
-void AssistantControl::startDigger() {
-    startWorker(MenuState::DiggerStarted, [this] {
+void AssistantControl::workerEnded(const std::stop_token& token, const char* reason,
+                                   const std::string& what) {
+    std::lock_guard lock(mutex_);
+    // Only the current worker's end ends its watchdog.
+    if (worker_.stop_possible() && token == worker_.get_token()) watchdog_.request_stop();
+    std::string text = modeName(menus_);
+    if (!what.empty()) text += ": " + what;
+    if (game_.journal == nullptr) return;
+    if (std::string_view(reason) == journal_reason::kError)
+        game_.journal->recordProblem(journal_kind::kStop, text, reason);
+    else
+        game_.journal->record(journal_kind::kStop, text, reason);
+}
+
+void AssistantControl::startMode(MenuState state, const char* reason) {
+    if (state == MenuState::DiggerStarted) startDigger(reason);
+    if (state == MenuState::AssistantStarted) startIdleAssistant(reason);
+}
+
+void AssistantControl::startDigger(const char* reason) {
+    startWorker(MenuState::DiggerStarted, reason, [this] {
         automationPrologue();
         diggerBody_(game_);
     });
 }
 
 void AssistantControl::startIdleAssistant() {
-    startWorker(MenuState::AssistantStarted, [this] { runTaskRunner(game_); });
+    const bool fromMonitor = [&] {
+        std::lock_guard lock(mutex_);
+        return callerLocked() == Caller::Monitor;
+    }();
+    startIdleAssistant(fromMonitor ? journal_reason::kRecovery : journal_reason::kMenu);
+}
+
+void AssistantControl::startIdleAssistant(const char* reason) {
+    startWorker(MenuState::AssistantStarted, reason, [this] { runTaskRunner(game_); });
 }
 
 void AssistantControl::automationPrologue() {
@@ -106,11 +188,13 @@ void AssistantControl::startMonitor() {
     launch("monitor", std::move(token), [this] { ConnectionMonitor(game_); });
 }
 
-void AssistantControl::stopAssistant() { stop(false); }
+void AssistantControl::stopAssistant() { stop(false, nullptr); }
 
-void AssistantControl::stopByUser() { stop(true); }
+void AssistantControl::stopAssistant(const char* reason) { stop(false, reason); }
 
-void AssistantControl::stop(bool byUser) {
+void AssistantControl::stopByUser(const char* reason) { stop(true, reason); }
+
+void AssistantControl::stop(bool byUser, const char* reason) {
     Caller caller;
     {
         std::lock_guard lock(mutex_);
@@ -118,26 +202,55 @@ void AssistantControl::stop(bool byUser) {
         // stop the threads of a newer start.
         throwIfStopped();
         const MenuState before = menus_;
-        setMenusLocked(MenuState::Idle);
+        caller = callerLocked();
+        if (reason == nullptr) {
+            reason = caller == Caller::Worker    ? journal_reason::kGaveUp
+                     : caller == Caller::Monitor ? journal_reason::kRecovery
+                                                 : journal_reason::kMenu;
+        }
+        stopLocked(reason, caller);
         // Under the lock, so that a start right after comes later on the line.
         if (byUser) game_.shell.statusLine(stoppedText(before));
-        caller = callerLocked();
-        switch (caller) {
-            case Caller::Other:
-                worker_.request_stop();
-                monitor_.request_stop();
-                break;
-            case Caller::Worker:
-                monitor_.request_stop();
-                worker_.request_stop();
-                break;
-            case Caller::Monitor:
-                worker_.request_stop();
-                break;
-        }
     }
     // The worker's own run ends with the call.
     if (caller == Caller::Worker) throw Stopped{};
+}
+
+void AssistantControl::stopLocked(const char* reason, Caller caller) {
+    // A stop while nothing runs is no event for the journal.
+    if (menus_ != MenuState::Idle) journal(journal_kind::kStop, modeName(menus_), reason);
+    setMenusLocked(MenuState::Idle);
+    // The watchdog goes with the worker, except when it is the caller.
+    if (caller != Caller::Watchdog) watchdog_.request_stop();
+    switch (caller) {
+        case Caller::Other:
+        case Caller::Watchdog:
+            worker_.request_stop();
+            monitor_.request_stop();
+            break;
+        case Caller::Worker:
+            monitor_.request_stop();
+            worker_.request_stop();
+            break;
+        case Caller::Monitor:
+            worker_.request_stop();
+            break;
+    }
+}
+
+void AssistantControl::watchdogRecovery() {
+    MenuState mode;
+    {
+        std::lock_guard lock(mutex_);
+        throwIfStopped();
+        if (shutDown_) return;
+        mode = menus_;
+        stopLocked(journal_reason::kWatchdog, callerLocked());
+    }
+    journal(journal_kind::kMonitor, "重新载入页面", "");
+    game_.shell.goToAddress();
+    game_.pacer.sleep(kAfterReloadMs);
+    startMode(mode, journal_reason::kWatchdog);
 }
 
 void AssistantControl::shutdown() {
@@ -145,9 +258,11 @@ void AssistantControl::shutdown() {
     shutDown_ = true;
     worker_.request_stop();
     monitor_.request_stop();
+    watchdog_.request_stop();
 }
 
 void AssistantControl::endWorker() {
     std::lock_guard lock(mutex_);
     worker_.request_stop();
+    watchdog_.request_stop();
 }

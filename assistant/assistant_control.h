@@ -3,10 +3,12 @@
 #include <functional>
 #include <mutex>
 #include <stop_token>
+#include <string>
 
 #include "automation/game.h"
 #include "core/shell.h"
 
+class StatusBoard;
 class ThreadLauncher;
 
 // Starts and stops the two automation modes. Each mode runs on one worker
@@ -29,6 +31,11 @@ class ThreadLauncher;
 // menus stay in the started state until the user stops, as for a mode that
 // has ended by itself.
 //
+// With game.journal set, every start and stop goes to the journal with its
+// reason (menu, F12, recovery, watchdog, end, error, ...). With a status
+// board (setWatchdog), every worker gets a stuck watchdog beside it for as
+// long as it runs (see StuckWatchdog); a stop of the mode stops it too.
+//
 // The program and the scene simulator construct it and set game.control to it.
 class AssistantControl : public AssistantCommands {
 public:
@@ -40,11 +47,13 @@ public:
 
     // Menu "启用自动挖宝": menus to "digger started", then a new worker that
     // runs the prologue and the digger body.
-    void startDigger();
+    void startDigger(const char* reason = "menu");
 
     // Menu "启用挂机辅助" and the connection monitor's recovery: menus to
     // "assistant started", then a new worker on the task runner.
+    // The monitor's recovery journals the reason "recovery", others "menu".
     void startIdleAssistant() override;
+    void startIdleAssistant(const char* reason);
 
     // Menus to idle and stop requested, returning at once. What is stopped
     // depends on the calling thread:
@@ -53,11 +62,18 @@ public:
     //   Stopped, so nothing after it runs;
     // - the monitor: the worker only; the call returns so the monitor can go
     //   on with its recovery.
+    // The reason journalled: "gave up" on the worker, "recovery" on the
+    // monitor, "menu" elsewhere, or the reason given.
     void stopAssistant() override;
+    void stopAssistant(const char* reason);
 
     // The user's stop (the stop items, "STOP", F12): stopAssistant, and the
     // status line says which mode stopped, or that none was running.
-    void stopByUser();
+    void stopByUser(const char* reason = "menu");
+
+    // Runs a stuck watchdog beside every worker from the next start on,
+    // reading the status from board.
+    void setWatchdog(const StatusBoard* board);
 
     // Runs on the worker thread: the daily chores, then a new monitor thread on
     // the connection monitor (not waited for).
@@ -71,13 +87,22 @@ public:
     void endWorker();
 
 private:
-    enum class Caller { Other, Worker, Monitor };
+    enum class Caller { Other, Worker, Monitor, Watchdog };
     Caller callerLocked() const;
     // Replaces a thread's stop source with a fresh one, stopping the old one.
     static std::stop_token replaceLocked(std::stop_source& source);
-    void startWorker(MenuState state, std::function<void()> body);
+    void startWorker(MenuState state, const char* reason, std::function<void()> body);
+    void startMode(MenuState state, const char* reason);
+    void startWatchdogLocked();
     void startMonitor();
-    void stop(bool byUser);
+    void stop(bool byUser, const char* reason);
+    void stopLocked(const char* reason, Caller caller);
+    // The worker's body returned (reason "end") or failed (reason "error").
+    void workerEnded(const std::stop_token& token, const char* reason, const std::string& what);
+    // The watchdog's recovery, on its thread: stop the mode, reload, wait,
+    // start the same mode again.
+    void watchdogRecovery();
+    void journal(const char* kind, const std::string& text, const char* reason);
     void setMenusLocked(MenuState state);
     void launch(const char* name, std::stop_token token, std::function<void()> body);
 
@@ -90,6 +115,8 @@ private:
     // before the first start.
     std::stop_source worker_{std::nostopstate};
     std::stop_source monitor_{std::nostopstate};
+    std::stop_source watchdog_{std::nostopstate};
+    const StatusBoard* board_ = nullptr;
     // What the menus show, as last set by this control.
     MenuState menus_ = MenuState::Idle;
     bool shutDown_ = false;

@@ -6,6 +6,8 @@
 #include "automation/game.h"
 #include "automation/searching.h"
 #include "catalogue/monitor_searches.h"
+#include "core/journal.h"
+#include "core/journal_kinds.h"
 #include "core/pacer.h"
 #include "core/shell.h"
 #include "core/stop.h"
@@ -21,10 +23,16 @@ constexpr int kAfterReloadMs = 5000;
 constexpr Point kRewardClick{785, 200};
 constexpr Point kShakeClick{635, 300};
 
+void note(Game& game, const char* kind, const char* text) {
+    if (game.journal != nullptr) game.journal->record(kind, text);
+}
+
 void recover(Game& game) {
+    if (game.journal != nullptr) game.journal->recordProblem(journal_kind::kMonitor, "断线提示");
     // On this thread the stop ends the worker only; the monitor goes on.
     game.control->stopAssistant();
     throwIfStopped();
+    note(game, journal_kind::kMonitor, "重新载入页面");
     game.shell.goToAddress();
     game.pacer.sleep(kAfterReloadMs);
     game.control->startIdleAssistant();
@@ -36,8 +44,10 @@ void ConnectionMonitor(Game& game) {
         throw std::logic_error("the connection monitor needs an assistant control");
     while (true) {
         if (game.settings.readSetting("配置", "自动领取在线奖励", "假") == "真" &&
-            shows(game, onlineReward))
+            shows(game, onlineReward)) {
             clickAt(game, kRewardClick);
+            note(game, journal_kind::kReward, "领取在线奖励");
+        }
         if (shows(game, shakePrompt)) clickAt(game, kShakeClick);
         if (shows(game, disconnectNotice)) {
             recover(game);

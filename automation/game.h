@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 
+class Journal;
 class ScreenPlugin;
 class Pacer;
 class SettingsFile;
@@ -53,6 +54,8 @@ struct Game {
     std::string runDir;
     AssistantCommands* control = nullptr;
     GameState state;
+    // The run journal, when one is kept: the monitor's events, maps dug.
+    Journal* journal = nullptr;
 
     // The run directory followed by a relative path such as "/plugin/关闭.bmp".
     std::string path(std::string_view relative) const { return runDir + std::string(relative); }

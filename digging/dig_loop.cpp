@@ -10,6 +10,8 @@
 #include "automation/searching.h"
 #include "catalogue/common_searches.h"
 #include "catalogue/digger_searches.h"
+#include "core/journal.h"
+#include "core/journal_kinds.h"
 #include "core/pacer.h"
 #include "digging/dig_site_locator.h"
 #include "digging/digger_messages.h"
@@ -85,8 +87,13 @@ bool tryUseMap(Game& game) {
     const Point xian = find(game, xianScene);
     game.plugin.captureRegion(xianScene.area, game.path("/截图.bmp"));
     if (xian.x > 0) {
+        if (game.journal != nullptr) game.journal->record(journal_kind::kDig, "仙王密保");
         handleTreasureVault(game);
     } else if (locateDigSite(game)) {
+        if (game.journal != nullptr)
+            game.journal->record(journal_kind::kDig,
+                                 "宝图 " + std::to_string(game.state.digSite.x) + "," +
+                                     std::to_string(game.state.digSite.y));
         walkToDigSite(game);
     } else {
         stopDigger(game);

@@ -71,14 +71,16 @@ class PracticeServer:
 class Program:
     """The program, its trace lines arriving on a queue."""
 
-    def __init__(self, app, run_dir, url, start, time_scale, extra=()):
+    def __init__(self, app, run_dir, url, start, time_scale, extra=(), stdin=False):
         args = [app, "--run-dir", run_dir, "--url", url, "--time-scale", str(time_scale),
                 "--trace", "--answer-message-boxes"]
         if start:
             args += ["--start", start]
         args += list(extra)
         env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+        # stdin: a pipe the caller writes commands to (--commands-on-stdin).
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE if stdin else None, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, env=env)
         self.lines = queue.Queue()
         self.trace = []
         threading.Thread(target=self._read, daemon=True).start()

@@ -140,6 +140,10 @@ TEST_F(ProgramProcess, ExitWhileAModeRunsStopsItFirst) {
     page.write("<html><body style='background:#123456'></body></html>");
     page.close();
     const QString url = QUrl::fromLocalFile(page.fileName()).toString();
+    // At this time scale the stuck watchdog's 15 minutes pass in 9 seconds
+    // on the blank page; it is not what this test is about.
+    SettingsFile(dir.path().toStdString() + "/Config.ini")
+        .writeSetting("配置", "卡住看门狗分钟", "0");
     for (const char* mode : {"digger", "idle"}) {
         SCOPED_TRACE(mode);
         start({"--url", url, "--start", mode, "--time-scale", "0.01", "--quit-after", "12000"});

@@ -111,6 +111,7 @@ TEST_F(MainWindowTest, MenusHaveTheirTextsSeparatorsAndStates) {
         "辅助工具",
         "  辅助设置",
         "  画面检查",
+        "  查看日志",
         "  -",
         "  启用自动挖宝",
         "  停止自动挖宝(F12) (off)",

@@ -27,7 +27,8 @@ Simulation::Simulation(Scene scene)
       pacer_(scheduler_, trace_),
       launcher_(scheduler_),
       shell_(scheduler_, trace_, pacer_, plugin_),
-      game_{plugin_, pacer_, settings_, shell_, runDir_.path, nullptr, {}} {
+      journalingShell_(shell_, pacer_, statusBoard_, nullptr),
+      game_{plugin_, pacer_, settings_, journalingShell_, runDir_.path, nullptr, {}, nullptr} {
     if (const auto& config = plugin_.scene().config) {
         std::vector<SettingsFile::Item> items;
         for (const auto& [section, keys] : *config)
@@ -67,3 +68,14 @@ VirtualScheduler::RunResult Simulation::runUntilIdle(std::int64_t limitMs) {
 }
 
 void Simulation::stopAll() { scheduler_.stopAll(); }
+
+Journal& Simulation::keepJournal() {
+    if (!journal_) {
+        journal_ = std::make_unique<Journal>(runDir_.path + "/logs",
+                                             [this] { return kEpochMs + scheduler_.now(); });
+        journal_->setCamera(&camera_);
+        journalingShell_.setJournal(journal_.get());
+        game_.journal = journal_.get();
+    }
+    return *journal_;
+}

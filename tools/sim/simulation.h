@@ -9,14 +9,18 @@
 #include <vector>
 
 #include "automation/game.h"
+#include "core/journal.h"
+#include "core/journaling_shell.h"
+#include "core/status_board.h"
+#include "settings/settings_file.h"
 #include "tools/sim/fake_shell.h"
+#include "tools/sim/placeholder_camera.h"
 #include "tools/sim/scene.h"
 #include "tools/sim/scene_plugin.h"
 #include "tools/sim/trace.h"
 #include "tools/sim/virtual_pacer.h"
 #include "tools/sim/virtual_scheduler.h"
 #include "tools/sim/virtual_thread_launcher.h"
-#include "settings/settings_file.h"
 
 // A whole simulated run: a scene behind the plugin, virtual time, a fake
 // shell, a temporary run directory with the scene's Config.ini, the trace,
@@ -37,6 +41,8 @@
 class Simulation {
 public:
     static constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+    // The wall clock of a simulated run at virtual time 0: 2026-12-13 08:00 UTC.
+    static constexpr std::int64_t kEpochMs = 1797148800000LL;
 
     explicit Simulation(Scene scene);
     ~Simulation();
@@ -54,6 +60,15 @@ public:
     VirtualScheduler& scheduler() { return scheduler_; }
     SettingsFile& settings() { return settings_; }
     const std::string& runDir() const { return runDir_.path; }
+    // What the status line showed last and when it changed (the watchdog's view).
+    StatusBoard& statusBoard() { return statusBoard_; }
+
+    // Keeps a run journal in logs/ of the run directory, on the virtual clock
+    // (kEpochMs + now()), with placeholder pictures; sets game().journal.
+    // Call before starting threads.
+    Journal& keepJournal();
+    Journal* journal() { return journal_.get(); }
+    PlaceholderCamera& camera() { return camera_; }
     std::int64_t now() const { return scheduler_.now(); }
 
     // Makes an object that lives until every thread has been unwound, for
@@ -98,6 +113,12 @@ private:
     VirtualPacer pacer_;
     VirtualThreadLauncher launcher_;
     FakeShell shell_;
+    StatusBoard statusBoard_;
+    // In front of shell_: status texts to the board (and the journal, once
+    // kept). The game's shell.
+    JournalingShell journalingShell_;
+    PlaceholderCamera camera_;
+    std::unique_ptr<Journal> journal_;
     Game game_;
     std::vector<std::shared_ptr<void>> owned_;  // released after the threads
 };

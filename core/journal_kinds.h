@@ -1,0 +1,29 @@
+#pragma once
+
+// The kinds of journal lines and the texts the run figures count.
+namespace journal_kind {
+inline constexpr const char* kStatus = "status";
+inline constexpr const char* kStart = "start";
+inline constexpr const char* kStop = "stop";
+inline constexpr const char* kMonitor = "monitor";
+inline constexpr const char* kReward = "reward";
+inline constexpr const char* kDig = "dig";
+inline constexpr const char* kMessage = "message";
+inline constexpr const char* kSettings = "settings";
+inline constexpr const char* kWatchdog = "watchdog";
+inline constexpr const char* kPage = "page";
+inline constexpr const char* kError = "error";
+}  // namespace journal_kind
+
+// Why a mode started or stopped.
+namespace journal_reason {
+inline constexpr const char* kMenu = "menu";
+inline constexpr const char* kF12 = "F12";
+inline constexpr const char* kCommand = "command";
+inline constexpr const char* kRecovery = "recovery";
+inline constexpr const char* kWatchdog = "watchdog";
+inline constexpr const char* kEnd = "end";
+inline constexpr const char* kError = "error";
+inline constexpr const char* kGaveUp = "gave up";
+inline constexpr const char* kExit = "exit";
+}  // namespace journal_reason

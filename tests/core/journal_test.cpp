@@ -1,0 +1,206 @@
+#include "core/journal.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/evidence_camera.h"
+#include "core/journal_line.h"
+#include "core/run_figures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 2026-12-13 08:00:00 UTC; the journal writes local time, so the tests run
+// in UTC.
+constexpr std::int64_t kStart = 1797148800000LL;
+const bool kInUtc = [] {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    return true;
+}();
+constexpr std::int64_t kDay = 24LL * 60 * 60 * 1000;
+
+struct TempDir {
+    TempDir() {
+        path = fs::temp_directory_path() /
+               ("journal-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+    static inline int counter = 0;
+};
+
+std::vector<std::string> readLines(const fs::path& file) {
+    std::vector<std::string> out;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+class FileCamera : public EvidenceCamera {
+public:
+    explicit FileCamera(std::size_t bytes, bool works = true) : bytes_(bytes), works_(works) {}
+    bool savePicture(const std::string& path) override {
+        if (!works_) return false;
+        std::ofstream(path, std::ios::binary) << std::string(bytes_, 'x');
+        return true;
+    }
+
+private:
+    std::size_t bytes_;
+    bool works_;
+};
+
+TEST(JournalLine, FormatsAndSplitsBackWhateverTheTextHolds) {
+    struct Case {
+        JournalLine line;
+        std::string formatted;
+    };
+    const Case cases[] = {
+        {{"2026-12-13 19:04:05.123", "status", "天道令任务→开始", "", ""},
+         "2026-12-13 19:04:05.123\tstatus\t天道令任务→开始"},
+        {{"2026-12-13 19:04:05.123", "stop", "挂机辅助", "F12", ""},
+         "2026-12-13 19:04:05.123\tstop\t挂机辅助\treason=F12"},
+        {{"2026-12-13 19:04:05.123", "message", "a\tb\nc\rd", "", "x.png"},
+         "2026-12-13 19:04:05.123\tmessage\ta b c d\tpicture=x.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.line.format(), c.formatted);
+        const auto back = JournalLine::parse(c.formatted);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->format(), c.formatted);
+        EXPECT_EQ(back->reason, c.line.reason);
+        EXPECT_EQ(back->picture, c.line.picture);
+    }
+    EXPECT_FALSE(JournalLine::parse("2026-12-13 19:04:05.123\tstatus").has_value());
+    EXPECT_EQ(JournalLine::localTime(kStart + 5123), "2026-12-13 08:00:05.123");
+}
+
+TEST(Journal, OneFilePerDayOneLinePerEvent) {
+    TempDir dir;
+    std::atomic<std::int64_t> now = kStart;
+    {
+        Journal journal(dir.path.string(), [&] { return now.load(); });
+        journal.record("status", "师门任务→开始");
+        now += 1500;
+        journal.record("start", "挂机辅助", "menu");
+        now += kDay;
+        journal.record("status", "next day");
+        journal.flush();
+        EXPECT_EQ(journal.failedWrites(), 0u);
+    }
+    EXPECT_EQ(readLines(dir.path / "journal-2026-12-13.log"),
+              (std::vector<std::string>{"2026-12-13 08:00:00.000\tstatus\t师门任务→开始",
+                                        "2026-12-13 08:00:01.500\tstart\t挂机辅助\treason=menu"}));
+    EXPECT_EQ(readLines(dir.path / "journal-2026-12-14.log"),
+              (std::vector<std::string>{"2026-12-14 08:00:01.500\tstatus\tnext day"}));
+}
+
+TEST(Journal, RemovesJournalsPastTheAgeOrTheTotalSize) {
+    TempDir dir;
+    fs::create_directories(dir.path);
+    // 40 days back, 2 days back and 1 day back; 100 bytes each; a file that is
+    // not a journal stays.
+    for (const char* day : {"2026-11-03", "2026-12-11", "2026-12-12"})
+        std::ofstream(dir.path / (std::string("journal-") + day + ".log")) << std::string(100, 'x');
+    std::ofstream(dir.path / "notes.txt") << "keep";
+    Journal::Limits limits;
+    limits.maxJournalBytes = 150;
+    Journal journal(
+        dir.path.string(), [] { return kStart; }, limits);
+    journal.record("status", "today");
+    journal.flush();
+    EXPECT_FALSE(fs::exists(dir.path / "journal-2026-11-03.log"));  // too old
+    EXPECT_FALSE(fs::exists(dir.path / "journal-2026-12-11.log"));  // oldest over the size
+    EXPECT_TRUE(fs::exists(dir.path / "journal-2026-12-12.log"));
+    EXPECT_TRUE(fs::exists(dir.path / "journal-2026-12-13.log"));
+    EXPECT_TRUE(fs::exists(dir.path / "notes.txt"));
+}
+
+TEST(Journal, AProblemNamesItsPictureAndPicturesStayWithinTheirLimit) {
+    TempDir dir;
+    std::atomic<std::int64_t> now = kStart;
+    FileCamera camera(400);
+    Journal::Limits limits;
+    limits.maxPictureBytes = 1000;  // two pictures fit, the third pushes the oldest out
+    Journal journal(
+        dir.path.string(), [&] { return now.load(); }, limits);
+    journal.setCamera(&camera);
+    for (int i = 0; i < 3; ++i) {
+        journal.recordProblem("watchdog", "stuck " + std::to_string(i), "reload");
+        now += 1000;
+    }
+    journal.flush();
+    const auto lines = readLines(dir.path / "journal-2026-12-13.log");
+    ASSERT_EQ(lines.size(), 3u);
+    const auto first = JournalLine::parse(lines[0]);
+    const auto last = JournalLine::parse(lines[2]);
+    EXPECT_EQ(first->picture, "2026-12-13_080000000_watchdog.png");
+    EXPECT_EQ(last->picture, "2026-12-13_080002000_watchdog.png");
+    EXPECT_FALSE(fs::exists(dir.path / first->picture));
+    EXPECT_TRUE(fs::exists(dir.path / JournalLine::parse(lines[1])->picture));
+    EXPECT_TRUE(fs::exists(dir.path / last->picture));
+    EXPECT_EQ(journal.picturesSaved(), 3u);
+}
+
+TEST(Journal, FailuresAreCountedNotThrown) {
+    TempDir dir;
+    fs::create_directories(dir.path);
+    // The journal's folder is a file: nothing can be written there.
+    const fs::path blocked = dir.path / "logs";
+    std::ofstream(blocked) << "a file";
+    FileCamera camera(10, false);
+    Journal journal(blocked.string(), [] { return kStart; });
+    journal.setCamera(&camera);
+    EXPECT_NO_THROW(journal.record("status", "x"));
+    EXPECT_NO_THROW(journal.recordProblem("message", "y"));
+    journal.flush();
+    EXPECT_EQ(journal.failedWrites(), 3u);  // two lines and the picture
+}
+
+TEST(RunFigures, CountsTodaysWorkAndStartsAfreshOnANewDay) {
+    const std::string day1 = "2026-12-13 10:00:00.000";
+    const std::string day2 = "2026-12-14 00:00:01.000";
+    const std::vector<JournalLine> lines = {
+        {day1, "start", "挂机辅助", "menu", ""},     {day1, "status", "师门任务→开始", "", ""},
+        {day1, "status", "师门任务→结束", "", ""},   {day1, "reward", "领取在线奖励", "", ""},
+        {day1, "dig", "宝图 100,200", "", ""},       {day1, "start", "挂机辅助", "recovery", ""},
+        {day1, "start", "自动挖宝", "watchdog", ""}, {day1, "status", "运镖任务→结束", "", ""},
+    };
+    RunFigures figures;
+    for (const auto& l : lines) figures.add(l, 0);
+    EXPECT_EQ(figures.counts(), "任务 2  宝图 1  奖励 1  恢复 2");
+    EXPECT_EQ(figures.text(3'723'000), "运行 1:02:03  任务 2  宝图 1  奖励 1  恢复 2");
+    figures.add({day1, "stop", "自动挖宝", "F12", ""}, 0);
+    EXPECT_EQ(figures.text(3'723'000), "任务 2  宝图 1  奖励 1  恢复 2");
+    figures.add({day2, "status", "师门任务→结束", "", ""}, 0);
+    EXPECT_EQ(figures.counts(), "任务 1  宝图 0  奖励 0  恢复 0");
+}
+
+TEST(RunFigures, SurviveARestartByReadingTodaysJournal) {
+    TempDir dir;
+    {
+        Journal journal(dir.path.string(), [] { return kStart; });
+        journal.record("status", "百炼任务→结束");
+        journal.record("reward", "领取在线奖励");
+        journal.flush();
+    }
+    RunFigures figures;
+    figures.addFile((dir.path / "journal-2026-12-13.log").string());
+    figures.addFile((dir.path / "missing.log").string());
+    EXPECT_EQ(figures.counts(), "任务 1  宝图 0  奖励 1  恢复 0");
+    EXPECT_FALSE(figures.running());
+}
+
+}  // namespace
