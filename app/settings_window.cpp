@@ -10,7 +10,10 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStringList>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <exception>
@@ -18,6 +21,17 @@
 
 #include "automation/game.h"
 #include "settings/settings_file.h"
+
+namespace {
+constexpr QSize kClientSize{600, 368};
+constexpr int kFormPixelSize = 12;
+constexpr int kSmallestPixelSize = 8;
+// The tab control's frame around its page, in pixels.
+constexpr int kPaneFrame = 2;
+// The group boxes' places on the tab control.
+constexpr QPoint kQuestGroupOnTabs{10, 24};
+constexpr QPoint kOptionGroupOnTabs{217, 24};
+}  // namespace
 
 const QString SettingsWindow::DefaultQuestOrder =
     QStringLiteral("师门任务|运镖任务|聚宝阁任务|百炼任务|天道令任务|帮派任务|试炼之路");
@@ -86,13 +100,57 @@ SettingsWindow::SettingsWindow(Game& game, QWidget* parent) : QDialog(parent), g
     // Modal to the main window only, so that the restore window still
     // answers while the main window is put away.
     setWindowModality(Qt::WindowModal);
-    setFixedSize(604, 393);
+    // The form's 604 x 393 is the outer size, with the title bar and the
+    // frame; the client area is what the tab control covers.
+    setFixedSize(kClientSize);
     // The form's controls are sized for a 12-pixel font.
     QFont small = font();
-    small.setPixelSize(12);
+    small.setPixelSize(kFormPixelSize);
     setFont(small);
     buildControls();
+    fitTexts();
     loadSettings();
+}
+
+// This platform's fonts are wider than the form's: a text that would not fit
+// its box gets a smaller font, so that it shows whole at the form's place.
+void SettingsWindow::fitTexts() {
+    auto fits = [](const QWidget* w) {
+        const auto* label = qobject_cast<const QLabel*>(w);
+        if (label != nullptr && label->wordWrap())
+            return label->heightForWidth(label->width()) <= label->height();
+        const QSize hint = w->sizeHint();
+        return hint.width() <= w->width() && hint.height() <= w->height();
+    };
+    QList<QWidget*> texts;
+    for (QLabel* label : findChildren<QLabel*>()) texts << label;
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) texts << button;
+    for (QWidget* w : texts) {
+        if (w->objectName().isEmpty()) continue;
+        QFont font = w->font();
+        for (int px = kFormPixelSize - 1; px >= kSmallestPixelSize && !fits(w); --px) {
+            font.setPixelSize(px);
+            w->setFont(font);
+        }
+    }
+    // The tabs must leave the group boxes' top rows to the page: the page
+    // begins below the tab bar and the pane's frame.
+    QTabBar* bar = tabs_->tabBar();
+    QFont font = bar->font();
+    for (int px = kFormPixelSize - 1;
+         px >= kSmallestPixelSize && bar->sizeHint().height() + kPaneFrame > kQuestGroupOnTabs.y();
+         --px) {
+        font.setPixelSize(px);
+        bar->setFont(font);
+    }
+}
+
+// Keeps the controls of 挂机任务 at the form's places on the tab control,
+// wherever the tab control puts its page.
+void SettingsWindow::placeOnTasksPage() {
+    const QPoint page = tasksPage_->mapTo(tabs_, QPoint(0, 0));
+    questGroup_->move(kQuestGroupOnTabs - page);
+    optionGroup_->move(kOptionGroupOnTabs - page);
 }
 
 SettingsWindow::~SettingsWindow() {
@@ -117,21 +175,21 @@ void SettingsWindow::buildControls() {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("选择夹1"));
     tabs_->setGeometry(-8, 0, 608, 368);
-    tabs_->addTab(new QWidget, QStringLiteral("挂机任务"));
+    tasksPage_ = new QWidget;
+    tabs_->addTab(tasksPage_, QStringLiteral("挂机任务"));
     auto* help = new QTextBrowser;
     help->setObjectName(QStringLiteral("设置说明文字"));
     help->setHtml(QString::fromUtf8(kExplanation));
     auto* helpPage = new QWidget;
     help->setParent(helpPage);
-    // Clear of the pet-egg box, which sits on the window over both pages.
-    help->setGeometry(14, 4, 392, 330);
+    help->setGeometry(14, 4, 576, 330);
     tabs_->addTab(helpPage, QStringLiteral("设置说明"));
 
-    // The group boxes lie on the tab control itself at the form's positions,
-    // below the tabs, and are shown with the first page only.
-    questGroup_ = new QGroupBox(QStringLiteral("任务选择"), tabs_);
+    // The group boxes belong to the first page; the form places them on the
+    // tab control (placeOnTasksPage).
+    questGroup_ = new QGroupBox(QStringLiteral("任务选择"), tasksPage_);
     questGroup_->setObjectName(QStringLiteral("分组框1"));
-    questGroup_->setGeometry(10, 24, 200, 336);
+    questGroup_->setGeometry(QRect(kQuestGroupOnTabs, QSize(200, 336)));
 
     questList_ = new QListWidget(questGroup_);
     questList_->setObjectName(QStringLiteral("任务选择列表"));
@@ -176,9 +234,9 @@ void SettingsWindow::buildControls() {
     connect(made[2], &QPushButton::clicked, this, [this] { tickAll(true); });
     connect(made[3], &QPushButton::clicked, this, [this] { tickAll(false); });
 
-    optionGroup_ = new QGroupBox(QStringLiteral("辅助设置"), tabs_);
+    optionGroup_ = new QGroupBox(QStringLiteral("辅助设置"), tasksPage_);
     optionGroup_->setObjectName(QStringLiteral("分组框2"));
-    optionGroup_->setGeometry(217, 24, 384, 336);
+    optionGroup_->setGeometry(QRect(kOptionGroupOnTabs, QSize(384, 336)));
 
     // A label or check box of the options group: object name, text, geometry.
     struct Placed {
@@ -201,6 +259,10 @@ void SettingsWindow::buildControls() {
     trialStage_ = new QLineEdit(QStringLiteral("10"), optionGroup_);
     trialStage_->setObjectName(QStringLiteral("试炼之路关数"));
     trialStage_->setGeometry(90, 68, 50, 20);
+    // The stage is a number: typing takes digits only. A stored value is
+    // shown and kept as it is.
+    trialStage_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,4}")), trialStage_));
 
     deathHandling_ = new QComboBox(optionGroup_);
     deathHandling_->setObjectName(QStringLiteral("角色死亡处理"));
@@ -235,22 +297,16 @@ void SettingsWindow::buildControls() {
     for (const Placed& b : boxes)
         checkBox(optionGroup_, b.name, QString::fromUtf8(b.text), b.x, b.y, b.w, b.h);
 
-    // On the window itself, over the tab control.
-    checkBox(this, "自动宠物砸蛋", QStringLiteral("自动宠物砸蛋(出战宠物)"), 408, 256, 160, 24)
-        ->raise();
+    // The form puts it on the window at (408, 256), which is inside the
+    // options group, below "自动学习升级技能": it belongs to the first page.
+    const QPoint petBox = QPoint(408, 256) - QPoint(-8, 0) - kOptionGroupOnTabs;
+    checkBox(optionGroup_, "自动宠物砸蛋", QStringLiteral("自动宠物砸蛋(出战宠物)"), petBox.x(),
+             petBox.y(), 160, 24);
 
-    connect(tabs_, &QTabWidget::currentChanged, this, &SettingsWindow::showPage);
-    showPage(tabs_->currentIndex());
-}
-
-void SettingsWindow::showPage(int index) {
-    const bool questsPage = index == 0;
-    questGroup_->setVisible(questsPage);
-    optionGroup_->setVisible(questsPage);
-    if (questsPage) {
-        questGroup_->raise();
-        optionGroup_->raise();
-    }
+    // The page learns its place when the tab control lays itself out.
+    tasksPage_->installEventFilter(this);
+    tasksPage_->parentWidget()->installEventFilter(this);
+    placeOnTasksPage();
 }
 
 void SettingsWindow::loadSettings() {
@@ -392,6 +448,11 @@ void SettingsWindow::tickAll(bool ticked) {
 }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == tasksPage_ || watched == tasksPage_->parentWidget()) &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placeOnTasksPage();
+        return false;
+    }
     if (watched == questList_->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier)) {

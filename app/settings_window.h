@@ -56,12 +56,14 @@ private:
     void selectFirstRowWithText(const QString& text);
     QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
                         int h);
-    void showPage(int index);
+    void fitTexts();
+    void placeOnTasksPage();
 
     Game& game_;
     int moveSource_ = -1;
 
     QTabWidget* tabs_ = nullptr;
+    QWidget* tasksPage_ = nullptr;
     QGroupBox* questGroup_ = nullptr;
     QGroupBox* optionGroup_ = nullptr;
     QListWidget* questList_ = nullptr;

@@ -532,9 +532,9 @@ TEST_F(SettingsWindowTest, ClosingSavesWhatTheUserChoseAndBindsThePluginWithIt) 
     EXPECT_EQ(stored("配置", "操作系统"), "XP");
     EXPECT_EQ(stored("配置", "角色死亡处理"), "原地健康复活");
     EXPECT_EQ(stored("配置", "任务栏显示图标"), "假");
-    // Stored as typed; the blank at its end is not part of the value when read.
-    EXPECT_EQ(stored("配置", "试炼之路关数"), "12a");
-    EXPECT_NE(fileBytes(path_).find(gbk("试炼之路关数=12a \r\n")), std::string::npos);
+    // The stage takes digits only: what else was typed is not stored.
+    EXPECT_EQ(stored("配置", "试炼之路关数"), "12");
+    EXPECT_NE(fileBytes(path_).find(gbk("试炼之路关数=12\r\n")), std::string::npos);
 }
 
 TEST_F(SettingsWindowTest, UnknownSystemSelectsNothingAndIsSavedEmpty) {
@@ -548,7 +548,7 @@ TEST_F(SettingsWindowTest, UnknownSystemSelectsNothingAndIsSavedEmpty) {
 
 struct Placement {
     const char* name;
-    const char* parent;  // object name of the parent widget
+    const char* parent;  // object name of the form's parent, an ancestor of the widget
     QRect geometry;
     const char* text;  // nullptr: not compared
 };
@@ -598,14 +598,16 @@ const Placement kPlacements[] = {
 
 TEST_F(SettingsWindowTest, ControlsSitWhereTheFormPutsThem) {
     open();
-    EXPECT_EQ(dialog_->size(), QSize(604, 393));
     for (const Placement& p : kPlacements) {
         SCOPED_TRACE(p.name);
         QWidget* w = find<QWidget>(p.name);
         ASSERT_NE(w, nullptr);
-        ASSERT_NE(w->parentWidget(), nullptr);
-        EXPECT_EQ(w->parentWidget()->objectName().toStdString(), p.parent);
-        EXPECT_EQ(w->geometry(), p.geometry);
+        auto* formParent = p.parent == std::string("SettingsWindow")
+                               ? dialog_.get()
+                               : dialog_->findChild<QWidget*>(QString::fromUtf8(p.parent));
+        ASSERT_NE(formParent, nullptr);
+        EXPECT_TRUE(formParent->isAncestorOf(w));
+        EXPECT_EQ(QRect(w->mapTo(formParent, QPoint(0, 0)), w->size()), p.geometry);
         EXPECT_TRUE(w->isVisible());
         if (!p.text) continue;
         QString text;
