@@ -199,6 +199,37 @@ TEST_F(ProgramProcess, F11PutsTheWindowAwayAndBringsItBack) {
     EXPECT_EQ(finish(), 1);
 }
 
+// F12 pressed with xdotool: the status line says the running mode stopped;
+// pressed again with nothing running, it says so.
+TEST_F(ProgramProcess, F12SaysWhatItStopped) {
+    QFile page(dir.path() + "/page.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body style='background:#123456'></body></html>");
+    page.close();
+    SettingsFile(dir.path().toStdString() + "/Config.ini")
+        .writeSetting("配置", "卡住看门狗分钟", "0");
+    start({"--url", QUrl::fromLocalFile(page.fileName()).toString(), "--start", "idle",
+           "--time-scale", "0.01"});
+    auto mainShown = [&] {
+        for (const auto& w : shownWindowsOf(process.processId()))
+            if (w.geometry.width() >= 1000) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(mainShown, 60000));
+    QTest::qWait(3000);  // the page loads and the idle assistant starts
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "F12"}), 0);
+    QTest::qWait(500);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "F12"}), 0);
+    QTest::qWait(500);
+    ASSERT_TRUE(closeWindowOf(process.processId()));
+    EXPECT_EQ(finish(), 1);
+    const QStringList menusAndStops =
+        traceLines().filter(QRegularExpression("^(menu |status .*停止)"));
+    EXPECT_EQ(menusAndStops, (QStringList{"menu assistant", "menu idle", "status 挂机辅助已停止",
+                                          "menu idle", "status 没有正在运行的辅助，无需停止"}))
+        << output.toStdString();
+}
+
 TEST_F(ProgramProcess, ScreenshotsShowThePage) {
     QFile page(dir.path() + "/shot.html");
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
