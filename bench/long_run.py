@@ -196,6 +196,20 @@ def report(all_samples, warmup):
             mode, sum(shares) / len(shares), len(shares)))
 
 
+def show_journal(run_dir):
+    """How many lines the run journal got, its first lines and its problems."""
+    logs = os.path.join(run_dir, "logs")
+    lines = []
+    for name in sorted(os.listdir(logs)) if os.path.isdir(logs) else []:
+        if name.endswith(".log"):
+            with open(os.path.join(logs, name), encoding="utf-8") as f:
+                lines += [line.rstrip("\n") for line in f]
+    problems = [line for line in lines if "\tpicture=" in line]
+    print("journal: %d lines, %d with a picture; the first lines:" % (len(lines), len(problems)))
+    for line in lines[:6] + problems[:3]:
+        print("  " + line)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--app", default=None, help="the program (default build/app/webgame-assistant)")
@@ -226,6 +240,7 @@ def main():
         sampler.sample()
         program.stop()
         server.stop()
+        show_journal(run_dir)
         shutil.rmtree(run_dir, ignore_errors=True)
     print("program %s, time scale %g, %g minutes, a sample every %g s" % (
         app, args.time_scale, args.minutes, args.interval))

@@ -109,6 +109,33 @@ def window_state(window):
 
 
 class EndToEnd(unittest.TestCase):
+    def check_journal_of_whole_run(self, run):
+        """The run journal of logs/ holds the run: the start, each quest's
+        start and end among its status texts, the end of the list; and the
+        status row's figures count the quests the journal ended."""
+        # The journal's writer and the figures' update run behind the status.
+        run.program.follow(lambda line, _: False, 2)
+        logs = os.path.join(run.run_dir, "logs")
+        files = sorted(f for f in os.listdir(logs) if f.startswith("journal-") and f.endswith(".log"))
+        self.assertTrue(files, "no journal in %s" % logs)
+        lines = []
+        for name in files:
+            with open(os.path.join(logs, name), encoding="utf-8") as f:
+                lines += [line.rstrip("\n").split("\t") for line in f]
+        for fields in lines:
+            self.assertRegex(fields[0], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}$")
+        self.assertIn(["start", "挂机辅助", "reason=command"], [f[1:4] for f in lines])
+        statuses = [f[2] for f in lines if f[1] == "status"]
+        self.assertEqual(statuses, [l[len("status "):] for l in run.statuses()], "the journal's statuses differ from the status line's")
+        for quest in QUESTS:
+            self.assertIn(quest + "→开始", statuses)
+            self.assertIn(quest + "→结束", statuses)
+        finished = sum(1 for s in statuses if s.endswith("→结束"))
+        figures = [l for _, l in run.program.trace if l.startswith("figures ")]
+        self.assertTrue(figures and "任务 %d " % finished in figures[-1],
+                        "the figures do not count the %d quest ends: %s" % (finished, figures[-3:]))
+        print("journal of the run: %d lines, e.g.\n  %s" % (len(lines), "\n  ".join("\t".join(f) for f in lines[:4])), flush=True)
+
     def test_idle(self):
         WindowManager(self)
         run = Run(self, "idle", "idle")
@@ -123,6 +150,7 @@ class EndToEnd(unittest.TestCase):
         ended = run.program.follow(lambda line, _: line == "status 圣兽山→结束", 480)
         summary = run.report("idle assistant")
         self.assertTrue(ended, "the last quest did not end; last statuses: %s" % run.statuses()[-5:])
+        self.check_journal_of_whole_run(run)
         for quest in QUESTS:
             self.assertTrue(summary["quests"].get(quest, {}).get("finished"), quest + " was not finished")
         for chore in CHORES:
