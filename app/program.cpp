@@ -81,7 +81,8 @@ Program::Program(const AppOptions& options)
                          runDirectory(),
                          nullptr,
                          {},
-                         journal_.get()});
+                         journal_.get(),
+                         &statusBoard_});
     control_ =
         std::make_unique<AssistantControl>(*game_, launcher_, [](Game& game) { runDigLoop(game); });
     game_->control = control_.get();

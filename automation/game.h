@@ -11,6 +11,7 @@ class ScreenPlugin;
 class Pacer;
 class SettingsFile;
 class Shell;
+class StatusBoard;
 
 // Start and stop of the automation modes, as the routines may call them: the
 // connection monitor's recovery and the digger when it gives up; and the
@@ -56,6 +57,9 @@ struct Game {
     GameState state;
     // The run journal, when one is kept: the monitor's events, maps dug.
     Journal* journal = nullptr;
+    // What the stuck watchdog reads, when one watches: the digger, which
+    // writes no status texts, marks each map used as progress on it.
+    StatusBoard* statusBoard = nullptr;
 
     // The run directory followed by a relative path such as "/plugin/关闭.bmp".
     std::string path(std::string_view relative) const { return runDir + std::string(relative); }

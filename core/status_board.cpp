@@ -7,6 +7,11 @@ void StatusBoard::write(const std::string& text, std::int64_t nowMs) {
     changedAtMs_ = nowMs;
 }
 
+void StatusBoard::progress(std::int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    changedAtMs_ = nowMs;
+}
+
 std::int64_t StatusBoard::changedAtMs() const {
     std::lock_guard lock(mutex_);
     return changedAtMs_;

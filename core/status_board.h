@@ -10,6 +10,8 @@
 class StatusBoard {
 public:
     void write(const std::string& text, std::int64_t nowMs);
+    // Progress without a new status text (a map used): counts as a change.
+    void progress(std::int64_t nowMs);
     std::int64_t changedAtMs() const;
     std::string text() const;
 

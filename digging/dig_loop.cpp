@@ -13,6 +13,7 @@
 #include "core/journal.h"
 #include "core/journal_kinds.h"
 #include "core/pacer.h"
+#include "core/status_board.h"
 #include "digging/dig_site_locator.h"
 #include "digging/digger_messages.h"
 #include "digging/warehouse.h"
@@ -86,6 +87,7 @@ bool tryUseMap(Game& game) {
     // The box is saved for the user to see what the digger saw.
     const Point xian = find(game, xianScene);
     game.plugin.captureRegion(xianScene.area, game.path("/截图.bmp"));
+    if (game.statusBoard != nullptr) game.statusBoard->progress(game.pacer.nowMs());
     if (xian.x > 0) {
         if (game.journal != nullptr) game.journal->record(journal_kind::kDig, "仙王密保");
         handleTreasureVault(game);

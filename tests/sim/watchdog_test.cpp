@@ -187,3 +187,27 @@ TEST(StuckWatchdog, EndsWithTheWorkerThatWalkedItsList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StuckWatchdog, TheDiggersMapsCountAsProgress) {
+    // A digger that uses a map every 10 minutes and writes no status text:
+    // each map use marks progress, so two hours pass without a firing.
+    Simulation sim(Scene::fromJson(R"({"config": {"配置": {"使用和平模式挂机": "假"}}})"));
+    sim.keepJournal();
+    auto& control = sim.own<AssistantControl>(sim.game(), sim.launcher(), [](Game& game) {
+        while (true) {
+            game.statusBoard->progress(game.pacer.nowMs());
+            game.pacer.sleep(10 * 60'000);
+        }
+    });
+    sim.game().control = &control;
+    control.setWatchdog(&sim.statusBoard());
+    control.startDigger("menu");
+    sim.runFor(2 * 60 * 60'000);
+    const auto lines = journalLines(sim);
+    EXPECT_TRUE(ofKind(lines, "watchdog").empty()) << dump(lines);
+    EXPECT_TRUE(sim.trace().of(Step::GoToAddress).empty());
+}
+
+}  // namespace

@@ -28,7 +28,8 @@ Simulation::Simulation(Scene scene)
       launcher_(scheduler_),
       shell_(scheduler_, trace_, pacer_, plugin_),
       journalingShell_(shell_, pacer_, statusBoard_, nullptr),
-      game_{plugin_, pacer_, settings_, journalingShell_, runDir_.path, nullptr, {}, nullptr} {
+      game_{plugin_, pacer_, settings_, journalingShell_, runDir_.path,
+            nullptr, {},     nullptr,   &statusBoard_} {
     if (const auto& config = plugin_.scene().config) {
         std::vector<SettingsFile::Item> items;
         for (const auto& [section, keys] : *config)
