@@ -20,6 +20,11 @@ Routes:
   GET  /api/record            {"events": [...], "summary": {...}}
   POST /api/reset             forgets progress and record; a JSON body, when
                               given, is the new scenario
+  POST /api/outage            {"on": true} takes the game off the air: every
+                              route but this one and /api/record closes the
+                              connection without an answer (the browser's
+                              "empty response"), as a server that has gone
+                              away; {"on": false} serves again
 """
 import argparse
 import json
@@ -61,7 +66,16 @@ class Game:
     def __init__(self, scenario, time_scale):
         self.lock = threading.Lock()
         self.time_scale = time_scale
+        self.outage = False
         self.reset(scenario)
+
+    def set_outage(self, on):
+        with self.lock:
+            self.outage = on
+
+    def in_outage(self):
+        with self.lock:
+            return self.outage
 
     def reset(self, scenario):
         if self.time_scale is not None:
@@ -164,8 +178,18 @@ class Handler(BaseHTTPRequestHandler):
             return None
         return value
 
+    def refused(self, path):
+        """During an outage: no answer at all, the connection just closes.
+        The control routes (the outage switch, the record) stay up."""
+        if path in ("/api/outage", "/api/record") or not self.game.in_outage():
+            return False
+        self.close_connection = True
+        return True
+
     def do_GET(self):
         path = urlsplit(self.path).path
+        if self.refused(path):
+            return
         if path in ("/", "/go", "/go/"):
             port = self.server.server_address[1]
             self.send_body(HTTPStatus.OK, PORTAL.format(game="http://127.0.0.1:%d/game/" % port),
@@ -199,6 +223,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_POST(self):
         path = urlsplit(self.path).path
+        if self.refused(path):
+            return
         if path == "/api/state":
             value = self.read_json_object()
             if value is not None:
@@ -214,6 +240,15 @@ class Handler(BaseHTTPRequestHandler):
             if value is not None:
                 self.game.reset(value or self.game.scenario)
                 self.send_json({"ok": True})
+        elif path == "/api/outage":
+            value = self.read_json_object()
+            if value is None:
+                return
+            if not isinstance(value.get("on"), bool):
+                self.send_error_text(HTTPStatus.BAD_REQUEST, 'body must be {"on": true} or {"on": false}')
+                return
+            self.game.set_outage(value["on"])
+            self.send_json({"ok": True, "on": value["on"]})
         else:
             self.send_error_text(HTTPStatus.NOT_FOUND, "not found")
 

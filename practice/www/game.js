@@ -176,13 +176,21 @@ function frame(x1, y1, x2, y2, title, closeId, fill) {
 
 function save() {
   if (game.shot) return;
-  fetch('/api/state', { method: 'POST', body: JSON.stringify(game.state) }).catch(() => {});
+  fetch('/api/state', { method: 'POST', body: JSON.stringify(game.state) }).catch(lostConnection);
+}
+
+// The server did not answer: the game shows its connection-lost notice, as
+// the real game does when its server goes away; a reload reconnects.
+function lostConnection() {
+  if (game.state.disconnected) return;
+  game.state.disconnected = true;
+  redraw();
 }
 
 function record(type, data) {
   if (game.shot) return;
   const event = Object.assign({ type, t: Date.now() }, data || {});
-  fetch('/api/event', { method: 'POST', body: JSON.stringify(event), keepalive: true }).catch(() => {});
+  fetch('/api/event', { method: 'POST', body: JSON.stringify(event), keepalive: true }).catch(lostConnection);
 }
 
 // ---- windows ----

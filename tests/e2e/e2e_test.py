@@ -2,11 +2,12 @@
 """End-to-end runs: the real program, its browser and the practice game on
 127.0.0.1, under the display the test run provides (Xvfb in CI).
 
-    e2e_test.py APP CASE      CASE: idle, digger, disconnect, hotkeys, portal
+    e2e_test.py APP CASE      CASE: idle, digger, disconnect, outage, hotkeys, portal
 
 Each case prints how long it took and how many of its clicks hit nothing on
 the practice game's page.
 """
+import json
 import os
 import signal
 import subprocess
@@ -23,12 +24,31 @@ import driver  # noqa: E402
 APP = None
 TIME_SCALE = 0.25
 QUESTS = ["师门任务", "运镖任务", "聚宝阁任务", "百炼任务", "天道令任务", "帮派任务", "试炼之路", "圣兽山"]
+CHORE_SETTINGS = ("使用和平模式挂机", "自动隐藏其它人物", "自动领取登录奖励", "自动领取离线经验", "自动领取副本补偿",
+                  "自动帮派福利", "自动帮派祈福", "自动宠物砸蛋")
 CHORES = ["peace", "hide-players", "login1", "login2", "offline", "dungeon1", "dungeon2", "guild-welfare",
           "guild-prayer", "pet-egg", "online-reward"]
 
 
 def scenario(name):
     return os.path.join(ROOT, "practice", "scenarios", name + ".json")
+
+
+def journal_lines(run_dir):
+    """Every line of the run journals in run_dir/logs, split at the tabs."""
+    logs = os.path.join(run_dir, "logs")
+    if not os.path.isdir(logs):
+        return []
+    lines = []
+    for name in sorted(f for f in os.listdir(logs) if f.startswith("journal-") and f.endswith(".log")):
+        with open(os.path.join(logs, name), encoding="utf-8") as f:
+            lines += [line.rstrip("\n").split("\t") for line in f if line.endswith("\n")]
+    return lines
+
+
+def field(fields, name):
+    """The value of a name=value field of a journal line, or None."""
+    return next((f[len(name) + 1:] for f in fields[3:] if f.startswith(name + "=")), None)
 
 
 class Run:
@@ -115,13 +135,8 @@ class EndToEnd(unittest.TestCase):
         status row's figures count the quests the journal ended."""
         # The journal's writer and the figures' update run behind the status.
         run.program.follow(lambda line, _: False, 2)
-        logs = os.path.join(run.run_dir, "logs")
-        files = sorted(f for f in os.listdir(logs) if f.startswith("journal-") and f.endswith(".log"))
-        self.assertTrue(files, "no journal in %s" % logs)
-        lines = []
-        for name in files:
-            with open(os.path.join(logs, name), encoding="utf-8") as f:
-                lines += [line.rstrip("\n").split("\t") for line in f]
+        lines = journal_lines(run.run_dir)
+        self.assertTrue(lines, "no journal in %s/logs" % run.run_dir)
         for fields in lines:
             self.assertRegex(fields[0], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}$")
         self.assertIn(["start", "挂机辅助", "reason=command"], [f[1:4] for f in lines])
@@ -172,14 +187,91 @@ class EndToEnd(unittest.TestCase):
         # Chores off: a notice that came while the chores still ran would
         # hold them (the guild prayer waits for its counter without end)
         # before the monitor is there to see it.
-        chores_off = {key: "假" for key in ("使用和平模式挂机", "自动隐藏其它人物", "自动领取登录奖励", "自动领取离线经验",
-                                           "自动领取副本补偿", "自动帮派福利", "自动帮派祈福", "自动宠物砸蛋")}
+        chores_off = {key: "假" for key in CHORE_SETTINGS}
         run = Run(self, "disconnect", "digger", settings=chores_off)
         restarted = run.program.follow(
             lambda line, trace: line == "menu assistant" and any(l == "menu digger" for _, l in trace), 240)
         summary = run.report("disconnect")
         self.assertTrue(restarted, "the idle assistant did not start after the notice")
         self.assertGreaterEqual(summary["loads"], 2, "the page was not reloaded")
+
+    def test_outage(self):
+        # The game server stops answering in the middle of a quest: the page
+        # loses its connection and shows the notice, the monitor's reload
+        # meets a page that does not load, and the restarted assistant sits
+        # on the browser's error page until the stuck watchdog (one minute,
+        # a quarter of that at this time scale) reloads again. Once the
+        # server is back, a watchdog reload brings the game back and the run
+        # goes on to the end of the list.
+        quests = ["运镖任务", "聚宝阁任务", "百炼任务", "天道令任务", "帮派任务"]
+        settings = {key: "假" for key in CHORE_SETTINGS}
+        settings.update({"卡住看门狗分钟": "1", "师门任务": "假", "试炼之路": "假", "圣兽山": "假"})
+        run = Run(self, "outage", "idle", settings=settings)
+        self.addCleanup(self.switch_outage, run, False)
+
+        in_quest = run.program.follow(lambda line, _: line.startswith("status 聚宝阁任务→"), 120)
+        self.assertTrue(in_quest, "the pavilion quest did not start; last statuses: %s" % run.statuses()[-5:])
+        self.switch_outage(run, True)
+        outage_began = len(journal_lines(run.run_dir))
+
+        def since_outage(kind):
+            return [f for f in journal_lines(run.run_dir)[outage_began:] if f[1] == kind]
+
+        # The watchdog fires at least once on the error page while the server
+        # is away; its reload fails again.
+        def watchdog_met_a_dead_page():
+            fired = since_outage("watchdog")
+            return fired and any(p[0] > fired[0][0] for p in since_outage("page"))
+
+        met = wait_for(watchdog_met_a_dead_page, 60)
+        self.assertTrue(met, "no watchdog reload during the outage; journal since: %s" %
+                        journal_lines(run.run_dir)[outage_began:][-10:])
+        self.switch_outage(run, False)
+        back_at = len(journal_lines(run.run_dir))
+
+        ended = run.program.follow(lambda line, _: line == "status 帮派任务→结束", 180)
+        run.program.follow(lambda line, _: False, 2)  # the journal's writer runs behind the status
+        summary = run.report("outage")
+        lines = journal_lines(run.run_dir)
+        self.assertTrue(ended, "the run did not reach its end after the outage; journal: %s" % lines[-10:])
+        during, after = lines[outage_began:back_at], lines[back_at:]
+
+        # The notice, the monitor's reload into the outage, the failed page
+        # loads, each problem with its picture beside the journal.
+        self.assertIn("断线提示", [f[2] for f in during if f[1] == "monitor"])
+        self.assertIn(["stop", "挂机辅助", "reason=recovery"], [f[1:4] for f in during])
+        problems = [f for f in during if f[1] in ("page", "watchdog")]
+        self.assertTrue(any(f[1] == "page" and f[2].startswith("页面加载失败 ") for f in problems), problems)
+        for f in problems + [f for f in during if f[1] == "monitor" and f[2] == "断线提示"]:
+            picture = field(f, "picture")
+            self.assertTrue(picture and os.path.isfile(os.path.join(run.run_dir, "logs", picture)),
+                            "no picture beside the journal for %s" % f)
+        for f in problems:
+            if f[1] == "watchdog":
+                self.assertEqual(field(f, "reason"), "reload", f)
+                self.assertRegex(f[2], r"^状态 1 分钟未变: ")
+        # The watchdog's recovery that found the server back: one more
+        # watchdog line, the mode stopped and started by it, no failed load
+        # after it, and the quests gone through to the end of the list.
+        watchdog_restarts = [f[1:4] for f in lines[outage_began:] if f[1] in ("stop", "start")]
+        self.assertIn(["stop", "挂机辅助", "reason=watchdog"], watchdog_restarts)
+        self.assertIn(["start", "挂机辅助", "reason=watchdog"], watchdog_restarts)
+        last_watchdog = max(i for i, f in enumerate(lines) if f[1] == "watchdog")
+        self.assertEqual([f for f in lines[last_watchdog:] if f[1] == "page"], [], "a page failed after the server came back")
+        statuses_after = [f[2] for f in lines[last_watchdog:] if f[1] == "status"]
+        self.assertIn("帮派任务→结束", statuses_after)
+        self.assertIn(["stop", "挂机辅助", "reason=end"], [f[1:4] for f in lines[last_watchdog:]])
+        for quest in quests:
+            self.assertTrue(summary["quests"].get(quest, {}).get("finished"), quest + " was not finished")
+        print("journal around the outage:\n  %s" % "\n  ".join(
+            "\t".join(f) for f in lines[outage_began:] if f[1] not in ("status",)), flush=True)
+
+    @staticmethod
+    def switch_outage(run, on):
+        request = urllib.request.Request(run.server.url + "api/outage", data=json.dumps({"on": on}).encode(),
+                                         method="POST")
+        with urllib.request.urlopen(request, timeout=10) as r:
+            r.read()
 
     def test_hotkeys(self):
         WindowManager(self)

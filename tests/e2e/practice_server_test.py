@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The practice server: portal, game files, saved progress, the record, and
 its answers to bad requests. Talks to the server on 127.0.0.1 only."""
+import http.client
 import json
 import os
 import re
@@ -123,6 +124,28 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(reply["scenario"], {"quests": {"guild": {"done": 1}}})
         self.assertEqual(json.loads(request(self.base + "/api/record")[1])["events"], [])
         request(self.base + "/api/reset", json.dumps(self.scenario))
+
+    def test_outage_closes_game_routes_unanswered_and_keeps_the_controls(self):
+        self.addCleanup(request, self.base + "/api/outage", json.dumps({"on": False}))
+        request(self.base + "/api/state", json.dumps({"before": True}))
+        self.assertEqual(request(self.base + "/api/outage", json.dumps({"on": True}))[0], 200)
+        # The page, its files, the portal and the game's API get no answer at
+        # all; a save tried meanwhile is lost, as with a server that is gone.
+        for path, body in [("/game/", None), ("/game/game.js", None), ("/go/?server=33&pid=0", None),
+                           ("/api/state", None), ("/api/state", json.dumps({"during": True})),
+                           ("/api/event", json.dumps({"type": "click"}))]:
+            with self.subTest(path=path, post=body is not None):
+                with self.assertRaises((urllib.error.URLError, ConnectionError, http.client.HTTPException)):
+                    request(self.base + path, body)
+        self.assertEqual(json.loads(request(self.base + "/api/record")[1])["events"], [])
+        for bad in ["{}", '{"on": 1}', '{"on": "false"}', "[]"]:
+            with self.subTest(bad=bad):
+                self.assertEqual(request(self.base + "/api/outage", bad)[0], 400)
+        with self.assertRaises((urllib.error.URLError, ConnectionError, http.client.HTTPException)):
+            request(self.base + "/game/")  # a bad switch body changed nothing
+        self.assertEqual(request(self.base + "/api/outage", json.dumps({"on": False}))[0], 200)
+        self.assertEqual(request(self.base + "/game/")[0], 200)
+        self.assertEqual(json.loads(request(self.base + "/api/state")[1])["state"], {"before": True})
 
     def test_listens_on_loopback_only(self):
         out = subprocess.run(["ss", "-ltnH"], capture_output=True, text=True)
