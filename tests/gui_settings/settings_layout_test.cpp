@@ -23,40 +23,9 @@
 #include "core/pacer.h"
 #include "core/shell.h"
 #include "settings/settings_file.h"
+#include "settings_fakes.h"
 
 namespace {
-
-class NullPlugin : public ScreenPlugin {
-protected:
-    void doBindWindow() override {}
-    void doSetDictionary(int, const std::string&) override {}
-    Point doFindText(const Rect&, std::string_view, std::string_view, double) override {
-        return kNotFound;
-    }
-    Point doFindPicture(const Rect&, std::string_view, std::string_view, double, int) override {
-        return kNotFound;
-    }
-    std::string doReadText(const Rect&, std::string_view, double) override { return {}; }
-    bool doCaptureRegion(const Rect&, const std::string&) override { return false; }
-    void doMoveTo(int, int) override {}
-    void doLeftClick() override {}
-    void doItemAction() override {}
-    std::string doGetPixelColor(int, int) override { return "000000"; }
-};
-
-class NullPacer : public Pacer {
-public:
-    void sleep(int) override {}
-    std::int64_t nowMs() const override { return 0; }
-};
-
-class NullShell : public Shell {
-public:
-    void statusLine(const std::string&) override {}
-    void setMenuState(MenuState) override {}
-    void messageBox(const std::string&) override {}
-    void goToAddress() override {}
-};
 
 class SettingsLayoutTest : public testing::Test {
 protected:
@@ -90,9 +59,9 @@ protected:
         return QRect(w->mapTo(formParent, QPoint(0, 0)), w->size());
     }
 
-    NullPlugin plugin_;
-    NullPacer pacer_;
-    NullShell shell_;
+    RecordingPlugin plugin_;
+    VirtualPacer pacer_;
+    RecordingShell shell_;
     std::string dir_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<Game> game_;
