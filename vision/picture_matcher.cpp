@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -256,26 +257,83 @@ private:
     void lookUpAlong(const std::uint32_t* row, int y, int first, int stride, std::ptrdiff_t step) {
         const int window = plan_.windowLength();
         const int last = plan_.vertical() ? s_.area.x2 : s_.area.x2 - window + 1;
-        for (int x = first; x <= last; x += stride) {
-            const std::uint32_t* p = row + x;
-            // No key window is of one colour. Along a row, the next window
-            // worth a look is the first that reaches past the colour run.
-            if (!((p[0] ^ p[step]) & kRgbMask) && uniform(p, window, step)) {
-                if (step != 1) continue;
-                const int next = pastColour(row, x, s_.area.x2, p[0] & kRgbMask) - window + 1;
-                const int steps = (next - x + stride - 1) / stride;
-                if (steps > 1) x += (steps - 1) * stride;
-                continue;
-            }
-            for (const auto& e : plan_.lookup(PicturePlan::windowKey(p, window, step)))
+        const auto next = step == 1 ? alongRow(window) : downColumns(window);
+        const Scan scan{plan_.filter(), row, last, s_.area.x2, stride, step};
+        for (int x = next(scan, first); x <= last; x = next(scan, x + stride))
+            for (const auto& e : plan_.entriesOf(PicturePlan::windowKey(row + x, window, step)))
                 mark(e, x, y);
-        }
     }
+
+    // What the window scans of one frame row need.
+    struct Scan {
+        PicturePlan::KeyFilter filter;
+        const std::uint32_t* row;
+        int last;    // the last window start
+        int rowEnd;  // the last column of the area
+        int stride;
+        std::ptrdiff_t step;  // between a window's pixels
+    };
+    using NextWindow = int (*)(const Scan&, int);
 
     static bool uniform(const std::uint32_t* p, int n, std::ptrdiff_t step) {
         for (int i = 1; i < n; ++i)
             if ((p[i * step] ^ p[0]) & kRgbMask) return false;
         return true;
+    }
+
+    // The first window from column x on (every stride-th, along the row)
+    // that the filter lets through; past `last` when none. Out of line,
+    // small and with the window length fixed, so that its loop stays in
+    // registers: it runs once per stride pixels of every frame row.
+    template <int Window>
+    [[gnu::noinline]] static int nextAlongRow(const Scan& s, int x) {
+        const PicturePlan::KeyFilter filter = s.filter;
+        const std::uint32_t* row = s.row;
+        const int last = s.last, stride = s.stride;
+        for (; x <= last; x += stride) {
+            const std::uint32_t* p = row + x;
+            // No key window is of one colour: the next window worth a look
+            // is the first that reaches past the colour run.
+            if (!((p[0] ^ p[1]) & kRgbMask) && uniform(p, Window, 1)) {
+                const int next = pastColour(row, x, s.rowEnd, p[0] & kRgbMask) - Window + 1;
+                const int steps = (next - x + stride - 1) / stride;
+                if (steps > 1) x += (steps - 1) * stride;
+                continue;
+            }
+            if (filter.mayHold(PicturePlan::windowKey(p, Window, 1))) break;
+        }
+        return x;
+    }
+
+    // The same for windows down the columns, at every column.
+    template <int Window>
+    [[gnu::noinline]] static int nextDownColumns(const Scan& s, int x) {
+        const PicturePlan::KeyFilter filter = s.filter;
+        const std::uint32_t* row = s.row;
+        const std::ptrdiff_t step = s.step;
+        for (; x <= s.last; ++x) {
+            const std::uint32_t* p = row + x;
+            if (!((p[0] ^ p[step]) & kRgbMask) && uniform(p, Window, step)) continue;
+            if (filter.mayHold(PicturePlan::windowKey(p, Window, step))) break;
+        }
+        return x;
+    }
+
+    static NextWindow alongRow(int window) {
+        switch (window) {
+            case 2: return &nextAlongRow<2>;
+            case 4: return &nextAlongRow<4>;
+            case 6: return &nextAlongRow<6>;
+            default: assert(window == 8); return &nextAlongRow<8>;
+        }
+    }
+    static NextWindow downColumns(int window) {
+        switch (window) {
+            case 2: return &nextDownColumns<2>;
+            case 4: return &nextDownColumns<4>;
+            case 6: return &nextDownColumns<6>;
+            default: assert(window == 8); return &nextDownColumns<8>;
+        }
     }
 
     // A key of a block at frame (x, y): the position becomes a candidate when

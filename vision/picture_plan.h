@@ -61,12 +61,28 @@ public:
         for (int i = 2; i < n; ++i) key = (key ^ (p[i * step] & 0xffffffu)) * 0x100000001B3ull;
         return key;
     }
+    // A one-bit-per-hash filter of the keys: false for most keys that no
+    // entry has, so a frame scan passes over them without a table lookup.
+    class KeyFilter {
+    public:
+        explicit KeyFilter(const std::uint64_t* words) : words_(words) {}
+        bool mayHold(std::uint64_t key) const {
+            const unsigned bit = filterBit(key);
+            return (words_[bit >> 6] >> (bit & 63)) & 1;
+        }
+
+    private:
+        const std::uint64_t* words_;
+    };
+    KeyFilter filter() const { return KeyFilter(filter_.data()); }
+
     // The key entries for a frame window; empty for most.
     std::span<const KeyEntry> lookup(std::uint64_t key) const {
-        const unsigned bit = filterBit(key);
-        if (!((filter_[bit >> 6] >> (bit & 63)) & 1)) return {};
+        if (!filter().mayHold(key)) return {};
         return find(key);
     }
+    // The key entries of a key the filter let through.
+    std::span<const KeyEntry> entriesOf(std::uint64_t key) const { return find(key); }
 
     // The pixels of one block, key pixels first.
     std::span<const Pixel> block(int index) const;
