@@ -150,14 +150,18 @@ std::optional<std::uint64_t> scanAll(Search& s, const PicturePlan& plan, const P
 }
 
 // Candidate top-left positions, one bit each, for the picture-height rows of
-// positions that the frame rows seen so far can still add to.
+// positions that the frame rows seen so far can still add to; and, for a
+// plan that counts hits, the key windows found so far for each position.
 class CandidateRows {
 public:
-    CandidateRows(const Placement& pl, int height)
+    CandidateRows(const Placement& pl, int height, bool counted)
         : pl_(pl), height_(height), words_((pl.xMax - pl.xMin + 64) / 64) {
-        thread_local std::vector<std::uint64_t> buffer;
-        buffer.assign(static_cast<std::size_t>(height_) * words_, 0);
-        bits_ = buffer.data();
+        thread_local std::vector<std::uint64_t> bits;
+        bits.assign(static_cast<std::size_t>(height_) * words_, 0);
+        bits_ = bits.data();
+        thread_local std::vector<std::uint8_t> hits;
+        if (counted) hits.assign(static_cast<std::size_t>(height_) * rowLength(), 0);
+        hits_ = hits.data();
     }
     // The slot of a row of positions in the ring; rows picture-height apart
     // share it.
@@ -166,19 +170,23 @@ public:
     int slotAbove(int slot, int up) const { return slot >= up ? slot - up : slot - up + height_; }
     std::uint64_t* row(int slot) { return bits_ + static_cast<std::ptrdiff_t>(slot) * words_; }
     int words() const { return words_; }
+    // Hits per position of a row, for counted plans.
+    std::uint8_t* hits(int slot) { return hits_ + static_cast<std::ptrdiff_t>(slot) * rowLength(); }
+    std::size_t rowLength() const { return static_cast<std::size_t>(words_) * 64; }
 
 private:
     const Placement& pl_;
     int height_;
     int words_;
     std::uint64_t* bits_;
+    std::uint8_t* hits_;
 };
 
 // The exact search through the plan's keys.
 class FilteredScan {
 public:
     FilteredScan(Search& s, const PicturePlan& plan, const Placement& pl)
-        : s_(s), plan_(plan), pl_(pl), rows_(pl, plan.picture().height) {
+        : s_(s), plan_(plan), pl_(pl), rows_(pl, plan.picture().height, plan.hits() > 1) {
         const int width = s.frame.width;
         // Every block's pixels one after the other, reused by the thread's
         // next search.
@@ -336,16 +344,25 @@ private:
         }
     }
 
-    // A key of a block at frame (x, y): the position becomes a candidate when
-    // the whole block is there.
+    // A key of a block at frame (x, y). The position becomes a candidate
+    // when the whole block is there, or for a counted plan once the keys of
+    // hits() blocks have been found there: a place with at most allowed
+    // pixels changed keeps hits() of its allowed + hits() blocks, so their
+    // keys are all found, and a key window is looked up at exactly one
+    // frame column (or row) of its run.
     void mark(const PicturePlan::KeyEntry& e, int x, int y) {
         const int px = x - e.dx, py = y - e.dy;
         if (px < pl_.xMin || px > pl_.xMax || py < pl_.yMin || py > pl_.yMax) return;
-        std::uint64_t* bits = rows_.row(rows_.slotAbove(frameSlot_, e.dy));
+        const int slot = rows_.slotAbove(frameSlot_, e.dy);
+        std::uint64_t* bits = rows_.row(slot);
         const int c = px - pl_.xMin;
         const std::uint64_t bit = 1ull << (c & 63);
         if (bits[c >> 6] & bit) return;
-        if (!blockThere(at(px, py), e.block)) return;
+        if (plan_.hits() > 1) {
+            if (++rows_.hits(slot)[c] < plan_.hits()) return;
+        } else if (!blockThere(at(px, py), e.block)) {
+            return;
+        }
         bits[c >> 6] |= bit;
     }
 
@@ -393,6 +410,10 @@ private:
             }
         }
         std::fill(bits, bits + words, 0);
+        if (plan_.hits() > 1) {
+            std::uint8_t* hits = rows_.hits(rows_.slot(y));
+            std::fill(hits, hits + rows_.rowLength(), std::uint8_t{0});
+        }
         return found;
     }
 

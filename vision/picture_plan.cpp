@@ -9,6 +9,13 @@ namespace {
 
 constexpr std::uint32_t kRgbMask = 0x00ffffffu;
 constexpr int kLongestRun = 24;
+// Key windows that stand for this many places of the picture each, on
+// average, say little about where a frame window belongs: the picture has
+// few colours (text) or repeats itself along the key direction (a shaded
+// button). Such a plan counts hits instead, with this many more blocks.
+constexpr double kRepeatsForCounting = 4.0;
+constexpr int kCountedHits = 8;
+constexpr int kFewColours = 3;
 
 }  // namespace
 
@@ -18,8 +25,42 @@ PicturePlan::PicturePlan(const Image& picture, int allowed) : picture_(picture),
     for (std::size_t r = 0; r < order_.size(); ++r)
         rank[static_cast<std::size_t>(order_[r].dy * picture.width + order_[r].dx)] =
             static_cast<int>(r);
-    chooseKeys(rank);
+    auto keyPixels = chooseKeys(rank, 1);
+    const int spare = static_cast<int>(picture.pixels.size()) - allowed_;
+    if (runLength_ > 1 && spare >= kCountedHits && (fewKeys() || keyRepeats() >= kRepeatsForCounting))
+        keyPixels = chooseKeys(rank, kCountedHits);
+    dealBlocks(keyPixels);
     buildTable();
+}
+
+// Whether the picture has only two or three colours, as text has: its key
+// windows then take few different keys, each found in many frame places.
+bool PicturePlan::fewKeys() const {
+    std::vector<std::uint32_t> colours;
+    for (std::uint32_t p : picture_.pixels) colours.push_back(p & kRgbMask);
+    std::sort(colours.begin(), colours.end());
+    return std::unique(colours.begin(), colours.end()) - colours.begin() <= kFewColours;
+}
+
+// How many of the picture's windows of the chosen kind (those not of one
+// colour) there are per distinct key among them.
+double PicturePlan::keyRepeats() const {
+    const int w = picture_.width, h = picture_.height;
+    const int across = vertical_ ? h : w, along = vertical_ ? w : h;
+    const std::ptrdiff_t step = vertical_ ? w : 1;
+    std::vector<std::uint64_t> keys;
+    for (int line = 0; line < along; ++line)
+        for (int at = 0; at + windowLength_ <= across; ++at) {
+            const std::uint32_t* p =
+                &picture_.pixels[static_cast<std::size_t>(vertical_ ? at * w + line : line * w + at)];
+            bool mixed = false;
+            for (int i = 1; i < windowLength_ && !mixed; ++i) mixed = (p[i * step] ^ p[0]) & kRgbMask;
+            if (mixed) keys.push_back(windowKey(p, windowLength_, step));
+        }
+    if (keys.empty()) return 1.0;
+    std::sort(keys.begin(), keys.end());
+    const auto distinct = std::unique(keys.begin(), keys.end()) - keys.begin();
+    return static_cast<double>(keys.size()) / static_cast<double>(distinct);
 }
 
 // Orders the pixels most distinctive first: those with more of their four
@@ -133,8 +174,11 @@ std::vector<PicturePlan::Run> PicturePlan::preferUnrepeated(const Image& pic,
 // shortest window among equal steps; a window whose keys repeat too much
 // (pictures of two or three colours, like text) only when no other fits.
 // Single pixels when no run fits.
-void PicturePlan::chooseKeys(const std::vector<int>& rank) {
-    const auto blocks = static_cast<std::size_t>(allowed_ + 1);
+std::vector<std::vector<int>> PicturePlan::chooseKeys(const std::vector<int>& rank, int hits) {
+    hits_ = hits;
+    runLength_ = windowLength_ = 1;
+    vertical_ = false;
+    const auto blocks = static_cast<std::size_t>(allowed_ + hits_);
     Image turned(picture_.height, picture_.width);
     std::vector<int> turnedRank(rank.size());
     for (int y = 0; y < picture_.height; ++y)
@@ -190,7 +234,7 @@ void PicturePlan::chooseKeys(const std::vector<int>& rank) {
         for (std::size_t b = 0; b < blocks; ++b)
             keyPixels.push_back({order_[b].dy * w + order_[b].dx});
     }
-    dealBlocks(keyPixels);
+    return keyPixels;
 }
 
 // Gives every other pixel to a block, rarest colours first and in turn, so

@@ -22,6 +22,13 @@
 // favour the picture's distinctive pixels (those unlike their neighbours,
 // then those of rare colours), so a panel in the picture's background colour
 // or a shifted copy of a button yields few candidates.
+//
+// Keys of a picture in two or three colours (text), or keys that repeat
+// along the picture (a button shaded from top to bottom), are found in many
+// frame places, and comparing a block at each costs more than it saves.
+// Such a plan has allowed + hits() blocks instead: a match keeps at least
+// hits() of them unchanged, so a place becomes a candidate once the keys of
+// hits() blocks have been found there, without comparing blocks.
 class PicturePlan {
 public:
     // A pixel of the picture: where it is and its colour (alpha cleared).
@@ -41,6 +48,11 @@ public:
 
     const Image& picture() const { return picture_; }
     int allowed() const { return allowed_; }
+    // The unchanged blocks a place needs before it is compared: 1, or more
+    // for a picture whose keys repeat (text, shaded buttons), whose plan
+    // then has allowed + hits() blocks and counts the key windows found at
+    // each place instead of comparing blocks.
+    int hits() const { return hits_; }
     // 1 when the keys are single pixels, else the length of the key runs.
     int runLength() const { return runLength_; }
     // Pixels per looked-up window (1 for single-pixel keys).
@@ -112,13 +124,16 @@ private:
                                              std::size_t blocks, int length, int window);
     static std::vector<Run> keyRuns(const Image& picture, int length, int window,
                                     const std::vector<int>& rank);
-    void chooseKeys(const std::vector<int>& rank);
+    std::vector<std::vector<int>> chooseKeys(const std::vector<int>& rank, int hits);
+    bool fewKeys() const;
+    double keyRepeats() const;
     void dealBlocks(const std::vector<std::vector<int>>& keyPixels);
     void buildTable();
     std::size_t slotOf(std::uint64_t key) const;
 
     Image picture_;
     int allowed_;
+    int hits_ = 1;
     int runLength_ = 1;
     int windowLength_ = 1;
     bool vertical_ = false;

@@ -1,4 +1,5 @@
 #include "vision/picture_matcher.h"
+#include "vision/picture_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,63 @@ TEST(PictureMatcher, AgreesWithComparingEveryPositionOnInterfaceFrames) {
             EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
                 << "round " << round << " kind " << kind << " sim " << sim << " dir " << dir;
     }
+}
+
+// Text of two colours and buttons shaded from top to bottom have keys that
+// say little about where they belong, so their plans count the keys found at
+// each place instead of comparing blocks. Copies with exactly the allowed
+// number of pixels changed (found) and one more (not found) are planted,
+// with the changed pixels taking the other colour, as a different letter
+// would.
+TEST(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
+    std::mt19937 rng(4242);
+    const std::uint32_t panel = rgb(30, 40, 50), ink = rgb(255, 255, 255);
+    int counted[2] = {0, 0};  // button rounds, text rounds
+    for (int round = 0; round < 120; ++round) {
+        const bool text = round % 2 == 0;
+        const int fw = 50 + static_cast<int>(rng() % 40), fh = 30 + static_cast<int>(rng() % 20);
+        const int pw = 10 + static_cast<int>(rng() % 15), ph = 6 + static_cast<int>(rng() % 8);
+        const double sim = std::array{0.95, 0.9, 0.8}[rng() % 3];
+        Image frame(fw, fh, panel), pic(pw, ph);
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                const bool mark = rng() % 3 == 0;
+                pic.at(x, y) = text                              ? (mark ? ink : panel)
+                               : (x == 0 || x == pw - 1)        ? rgb(200, 170, 90)
+                               : (mark && y > 1 && y < ph - 2) ? ink
+                                                                : rgb(100 + 7 * y, 50 + 3 * y, 20);
+            }
+        const int allowed = allowedAt(pic, sim);
+        const PicturePlan plan(pic, allowed);
+        if (plan.hits() > 1) ++counted[text];
+        for (int copies = 1 + static_cast<int>(rng() % 3); copies > 0; --copies) {
+            // The hardest copy for the plan: each changed pixel in a block
+            // of its own, on the block's key.
+            Image copy = pic;
+            std::vector<int> blocks(static_cast<std::size_t>(plan.blockCount()));
+            for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<int>(i);
+            std::shuffle(blocks.begin(), blocks.end(), rng);
+            const int changed = allowed + static_cast<int>(rng() % 2);
+            for (int i = 0; i < changed; ++i) {
+                const auto key = plan.block(blocks[static_cast<std::size_t>(i)]).front();
+                std::uint32_t& p = copy.at(key.dx, key.dy);
+                p = p == ink ? panel : ink;
+            }
+            paste(frame, copy, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                  static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)));
+        }
+        if (text)  // and more text around the copies
+            for (int k = fw * fh / 6; k > 0; --k)
+                frame.at(static_cast<int>(rng() % static_cast<unsigned>(fw)),
+                         static_cast<int>(rng() % static_cast<unsigned>(fh))) = ink;
+        for (int dir = 0; dir < 4; ++dir)
+            EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
+                << "round " << round << (text ? " text" : " button") << " sim " << sim
+                << " dir " << dir;
+    }
+    // The rounds above are about such plans: all text and most buttons count.
+    EXPECT_EQ(counted[1], 60);
+    EXPECT_GE(counted[0], 15) << counted[0];
 }
 
 // A stop requested before or during a search ends it with nothing found.
