@@ -216,6 +216,8 @@ public:
             frameSlot_ = rows_.slot(y);
             if (plan_.runLength() == 1)
                 lookUpPixels(y);
+            else if (plan_.coded())
+                lookUpCoded(y);
             else
                 lookUpWindows(y);
             const int settled = s_.bottomUp() ? y : y - (height - 1);
@@ -245,6 +247,49 @@ private:
             const auto hits = plan_.lookup(c);
             if (hits.empty()) miss = c;
             for (const auto& e : hits) mark(e, x, y);
+        }
+    }
+
+    // Coded keys: the key of the window ending at each column is the last
+    // one shifted by a pixel's code, looked up for windows starting at every
+    // stride-th column. Each hit counts for the place it points to; a place
+    // whose count reaches hits() becomes a candidate. Text hits a place a
+    // few times at most, so counting on costs less than looking at the
+    // candidate bit first (past 255 the count wraps, long after the bit was
+    // set). Everything the loop needs is in locals, the rows of the ring
+    // per key row included.
+    void lookUpCoded(int y) {
+        const int height = plan_.picture().height;
+        thread_local std::vector<std::uint8_t*> hitRows;
+        thread_local std::vector<std::uint64_t*> bitRows;
+        hitRows.assign(static_cast<std::size_t>(height), nullptr);
+        bitRows.assign(static_cast<std::size_t>(height), nullptr);
+        for (int dy = 0; dy < height; ++dy) {
+            if (y - dy < pl_.yMin || y - dy > pl_.yMax) continue;
+            const int slot = rows_.slotAbove(frameSlot_, dy);
+            hitRows[static_cast<std::size_t>(dy)] = rows_.hits(slot);
+            bitRows[static_cast<std::size_t>(dy)] = rows_.row(slot);
+        }
+        const std::uint32_t* row = rowOf(y);
+        const int window = plan_.windowLength(), stride = plan_.stride();
+        const std::uint32_t mask = (1u << (2 * window)) - 1;
+        const unsigned hits = static_cast<unsigned>(plan_.hits());
+        const unsigned span = static_cast<unsigned>(pl_.xMax - pl_.xMin);
+        std::uint32_t key = 0;
+        for (int x = s_.area.x1; x < s_.area.x1 + window - 1; ++x)
+            key = (key << 2) | plan_.code(row[x]);
+        int wait = 0;  // columns until the next window start that is looked up
+        for (int start = s_.area.x1; start + window - 1 <= s_.area.x2; ++start) {
+            key = ((key << 2) | plan_.code(row[start + window - 1])) & mask;
+            if (wait-- > 0) continue;
+            wait = stride - 1;
+            for (const auto& e : plan_.entriesOfCode(key)) {
+                const unsigned c = static_cast<unsigned>(start - e.dx - pl_.xMin);
+                std::uint8_t* counts = hitRows[static_cast<std::size_t>(e.dy)];
+                if (c > span || !counts) continue;
+                if (++counts[c] == hits)
+                    bitRows[static_cast<std::size_t>(e.dy)][c >> 6] |= 1ull << (c & 63);
+            }
         }
     }
 
@@ -357,6 +402,8 @@ private:
         std::uint64_t* bits = rows_.row(slot);
         const int c = px - pl_.xMin;
         const std::uint64_t bit = 1ull << (c & 63);
+        // A shaded button's keys hit a place many times: once it is a
+        // candidate, the rest of its hits cost only this look.
         if (bits[c >> 6] & bit) return;
         if (plan_.hits() > 1) {
             if (++rows_.hits(slot)[c] < plan_.hits()) return;

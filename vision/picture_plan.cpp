@@ -16,6 +16,8 @@ constexpr int kLongestRun = 24;
 constexpr double kRepeatsForCounting = 4.0;
 constexpr int kCountedHits = 8;
 constexpr int kFewColours = 3;
+// Coded keys index a table of 4^n entries.
+constexpr int kLongestCodedWindow = 6;
 
 }  // namespace
 
@@ -25,17 +27,35 @@ PicturePlan::PicturePlan(const Image& picture, int allowed) : picture_(picture),
     for (std::size_t r = 0; r < order_.size(); ++r)
         rank[static_cast<std::size_t>(order_[r].dy * picture.width + order_[r].dx)] =
             static_cast<int>(r);
-    auto keyPixels = chooseKeys(rank, 1);
+    auto keyPixels = chooseKeys(rank, 1, false);
     const int spare = static_cast<int>(picture.pixels.size()) - allowed_;
-    if (runLength_ > 1 && spare >= kCountedHits && (fewKeys() || keyRepeats() >= kRepeatsForCounting))
-        keyPixels = chooseKeys(rank, kCountedHits);
+    if (runLength_ > 1 && spare >= kCountedHits) {
+        if (fewColours()) {
+            keyPixels = chooseKeys(rank, kCountedHits, true);
+            if (runLength_ > 1) {
+                for (std::uint32_t p : picture_.pixels)
+                    if (std::find(colours_.begin(), colours_.end(), p & kRgbMask) == colours_.end())
+                        colours_.push_back(p & kRgbMask);
+                colours_.resize(3, ~0u);  // no pixel has this colour once masked
+            }
+        } else if (keyRepeats() >= kRepeatsForCounting) {
+            keyPixels = chooseKeys(rank, kCountedHits, false);
+        }
+    }
     dealBlocks(keyPixels);
     buildTable();
 }
 
+std::uint32_t PicturePlan::codeKey(const std::uint32_t* p, int n) const {
+    std::uint32_t key = 0;
+    for (int i = 0; i < n; ++i) key = (key << 2) | code(p[i]);
+    return key;
+}
+
+
 // Whether the picture has only two or three colours, as text has: its key
 // windows then take few different keys, each found in many frame places.
-bool PicturePlan::fewKeys() const {
+bool PicturePlan::fewColours() const {
     std::vector<std::uint32_t> colours;
     for (std::uint32_t p : picture_.pixels) colours.push_back(p & kRgbMask);
     std::sort(colours.begin(), colours.end());
@@ -174,7 +194,8 @@ std::vector<PicturePlan::Run> PicturePlan::preferUnrepeated(const Image& pic,
 // shortest window among equal steps; a window whose keys repeat too much
 // (pictures of two or three colours, like text) only when no other fits.
 // Single pixels when no run fits.
-std::vector<std::vector<int>> PicturePlan::chooseKeys(const std::vector<int>& rank, int hits) {
+std::vector<std::vector<int>> PicturePlan::chooseKeys(const std::vector<int>& rank, int hits,
+                                                      bool coded) {
     hits_ = hits;
     runLength_ = windowLength_ = 1;
     vertical_ = false;
@@ -190,8 +211,10 @@ std::vector<std::vector<int>> PicturePlan::chooseKeys(const std::vector<int>& ra
     std::vector<Run> chosen;
     bool chosenVaried = false;
     for (const bool down : {false, true}) {
+        if (down && coded) break;  // coded keys go along the rows only
         const Image& pic = down ? turned : picture_;
         for (const int window : {2, 4, 6, 8}) {
+            if (coded && window > kLongestCodedWindow) break;
             std::vector<Run> runs;
             int length = std::min(pic.width, kLongestRun);
             for (; length >= window; --length) {
@@ -265,8 +288,11 @@ void PicturePlan::dealBlocks(const std::vector<std::vector<int>>& keyPixels) {
             const int dx = vertical_ ? first.dx : first.dx + o,
                       dy = vertical_ ? first.dy + o : first.dy;
             const std::size_t at = static_cast<std::size_t>(dy * w + dx);
-            entries_.push_back({windowKey(&picture_.pixels[at], windowLength_, vertical_ ? w : 1),
-                                dx, dy, static_cast<int>(b)});
+            const std::uint64_t key = coded()
+                                          ? codeKey(&picture_.pixels[at], windowLength_)
+                                          : windowKey(&picture_.pixels[at], windowLength_,
+                                                      vertical_ ? w : 1);
+            entries_.push_back({key, dx, dy, static_cast<int>(b)});
         }
     }
 }
@@ -291,6 +317,11 @@ void PicturePlan::buildTable() {
         const unsigned bit = filterBit(key);
         filter_[bit >> 6] |= 1ull << (bit & 63);
         i = j;
+    }
+    if (coded()) {
+        codeTable_.assign((std::size_t{1} << (2 * windowLength_)) + 1, 0);
+        for (const KeyEntry& e : entries_) ++codeTable_[static_cast<std::size_t>(e.key) + 1];
+        std::partial_sum(codeTable_.begin(), codeTable_.end(), codeTable_.begin());
     }
 }
 

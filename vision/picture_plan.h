@@ -96,6 +96,24 @@ public:
     // The key entries of a key the filter let through.
     std::span<const KeyEntry> entriesOf(std::uint64_t key) const { return find(key); }
 
+    // Whether the keys are coded: for a picture of two or three colours,
+    // each pixel of a window is given two bits, its colour's place in
+    // colours() or 3 for any other colour, and a window's key is their
+    // concatenation, first pixel highest. Coded keys go along the rows and
+    // index a table directly, so a frame row is scanned with one shift per
+    // pixel and no hashing.
+    bool coded() const { return !colours_.empty(); }
+    std::uint32_t code(std::uint32_t pixel) const {
+        pixel &= 0x00ffffffu;
+        const std::uint32_t* c = colours_.data();
+        return 3u - 3u * (pixel == c[0]) - 2u * (pixel == c[1]) - (pixel == c[2]);
+    }
+    std::uint32_t codeKey(const std::uint32_t* p, int n) const;
+    // The key entries of a coded key; empty for most.
+    std::span<const KeyEntry> entriesOfCode(std::uint32_t key) const {
+        return {entries_.data() + codeTable_[key], codeTable_[key + 1] - codeTable_[key]};
+    }
+
     // The pixels of one block, key pixels first.
     std::span<const Pixel> block(int index) const;
     int blockCount() const { return static_cast<int>(blockStart_.size()) - 1; }
@@ -124,8 +142,8 @@ private:
                                              std::size_t blocks, int length, int window);
     static std::vector<Run> keyRuns(const Image& picture, int length, int window,
                                     const std::vector<int>& rank);
-    std::vector<std::vector<int>> chooseKeys(const std::vector<int>& rank, int hits);
-    bool fewKeys() const;
+    std::vector<std::vector<int>> chooseKeys(const std::vector<int>& rank, int hits, bool coded);
+    bool fewColours() const;
     double keyRepeats() const;
     void dealBlocks(const std::vector<std::vector<int>>& keyPixels);
     void buildTable();
@@ -144,5 +162,7 @@ private:
     std::vector<KeyEntry> entries_;
     std::vector<Slot> table_;
     std::vector<std::uint64_t> filter_;
+    std::vector<std::uint32_t> colours_;    // of a coded plan; three, unused ones ~0u
+    std::vector<std::uint32_t> codeTable_;  // entries of coded key k: [k], [k + 1]
     int tableShift_ = 63;
 };
