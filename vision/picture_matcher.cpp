@@ -150,11 +150,11 @@ std::optional<std::uint64_t> scanAll(Search& s, const PicturePlan& plan, const P
 }
 
 // Candidate top-left positions, one bit each, for the picture-height rows of
-// positions that the frame rows seen so far can still add to; and, for a
-// plan that counts hits, the key windows found so far for each position.
+// positions that the frame rows seen so far can still add to; and, for plans
+// that count hits, the key windows found so far for each position.
 class CandidateRows {
 public:
-    CandidateRows(const Placement& pl, int height, bool counted)
+    CandidateRows(const Placement& pl, int height, bool counted, bool ranged)
         : pl_(pl), height_(height), words_((pl.xMax - pl.xMin + 64) / 64) {
         thread_local std::vector<std::uint64_t> bits;
         bits.assign(static_cast<std::size_t>(height_) * words_, 0);
@@ -162,6 +162,19 @@ public:
         thread_local std::vector<std::uint8_t> hits;
         if (counted) hits.assign(static_cast<std::size_t>(height_) * rowLength(), 0);
         hits_ = hits.data();
+        thread_local std::vector<std::int32_t> changes;
+        if (ranged) changes.assign(static_cast<std::size_t>(height_) * (rowLength() + 1), 0);
+        changes_ = changes.data();
+        thread_local std::vector<char> changed;
+        changed.assign(static_cast<std::size_t>(height_), 0);
+        changed_ = changed.data();
+    }
+    // Whether a row has changes to sum up; cleared by the caller.
+    char& changed(int slot) { return changed_[slot]; }
+    // Changes of the hit count from one position of a row to the next, for
+    // ranged plans: a range of places hit at once is two changes.
+    std::int32_t* changes(int slot) {
+        return changes_ + static_cast<std::ptrdiff_t>(slot) * static_cast<std::ptrdiff_t>(rowLength() + 1);
     }
     // The slot of a row of positions in the ring; rows picture-height apart
     // share it.
@@ -180,13 +193,16 @@ private:
     int words_;
     std::uint64_t* bits_;
     std::uint8_t* hits_;
+    std::int32_t* changes_;
+    char* changed_;
 };
 
 // The exact search through the plan's keys.
 class FilteredScan {
 public:
     FilteredScan(Search& s, const PicturePlan& plan, const Placement& pl)
-        : s_(s), plan_(plan), pl_(pl), rows_(pl, plan.picture().height, plan.hits() > 1) {
+        : s_(s), plan_(plan), pl_(pl),
+          rows_(pl, plan.picture().height, plan.coded(), plan.ranged()) {
         const int width = s.frame.width;
         // Every block's pixels one after the other, reused by the thread's
         // next search.
@@ -390,26 +406,32 @@ private:
     }
 
     // A key of a block at frame (x, y). The position becomes a candidate
-    // when the whole block is there, or for a counted plan once the keys of
-    // hits() blocks have been found there: a place with at most allowed
-    // pixels changed keeps hits() of its allowed + hits() blocks, so their
-    // keys are all found, and a key window is looked up at exactly one
-    // frame column (or row) of its run.
+    // when the whole block is there; for a ranged plan each place the entry
+    // stands for gains a hit, and settle() makes a candidate of every place
+    // with hits() of them: a place with at most allowed pixels changed keeps
+    // hits() of its allowed + hits() blocks, so their keys are all found,
+    // and a key window is looked up at exactly one frame column (or row) of
+    // its run.
     void mark(const PicturePlan::KeyEntry& e, int x, int y) {
         const int px = x - e.dx, py = y - e.dy;
-        if (px < pl_.xMin || px > pl_.xMax || py < pl_.yMin || py > pl_.yMax) return;
+        if (px < pl_.xMin || px - (e.width - 1) > pl_.xMax || py < pl_.yMin || py > pl_.yMax)
+            return;
         const int slot = rows_.slotAbove(frameSlot_, e.dy);
+        if (plan_.ranged()) {
+            // The places x - dx for the entry's dx, dx + 1, ... each gain a hit.
+            const int last = std::min(px, pl_.xMax) - pl_.xMin;
+            const int first = std::max(px - e.width + 1, pl_.xMin) - pl_.xMin;
+            std::int32_t* changes = rows_.changes(slot);
+            ++changes[first];
+            --changes[last + 1];
+            rows_.changed(slot) = 1;
+            return;
+        }
         std::uint64_t* bits = rows_.row(slot);
         const int c = px - pl_.xMin;
         const std::uint64_t bit = 1ull << (c & 63);
-        // A shaded button's keys hit a place many times: once it is a
-        // candidate, the rest of its hits cost only this look.
         if (bits[c >> 6] & bit) return;
-        if (plan_.hits() > 1) {
-            if (++rows_.hits(slot)[c] < plan_.hits()) return;
-        } else if (!blockThere(at(px, py), e.block)) {
-            return;
-        }
+        if (!blockThere(at(px, py), e.block)) return;
         bits[c >> 6] |= bit;
     }
 
@@ -443,6 +465,18 @@ private:
     std::optional<std::uint64_t> settle(int y) {
         std::uint64_t* bits = rows_.row(rows_.slot(y));
         const int words = rows_.words();
+        if (plan_.ranged() && rows_.changed(rows_.slot(y))) {
+            // Sum up the changes: places with hits() hits become candidates.
+            rows_.changed(rows_.slot(y)) = 0;
+            std::int32_t* changes = rows_.changes(rows_.slot(y));
+            const int hits = plan_.hits();
+            std::int32_t count = 0;
+            for (int c = 0; c <= pl_.xMax - pl_.xMin; ++c) {
+                count += changes[c];
+                if (count >= hits) bits[c >> 6] |= 1ull << (c & 63);
+            }
+            std::fill(changes, changes + rows_.rowLength() + 1, 0);
+        }
         std::optional<std::uint64_t> found;
         for (int n = 0; n < words && !found; ++n) {
             const int w = s_.rightToLeft() ? words - 1 - n : n;
@@ -457,7 +491,7 @@ private:
             }
         }
         std::fill(bits, bits + words, 0);
-        if (plan_.hits() > 1) {
+        if (plan_.coded()) {
             std::uint8_t* hits = rows_.hits(rows_.slot(y));
             std::fill(hits, hits + rows_.rowLength(), std::uint8_t{0});
         }

@@ -300,6 +300,20 @@ void PicturePlan::dealBlocks(const std::vector<std::vector<int>>& keyPixels) {
 void PicturePlan::buildTable() {
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+    if (ranged()) {
+        std::sort(entries_.begin(), entries_.end(), [](const KeyEntry& a, const KeyEntry& b) {
+            return a.key != b.key ? a.key < b.key : a.dy != b.dy ? a.dy < b.dy : a.dx < b.dx;
+        });
+        std::vector<KeyEntry> merged;
+        for (const KeyEntry& e : entries_) {
+            KeyEntry* last = merged.empty() ? nullptr : &merged.back();
+            if (last && last->key == e.key && last->dy == e.dy && last->dx + last->width == e.dx)
+                ++last->width;
+            else
+                merged.push_back(e);
+        }
+        entries_ = std::move(merged);
+    }
     std::size_t distinct = 0;
     for (std::size_t i = 0; i < entries_.size(); ++i)
         distinct += i == 0 || entries_[i].key != entries_[i - 1].key;

@@ -37,11 +37,14 @@ public:
         std::uint32_t colour;
     };
     // Where a key window (or single pixel) starts inside the picture and the
-    // block it belongs to.
+    // block it belongs to. In a plan with ranged() entries, one entry stands
+    // for `width` windows of one key side by side, from dx on, each of its
+    // own block.
     struct KeyEntry {
         std::uint64_t key;
         int dx, dy;
         int block;
+        int width = 1;
     };
 
     PicturePlan(const Image& picture, int allowed);
@@ -103,6 +106,11 @@ public:
     // index a table directly, so a frame row is scanned with one shift per
     // pixel and no hashing.
     bool coded() const { return !colours_.empty(); }
+    // Whether entries are merged into runs of one key (a counting plan that
+    // is not coded): a button shaded from top to bottom has one key for a
+    // whole row of its windows, and a frame window then counts for the whole
+    // range of places at once.
+    bool ranged() const { return hits_ > 1 && !coded(); }
     std::uint32_t code(std::uint32_t pixel) const {
         pixel &= 0x00ffffffu;
         const std::uint32_t* c = colours_.data();
