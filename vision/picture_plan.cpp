@@ -332,6 +332,14 @@ void PicturePlan::buildTable() {
         filter_[bit >> 6] |= 1ull << (bit & 63);
         i = j;
     }
+    if (windowLength_ == 2 && !vertical_ && !coded()) {
+        pairFilter_.assign((1u << 16) / 32, 0);
+        for (const KeyEntry& e : entries_) {
+            const unsigned bit = pairBit(static_cast<std::uint32_t>(e.key >> 24),
+                                         static_cast<std::uint32_t>(e.key));
+            pairFilter_[bit >> 5] |= 1u << (bit & 31);
+        }
+    }
     if (coded()) {
         codeTable_.assign((std::size_t{1} << (2 * windowLength_)) + 1, 0);
         for (const KeyEntry& e : entries_) ++codeTable_[static_cast<std::size_t>(e.key) + 1];

@@ -91,6 +91,16 @@ public:
     };
     KeyFilter filter() const { return KeyFilter(filter_.data()); }
 
+    // For plans with two-pixel windows along the rows, a second filter of
+    // the same kind on a 32-bit hash of the two pixels, which vector code
+    // can work out for eight windows at once; empty for other plans.
+    static unsigned pairBit(std::uint32_t first, std::uint32_t second) {
+        return ((first & 0x00ffffffu) * 0x9E3779B1u ^ (second & 0x00ffffffu) * 0x85EBCA77u) >> 16;
+    }
+    const std::uint32_t* pairFilter() const {
+        return pairFilter_.empty() ? nullptr : pairFilter_.data();
+    }
+
     // The key entries for a frame window; empty for most.
     std::span<const KeyEntry> lookup(std::uint64_t key) const {
         if (!filter().mayHold(key)) return {};
@@ -170,6 +180,7 @@ private:
     std::vector<KeyEntry> entries_;
     std::vector<Slot> table_;
     std::vector<std::uint64_t> filter_;
+    std::vector<std::uint32_t> pairFilter_;  // 2^16 bits, by pairBit()
     std::vector<std::uint32_t> colours_;    // of a coded plan; three, unused ones ~0u
     std::vector<std::uint32_t> codeTable_;  // entries of coded key k: [k], [k + 1]
     int tableShift_ = 63;

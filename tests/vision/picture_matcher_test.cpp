@@ -297,6 +297,45 @@ TEST(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
     EXPECT_GE(counted[0], 15) << counted[0];
 }
 
+// Wide frames of noise with flat stretches, where the frame scan steps
+// eight windows at a time with vector instructions (where the processor has
+// them) and falls back to one at a time around flat parts and filter hits.
+// Compared with the reference with and without the vector path.
+TEST(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
+    std::mt19937 rng(9090);
+    for (int round = 0; round < 30; ++round) {
+        const int fw = 150 + static_cast<int>(rng() % 150), fh = 12 + static_cast<int>(rng() % 20);
+        Image frame(fw, fh);
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x)
+                frame.at(x, y) = x > 0 && rng() % 6 == 0
+                                     ? frame.at(x - 1, y)
+                                     : rgb(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                                           static_cast<int>(rng() % 4));
+        for (int flat = 0; flat < 4; ++flat) {  // stretches of one colour
+            const int x0 = static_cast<int>(rng() % static_cast<unsigned>(fw - 40));
+            const int y0 = static_cast<int>(rng() % static_cast<unsigned>(fh));
+            for (int x = x0; x < x0 + 40; ++x) frame.at(x, y0) = rgb(30, 40, 50);
+        }
+        const int pw = 4 + static_cast<int>(rng() % 10), ph = 2 + static_cast<int>(rng() % 7);
+        const double sim = std::array{1.0, 0.95, 0.9}[rng() % 3];
+        const Image cut = crop(frame, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                               static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)), pw, ph);
+        const int allowed = allowedAt(cut, sim);
+        // Cut from the frame with up to one more pixel changed than allowed,
+        // or from another frame.
+        const Image pic = round % 4 == 3 ? noise(pw, ph, static_cast<unsigned>(round))
+                                         : damaged(cut, allowed + static_cast<int>(rng() % 2), rng);
+        for (const bool wide : {true, false}) {
+            allowWideScan(wide);
+            for (int dir = 0; dir < 4; ++dir)
+                EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
+                    << "round " << round << " sim " << sim << " dir " << dir << " wide " << wide;
+        }
+    }
+    allowWideScan(true);
+}
+
 // A stop requested before or during a search ends it with nothing found.
 TEST(PictureMatcher, StopEndsTheSearchWithNothing) {
     const Image frame = noise(300, 200, 8);
