@@ -1,8 +1,10 @@
 // Speed of the recognition engine on 1015 x 714 frames, the size of the main
 // window's client area, printed as one table:
 //
-//     vision_bench [filter]
+//     vision_bench [--narrow] [filter]
 //
+// --narrow times the engine without its 256-bit vector path, as on a
+// processor that lacks it.
 // Per case: our search, OpenCV's template matching of the same picture over
 // the same area (one thread, TM_SQDIFF, then the best location), their ratio,
 // and our time over the floor, a single pass over the same pixels comparing
@@ -292,7 +294,14 @@ int main(int argc, char** argv) {
 #ifdef VISION_BENCH_OPENCV
     cv::setNumThreads(1);
 #endif
-    const std::string filter = argc > 1 ? argv[1] : "";
+    std::string filter;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--narrow")
+            allowWideScan(false);
+        else
+            filter = arg;
+    }
     std::printf("%-44s %-5s %10s %10s %10s %9s\n", "case (similarity 0.9, delta 0)", "found",
                 "ours us", "OpenCV us", "CV/ours", "ours/floor");
     Worst worst;

@@ -110,8 +110,8 @@ public:
     std::span<const KeyEntry> entriesOf(std::uint64_t key) const { return find(key); }
 
     // Whether the keys are coded: for a picture of two or three colours,
-    // each pixel of a window is given two bits, its colour's place in
-    // colours() or 3 for any other colour, and a window's key is their
+    // each pixel of a window is given two bits, its colour's place among the
+    // picture's colours or 3 for any other colour, and a window's key is their
     // concatenation, first pixel highest. Coded keys go along the rows and
     // index a table directly, so a frame row is scanned with one shift per
     // pixel and no hashing.
