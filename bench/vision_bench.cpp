@@ -170,6 +170,8 @@ std::vector<PictureCase> pictureCases(Frames& f) {
         {"text panel 40x14 absent", &f.text, kWhole, crop(f.otherText, 850, 676, 40, 14)});
     cases.push_back(
         {"text panel 12x12 glyph absent", &f.text, kWhole, crop(f.otherText, 420, 676, 12, 12)});
+    cases.push_back({"text 40x14 over textured frame", &f.textured, kWhole,
+                     crop(f.otherText, 850, 676, 40, 14)});
     cases.push_back(
         {"gradient 30x30 present late", &f.gradient, kWhole, crop(f.gradient, 950, 660, 30, 30)});
     cases.push_back(

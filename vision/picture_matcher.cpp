@@ -286,12 +286,15 @@ private:
 
     // Coded keys: the key of the window ending at each column is the last
     // one shifted by a pixel's code, looked up for windows starting at every
-    // stride-th column. Each hit counts for the place it points to; a place
-    // whose count reaches hits() becomes a candidate. Text hits a place a
-    // few times at most, so counting on costs less than looking at the
-    // candidate bit first (past 255 the count wraps, long after the bit was
-    // set). Everything the loop needs is in locals, the rows of the ring
-    // per key row included.
+    // stride-th column. A window with a pixel of another colour holds no
+    // key, so stretches of other colours (most of a frame that is not text)
+    // are passed four pixels at a time, and a window of one colour holds
+    // none either, so a flat stretch is passed at once. Each hit counts for
+    // the place it points to; a place whose count reaches hits() becomes a
+    // candidate. Text hits a place a few times at most, so counting on costs
+    // less than looking at the candidate bit first (past 255 the count
+    // wraps, long after the bit was set). Everything the loop needs is in
+    // locals, the rows of the ring per key row included.
     void lookUpCoded(int y) {
         const int height = plan_.picture().height;
         thread_local std::vector<std::uint8_t*> hitRows;
@@ -306,25 +309,58 @@ private:
         }
         const std::uint32_t* row = rowOf(y);
         const int window = plan_.windowLength(), stride = plan_.stride();
+        const int x1 = s_.area.x1, x2 = s_.area.x2;
         const std::uint32_t mask = (1u << (2 * window)) - 1;
         const unsigned hits = static_cast<unsigned>(plan_.hits());
         const unsigned span = static_cast<unsigned>(pl_.xMax - pl_.xMin);
-        std::uint32_t key = 0;
-        for (int x = s_.area.x1; x < s_.area.x1 + window - 1; ++x)
-            key = (key << 2) | plan_.code(row[x]);
-        int wait = 0;  // columns until the next window start that is looked up
-        for (int start = s_.area.x1; start + window - 1 <= s_.area.x2; ++start) {
-            key = ((key << 2) | plan_.code(row[start + window - 1])) & mask;
-            if (wait-- > 0) continue;
-            wait = stride - 1;
-            for (const auto& e : plan_.entriesOfCode(key)) {
-                const unsigned c = static_cast<unsigned>(start - e.dx - pl_.xMin);
-                std::uint8_t* counts = hitRows[static_cast<std::size_t>(e.dy)];
-                if (c > span || !counts) continue;
-                if (++counts[c] == hits)
-                    bitRows[static_cast<std::size_t>(e.dy)][c >> 6] |= 1ull << (c & 63);
+        for (int x = x1; x + window - 1 <= x2;) {
+            x = pastOtherColours(row, x, x2);
+            // The stretch of the picture's colours from x on.
+            std::uint32_t key = 0;
+            int have = 0, e = x;
+            for (; e <= x2; ++e) {
+                const std::uint32_t code = plan_.code(row[e]);
+                if (code == PicturePlan::kOtherCode) break;
+                key = ((key << 2) | code) & mask;
+                if (++have < window) continue;
+                if (key == PicturePlan::uniformCode(code, window)) {
+                    e = pastColour(row, e, x2, row[e] & kRgbMask) - 1;
+                    continue;
+                }
+                const int start = e - window + 1;
+                if (stride > 1 && (start - x1) % stride != 0) continue;
+                for (const auto& entry : plan_.entriesOfCode(key)) {
+                    const unsigned c = static_cast<unsigned>(start - entry.dx - pl_.xMin);
+                    std::uint8_t* counts = hitRows[static_cast<std::size_t>(entry.dy)];
+                    if (c > span || !counts) continue;
+                    if (++counts[c] == hits)
+                        bitRows[static_cast<std::size_t>(entry.dy)][c >> 6] |= 1ull << (c & 63);
+                }
             }
+            x = e + 1;
         }
+    }
+
+    // The first column from x to last whose pixel has one of the coded
+    // plan's colours; last + 1 when there is none.
+    int pastOtherColours(const std::uint32_t* row, int x, int last) const {
+#ifdef __SSE2__
+        const std::uint32_t* colours = plan_.codedColours();
+        const __m128i c0 = _mm_set1_epi32(static_cast<int>(colours[0]));
+        const __m128i c1 = _mm_set1_epi32(static_cast<int>(colours[1]));
+        const __m128i c2 = _mm_set1_epi32(static_cast<int>(colours[2]));
+        const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbMask));
+        for (; x + 3 <= last; x += 4) {
+            const __m128i four = _mm_and_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), rgb);
+            const __m128i any = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi32(four, c0), _mm_cmpeq_epi32(four, c1)),
+                _mm_cmpeq_epi32(four, c2));
+            if (_mm_movemask_epi8(any)) break;
+        }
+#endif
+        while (x <= last && plan_.code(row[x]) == PicturePlan::kOtherCode) ++x;
+        return x;
     }
 
     void lookUpWindows(int y) {

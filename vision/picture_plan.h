@@ -121,6 +121,14 @@ public:
     // whole row of its windows, and a frame window then counts for the whole
     // range of places at once.
     bool ranged() const { return hits_ > 1 && !coded(); }
+    static constexpr std::uint32_t kOtherCode = 3;
+    // The key of a window of n pixels of one code.
+    static constexpr std::uint32_t uniformCode(std::uint32_t code, int n) {
+        return code * (((1u << (2 * n)) - 1) / 3);
+    }
+    // The colours codes 0 to 2 stand for; a colour no pixel has where the
+    // picture has fewer.
+    const std::uint32_t* codedColours() const { return colours_.data(); }
     std::uint32_t code(std::uint32_t pixel) const {
         pixel &= 0x00ffffffu;
         const std::uint32_t* c = colours_.data();
