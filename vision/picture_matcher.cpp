@@ -297,15 +297,17 @@ private:
     // locals, the rows of the ring per key row included.
     void lookUpCoded(int y) {
         const int height = plan_.picture().height;
-        thread_local std::vector<std::uint8_t*> hitRows;
-        thread_local std::vector<std::uint64_t*> bitRows;
-        hitRows.assign(static_cast<std::size_t>(height), nullptr);
-        bitRows.assign(static_cast<std::size_t>(height), nullptr);
+        thread_local std::vector<std::uint8_t*> hitRowsOf;
+        thread_local std::vector<std::uint64_t*> bitRowsOf;
+        hitRowsOf.assign(static_cast<std::size_t>(height), nullptr);
+        bitRowsOf.assign(static_cast<std::size_t>(height), nullptr);
+        std::uint8_t** const hitRows = hitRowsOf.data();
+        std::uint64_t** const bitRows = bitRowsOf.data();
         for (int dy = 0; dy < height; ++dy) {
             if (y - dy < pl_.yMin || y - dy > pl_.yMax) continue;
             const int slot = rows_.slotAbove(frameSlot_, dy);
-            hitRows[static_cast<std::size_t>(dy)] = rows_.hits(slot);
-            bitRows[static_cast<std::size_t>(dy)] = rows_.row(slot);
+            hitRows[dy] = rows_.hits(slot);
+            bitRows[dy] = rows_.row(slot);
         }
         const std::uint32_t* row = rowOf(y);
         const int window = plan_.windowLength(), stride = plan_.stride();
@@ -331,10 +333,9 @@ private:
                 if (stride > 1 && (start - x1) % stride != 0) continue;
                 for (const auto& entry : plan_.entriesOfCode(key)) {
                     const unsigned c = static_cast<unsigned>(start - entry.dx - pl_.xMin);
-                    std::uint8_t* counts = hitRows[static_cast<std::size_t>(entry.dy)];
+                    std::uint8_t* counts = hitRows[entry.dy];
                     if (c > span || !counts) continue;
-                    if (++counts[c] == hits)
-                        bitRows[static_cast<std::size_t>(entry.dy)][c >> 6] |= 1ull << (c & 63);
+                    if (++counts[c] == hits) bitRows[entry.dy][c >> 6] |= 1ull << (c & 63);
                 }
             }
             x = e + 1;
