@@ -3,8 +3,8 @@
 treasure digger in a loop for a set time, at a fast time scale. Every
 --interval seconds it samples the resident memory of the program and of its
 browser processes (every descendant process) and their CPU time; at the end
-it prints the memory slope in MB per hour (least squares over the samples)
-and the mean CPU per mode. A benchmark, not a test: it prints figures and
+it prints every sample, the memory slope in MB per hour (least squares over
+the samples) and the mean CPU per mode. A benchmark, not a test: it prints figures and
 judges nothing.
 
     xvfb-run -a -s "-screen 0 1280x1024x24" bench/long_run.py [--minutes 30]
@@ -171,6 +171,17 @@ def run_rounds(program, server, args, current):
     return rounds
 
 
+def print_curve(all_samples):
+    """Every sample: the resident memory of the program and of its browser."""
+    t0 = all_samples[0][0]
+    print("resident memory per sample (program, browser processes together):")
+    for t, mode, program_mb, browser_mb, _ in all_samples:
+        print("  %6.0f s  %-7s  program %5.0f MB  browser %5.0f MB" % (t - t0, mode, program_mb,
+                                                                       browser_mb))
+    print("peak: program %.0f MB, browser %.0f MB" % (max(s[2] for s in all_samples),
+                                                     max(s[3] for s in all_samples)))
+
+
 def report(all_samples, warmup):
     # The start (browser and page coming up) is not growth: the slope counts
     # from the first sample after the warm-up.
@@ -244,6 +255,7 @@ def main():
         shutil.rmtree(run_dir, ignore_errors=True)
     print("program %s, time scale %g, %g minutes, a sample every %g s" % (
         app, args.time_scale, args.minutes, args.interval))
+    print_curve(sampler.samples)
     report(sampler.samples, args.warmup)
 
 
