@@ -172,6 +172,8 @@ std::optional<std::uint64_t> scanAll(Search& s, const PicturePlan& plan, const P
 // that count hits, the key windows found so far for each position.
 class CandidateRows {
 public:
+    // `counted`: a hit count per position (coded plans); `ranged`: changes
+    // of the count from one position to the next (ranged plans).
     CandidateRows(const Placement& pl, int height, bool counted, bool ranged)
         : pl_(pl), height_(height), words_((pl.xMax - pl.xMin + 64) / 64) {
         thread_local std::vector<std::uint64_t> bits;
@@ -413,8 +415,8 @@ private:
     // registers: it runs once per stride pixels of every frame row.
     template <int Window>
     [[gnu::noinline]] static int nextAlongRow(const Scan& s, int x) {
-        while (x <= s.last && !heldAlongRow<Window>(s, x)) {
-        }
+        while (x <= s.last)
+            if (heldAlongRow<Window>(s, x)) break;
         return x;
     }
 
