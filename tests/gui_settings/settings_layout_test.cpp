@@ -152,11 +152,3 @@ TEST_F(SettingsLayoutTest, TrialStageTakesDigitsOnly) {
     EXPECT_EQ(stage->text(), "123");
 }
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    // Listing the tests needs no display.
-    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
