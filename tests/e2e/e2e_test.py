@@ -145,7 +145,10 @@ class EndToEnd(unittest.TestCase):
         for quest in QUESTS:
             self.assertIn(quest + "→开始", statuses)
             self.assertIn(quest + "→结束", statuses)
-        finished = sum(1 for s in statuses if s.endswith("→结束"))
+        # The figures are the day's: a run across midnight counts from there.
+        today = lines[-1][0][:10]
+        finished = sum(1 for f in lines
+                       if f[1] == "status" and f[2].endswith("→结束") and f[0][:10] == today)
         figures = [l for _, l in run.program.trace if l.startswith("figures ")]
         self.assertTrue(figures and "任务 %d " % finished in figures[-1],
                         "the figures do not count the %d quest ends: %s" % (finished, figures[-3:]))
