@@ -76,12 +76,22 @@ struct Search {
 };
 
 // The first column from x to last whose pixel is not `colour`; last + 1
-// when there is none. Four pixels at a time where the processor allows,
-// since panels are long runs of one colour.
+// when there is none. Sixteen, then four pixels at a time where the
+// processor allows, since panels are long runs of one colour.
 int pastColour(const std::uint32_t* row, int x, int last, std::uint32_t colour) {
 #ifdef __SSE2__
     const __m128i wanted = _mm_set1_epi32(static_cast<int>(colour));
     const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbMask));
+    const auto same = [&](int at) {
+        return _mm_cmpeq_epi32(
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at)), rgb),
+            wanted);
+    };
+    for (; x + 15 <= last; x += 16) {
+        const __m128i all = _mm_and_si128(_mm_and_si128(same(x), same(x + 4)),
+                                          _mm_and_si128(same(x + 8), same(x + 12)));
+        if (_mm_movemask_epi8(all) != 0xffff) break;
+    }
     for (; x + 3 <= last; x += 4) {
         const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, rgb), wanted)) != 0xffff) break;
