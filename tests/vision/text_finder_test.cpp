@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "glyph_art.h"
 
 namespace {
@@ -135,6 +138,48 @@ TEST(TextFinder, StopEndsFindAndReadWithNothing) {
     for (double sim : {1.0, 0.9}) {
         EXPECT_FALSE(findTextIn(mask, d, "10", sim, source.get_token())) << sim;
         EXPECT_EQ(readTextIn(mask, d, sim, source.get_token()), "") << sim;
+    }
+}
+
+// The mask holds exactly the pixels the colour format accepts, whatever the
+// area's width (whole groups of four pixels or not, one word or several) and
+// however many colour ranges the format joins: pixels at a channel's exact
+// deviation are in, one step further out, and the alpha byte is ignored.
+TEST(TextMask, HoldsExactlyThePixelsTheFormatAccepts) {
+    const char* formats[] = {
+        "c8a050-000000",
+        "c8a050-0a0005",
+        "00ff00-000000|ffffff-101010",
+        "fff799-000000|00ff00-010101|ffffff-000000|c8a050-0a0005|102030-ffffff|"
+        "400000-000000|004000-000000|000040-000000|ff00ff-020202",  // nine ranges
+    };
+    std::mt19937 rng(5);
+    for (const char* text : formats) {
+        const ColorFormat format = *ColorFormat::parse(text);
+        // Pixels around each range's edges, and others.
+        std::vector<std::uint32_t> near;
+        for (const ColorRange& r : format.ranges())
+            for (int step : {-1, 0, 1})
+                for (int channel = 0; channel < 3; ++channel) {
+                    int c[3] = {r.r, r.g, r.b};
+                    const int d[3] = {r.dr, r.dg, r.db};
+                    c[channel] += (step == 0 ? 0 : step * (d[channel] + (rng() % 2)));
+                    std::uint32_t pixel = 0;
+                    for (int k = 0; k < 3; ++k)
+                        pixel = (pixel << 8) | static_cast<std::uint32_t>(std::clamp(c[k], 0, 255));
+                    near.push_back(pixel | (rng() % 2 ? 0xff000000u : 0u));
+                }
+        for (const int width : {1, 3, 4, 5, 63, 64, 65, 130}) {
+            Image img(width + 3, 4);
+            for (auto& p : img.pixels) p = rng() % 3 ? near[rng() % near.size()] : rng();
+            const Rect area{2, 1, width + 1, 3};
+            const TextMask mask(img, area, format);
+            ASSERT_EQ(mask.width(), width);
+            for (int y = 0; y < mask.height(); ++y)
+                for (int x = 0; x < mask.width(); ++x)
+                    ASSERT_EQ(mask.at(x, y), format.matches(img.at(x + 2, y + 1)))
+                        << text << " width " << width << " at " << x << "," << y;
+        }
     }
 }
 
