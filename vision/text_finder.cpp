@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -30,6 +32,82 @@ int boxMismatches(const TextMask& mask, const Glyph& g, int x, int y, int allowe
     return off;
 }
 
+// The glyph at (x, y) when at most `allowed` pixels differ in its box and
+// in the rows just above and below it.
+std::optional<GlyphHit> hitAt(const TextMask& mask, const Glyph& g, int x, int y, int allowed) {
+    int off = boxMismatches(mask, g, x, y, allowed);
+    if (off > allowed) return std::nullopt;
+    off += rowsAroundInk(mask, g, x, y);
+    if (off > allowed) return std::nullopt;
+    return GlyphHit{&g, x, y, off, columnInk(mask, x - 1, y, g.height),
+                    columnInk(mask, x + g.width, y, g.height)};
+}
+
+// The places of many glyphs of which no pixel may differ, found in one pass
+// over the mask: the first text pixel of a glyph's top row must sit on a
+// text pixel, so at each text pixel only the glyphs whose top and middle
+// rows are the mask's there are tried. Glyphs are grouped by where that
+// first pixel is and by their size, and each group's rows are sorted (many
+// glyphs share a top row: a bar, a box's edge). Appends to `out` the places
+// found, row by row, each tagged with its glyph's index (so each glyph's own
+// come top to bottom, then left to right); false once `stop` has been
+// requested.
+bool findExactGlyphs(const TextMask& mask, const Dictionary& dict,
+                     const std::vector<std::size_t>& exact,
+                     std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
+    struct Member {
+        std::uint64_t top, middle;
+        std::size_t index;
+        bool operator<(const Member& o) const {
+            return top != o.top ? top < o.top : middle != o.middle ? middle < o.middle : index < o.index;
+        }
+    };
+    struct Group {
+        int lead, width, height;
+        std::vector<Member> members;
+    };
+    std::vector<Group> groups;
+    int lowest = mask.height();
+    for (std::size_t i : exact) {
+        const Glyph& g = dict.glyphs[i];
+        const int lead = std::countl_zero(g.rows[0]);
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& gr) {
+            return gr.lead == lead && gr.width == g.width && gr.height == g.height;
+        });
+        if (group == groups.end()) group = groups.insert(groups.end(), {lead, g.width, g.height, {}});
+        group->members.push_back(
+            {g.rows[0], g.rows[static_cast<std::size_t>(g.height / 2)], i});
+        lowest = std::min(lowest, g.height);
+    }
+    for (Group& gr : groups) std::sort(gr.members.begin(), gr.members.end());
+
+    for (int y = 0; y + lowest <= mask.height(); ++y) {
+        if (y % kRowsPerStopCheck == 0 && stop.stop_requested()) return false;
+        const auto words = mask.row(y);
+        for (std::size_t i = 0; i < words.size(); ++i)
+            for (std::uint64_t bits = words[i]; bits;) {
+                const int b = std::countl_zero(bits);
+                bits &= ~(1ull << (63 - b));
+                const int ink = static_cast<int>(i) * 64 + b;
+                for (const Group& gr : groups) {
+                    const int x = ink - gr.lead;
+                    if (x < 0 || x + gr.width > mask.width() || y + gr.height > mask.height())
+                        continue;
+                    const std::uint64_t top = mask.window(x, y, gr.width);
+                    auto m = std::lower_bound(gr.members.begin(), gr.members.end(),
+                                              Member{top, 0, 0});
+                    if (m == gr.members.end() || m->top != top) continue;
+                    const std::uint64_t middle = mask.window(x, y + gr.height / 2, gr.width);
+                    for (m = std::lower_bound(m, gr.members.end(), Member{top, middle, 0});
+                         m != gr.members.end() && m->top == top && m->middle == middle; ++m)
+                        if (auto hit = hitAt(mask, dict.glyphs[m->index], x, y, 0))
+                            out.emplace_back(m->index, *hit);
+                }
+            }
+    }
+    return true;
+}
+
 bool verticallyOverlap(const GlyphHit& a, const GlyphHit& b) {
     return a.y <= b.bottom() && b.y <= a.bottom();
 }
@@ -54,12 +132,7 @@ std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& g, double sim
     const int allowed = allowedMismatches(g, similarity);
     if (allowed < 0 || g.width > mask.width() || g.height > mask.height()) return hits;
     auto tryAt = [&](int x, int y) {
-        int off = boxMismatches(mask, g, x, y, allowed);
-        if (off > allowed) return;
-        off += rowsAroundInk(mask, g, x, y);
-        if (off <= allowed)
-            hits.push_back({&g, x, y, off, columnInk(mask, x - 1, y, g.height),
-                            columnInk(mask, x + g.width, y, g.height)});
+        if (auto hit = hitAt(mask, g, x, y, allowed)) hits.push_back(*hit);
     };
     const int firstX = std::max(0, corners.x1),
               lastX = std::min(mask.width() - g.width, corners.x2);
@@ -160,15 +233,39 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
     return best;
 }
 
+std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, double similarity,
+                                 std::stop_token stop) {
+    // Glyphs of which no pixel may differ are looked for all at once; the
+    // others one by one.
+    std::vector<std::size_t> exact;
+    std::vector<std::pair<std::size_t, GlyphHit>> found;
+    for (std::size_t i = 0; i < dict.glyphs.size(); ++i) {
+        const Glyph& g = dict.glyphs[i];
+        if (g.width > mask.width() || g.height > mask.height()) continue;
+        if (allowedMismatches(g, similarity) == 0 && !g.rows.empty() && g.rows[0] != 0) {
+            exact.push_back(i);
+            continue;
+        }
+        if (stop.stop_requested()) return {};
+        for (const GlyphHit& h : findGlyph(mask, g, similarity, Rect{0, 0, 1 << 20, 1 << 20}, stop))
+            found.emplace_back(i, h);
+    }
+    if (!exact.empty() && !findExactGlyphs(mask, dict, exact, found, stop)) return {};
+    if (stop.stop_requested()) return {};
+    // Glyph by glyph; a stable sort keeps each glyph's places in order.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<GlyphHit> all;
+    all.reserve(found.size());
+    for (const auto& f : found) all.push_back(f.second);
+    return all;
+}
+
 std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity,
                        std::stop_token stop) {
     if (mask.width() == 0) return {};
-    std::vector<GlyphHit> all;
-    for (const Glyph& g : dict.glyphs) {
-        if (stop.stop_requested()) return {};
-        auto found = findGlyph(mask, g, similarity, Rect{0, 0, 1 << 20, 1 << 20}, stop);
-        all.insert(all.end(), found.begin(), found.end());
-    }
+    std::vector<GlyphHit> all = findGlyphs(mask, dict, similarity, stop);
+    if (stop.stop_requested()) return {};
     // Larger entries first, so a glyph that also fits inside a larger one
     // does not break it up; on equal size, the closer fit wins.
     std::stable_sort(all.begin(), all.end(), [](const GlyphHit& a, const GlyphHit& b) {

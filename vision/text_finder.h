@@ -40,6 +40,11 @@ std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& glyph, double
                                 const Rect& corners = Rect{0, 0, 1 << 20, 1 << 20},
                                 std::stop_token stop = {});
 
+// The places of every dictionary entry, as findGlyph lists them, entry by
+// entry in the dictionary's order. Nothing once `stop` has been requested.
+std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, double similarity,
+                                 std::stop_token stop = {});
+
 // Whether a hit stands on its own, with the ink beside it counted unless a
 // touching neighbour explains it.
 bool fits(const GlyphHit& hit, double similarity, bool leftTouches = false,

@@ -97,20 +97,6 @@ TextMask::TextMask(const Image& frame, const Rect& requested, const ColorFormat&
     }
 }
 
-bool TextMask::at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-    const std::uint64_t w = words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_) + static_cast<std::size_t>(x >> 6)];
-    return (w >> (63 - (x & 63))) & 1;
-}
-
-std::uint64_t TextMask::window(int x, int y, int count) const {
-    const std::uint64_t* row = &words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_) + static_cast<std::size_t>(x >> 6)];
-    const int shift = x & 63;
-    std::uint64_t v = row[0] << shift;
-    if (shift) v |= row[1] >> (64 - shift);
-    return v & (~0ull << (64 - count));
-}
-
 bool TextMask::rowEmpty(int y) const {
     const std::uint64_t* row = &words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_)];
     for (int i = 0; i < wordsPerRow_; ++i)

@@ -22,10 +22,20 @@ public:
     // Top-left corner of the area in frame coordinates.
     Point origin() const { return origin_; }
 
-    bool at(int x, int y) const;
+    bool at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+        return (row(y)[static_cast<std::size_t>(x >> 6)] >> (63 - (x & 63))) & 1;
+    }
     // Bits x .. x + count - 1 of row y, the pixel at x in the highest bit;
-    // 1 <= count <= 64 and x + count <= width().
-    std::uint64_t window(int x, int y, int count) const;
+    // 1 <= count <= 64 and x + count <= width(). Inline: text searches call
+    // it for every place they try.
+    std::uint64_t window(int x, int y, int count) const {
+        const std::uint64_t* words = row(y).data() + (x >> 6);
+        const int shift = x & 63;
+        std::uint64_t v = words[0] << shift;
+        if (shift) v |= words[1] >> (64 - shift);
+        return v & (~0ull << (64 - count));
+    }
     // Whether row y has any text pixel.
     bool rowEmpty(int y) const;
     // The words of row y: pixel x is bit (63 - x % 64) of word x / 64; the

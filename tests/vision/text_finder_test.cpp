@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 #include "glyph_art.h"
 
@@ -181,6 +182,71 @@ TEST(TextMask, HoldsExactlyThePixelsTheFormatAccepts) {
                         << text << " width " << width << " at " << x << "," << y;
         }
     }
+}
+
+// Looking for all entries at once lists exactly the places that looking for
+// each entry alone does, in the dictionary's order: entries sharing a top
+// row or a middle row, entries whose top row starts past their left edge, of
+// several sizes, at similarities where none, some or all of them may differ
+// in a pixel.
+TEST(TextFinder, AllEntriesAtOnceAgreeWithEachEntryAlone) {
+    std::mt19937_64 rng(11);
+    std::size_t exactPlaces = 0;
+    for (int round = 0; round < 40; ++round) {
+        Dictionary d;
+        const int sizes[][2] = {{1, 1}, {3, 3}, {5, 7}, {6, 12}, {12, 12}, {12, 12}};
+        std::vector<std::uint64_t> tops;
+        for (int g = 0; g < 30; ++g) {
+            const auto& size = sizes[rng() % std::size(sizes)];
+            Glyph glyph;
+            glyph.text = std::to_string(g);
+            glyph.width = size[0];
+            glyph.height = size[1];
+            const std::uint64_t inside = ~0ull << (64 - glyph.width);
+            for (int y = 0; y < glyph.height; ++y) {
+                std::uint64_t row = rng() & inside;
+                if (y == 0 && rng() % 2) row = inside;            // a bar over the whole box
+                if (y == glyph.height / 2 && rng() % 2) row = inside;
+                glyph.rows.push_back(row);
+            }
+            if (!glyph.rows[0]) glyph.rows[0] = inside & (inside << (rng() % glyph.width));
+            d.glyphs.push_back(glyph);
+        }
+        Image img(90, 40);
+        // Glyphs apart from each other on a grid, then some overlapping.
+        for (int n = 0; n < 22; ++n) {
+            const Glyph& g = d.glyphs[rng() % d.glyphs.size()];
+            const int x0 = n < 12 ? (n % 6) * 15 + static_cast<int>(rng() % 2)
+                                  : static_cast<int>(rng() % static_cast<unsigned>(img.width - g.width + 1));
+            const int y0 = n < 12 ? (n / 6) * 20 + 1
+                                  : static_cast<int>(rng() % static_cast<unsigned>(img.height - g.height + 1));
+            for (int y = 0; y < g.height; ++y)
+                for (int x = 0; x < g.width; ++x)
+                    if (g.pixel(x, y)) img.at(x0 + x, y0 + y) = kWhite;
+        }
+        for (int n = 0; n < 20; ++n) img.at(rng() % img.width, rng() % img.height) ^= kWhite;
+        const TextMask mask(img, kWhole, kWhiteText);
+        for (const double sim : {1.0, 0.97, 0.9}) {
+            std::vector<GlyphHit> expected;
+            for (const Glyph& g : d.glyphs)
+                for (const GlyphHit& h : findGlyph(mask, g, sim)) expected.push_back(h);
+            const std::vector<GlyphHit> all = findGlyphs(mask, d, sim);
+            if (sim == 1.0)
+                exactPlaces += static_cast<std::size_t>(std::count_if(
+                    all.begin(), all.end(), [](const GlyphHit& h) { return h.glyph->width >= 5; }));
+            ASSERT_EQ(all.size(), expected.size()) << "round " << round << " similarity " << sim;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                const GlyphHit &a = all[i], &e = expected[i];
+                ASSERT_TRUE(a.glyph == e.glyph && a.x == e.x && a.y == e.y &&
+                            a.mismatches == e.mismatches && a.leftInk == e.leftInk &&
+                            a.rightInk == e.rightInk)
+                    << "round " << round << " similarity " << sim << " place " << i << ": "
+                    << a.glyph->text << " at " << a.x << "," << a.y << ", expected "
+                    << e.glyph->text << " at " << e.x << "," << e.y;
+            }
+        }
+    }
+    EXPECT_GT(exactPlaces, 80u);  // many of the 320 glyphs of five pixels or wider drawn apart
 }
 
 }  // namespace
