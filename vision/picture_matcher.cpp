@@ -573,8 +573,11 @@ private:
     // Counts the differing pixels row by row, the rows richest in detail
     // first, and gives up once more differ than allowed: a wrong place
     // mostly fails within its first rows, and each row is compared with
-    // vector instructions.
+    // vector instructions (256-bit ones where the processor has them).
     bool matches(const std::uint32_t* at) const {
+#ifdef VISION_WIDE_SCAN
+        if (wide_) return matchesWide(at, plan_, s_.frame.width);
+#endif
         const Image& pic = plan_.picture();
         int mismatches = 0;
         for (int py : plan_.rowOrder()) {
@@ -585,6 +588,39 @@ private:
         }
         return true;
     }
+#ifdef VISION_WIDE_SCAN
+    // matches() eight pixels at a time: the pixels alike in each row are
+    // counted in eight lanes and summed once per row.
+    [[gnu::noinline, gnu::target("avx2")]] static bool matchesWide(const std::uint32_t* at,
+                                                                   const PicturePlan& plan,
+                                                                   int frameWidth) {
+        const Image& pic = plan.picture();
+        const int width = pic.width, allowed = plan.allowed();
+        const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgbMask));
+        const __m256i zero = _mm256_setzero_si256();
+        int mismatches = 0;
+        for (int py : plan.rowOrder()) {
+            const std::uint32_t* f = at + static_cast<std::ptrdiff_t>(py) * frameWidth;
+            const std::uint32_t* p = &pic.pixels[static_cast<std::size_t>(py) * width];
+            __m256i alike = zero;  // minus one per alike pixel, per lane
+            int px = 0;
+            for (; px + 8 <= width; px += 8) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + px));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + px));
+                alike = _mm256_add_epi32(
+                    alike, _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(a, b), rgb), zero));
+            }
+            __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(alike),
+                                        _mm256_extracti128_si256(alike, 1));
+            sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4e));
+            sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xb1));
+            mismatches += px + _mm_cvtsi128_si32(sum);
+            for (; px < width; ++px) mismatches += ((f[px] ^ p[px]) & kRgbMask) != 0;
+            if (mismatches > allowed) return false;
+        }
+        return true;
+    }
+#endif
 
     // Compares the candidates of a row of positions in scan order and clears
     // the row for reuse.
@@ -629,6 +665,7 @@ private:
     const Placement& pl_;
     CandidateRows rows_;
     int frameSlot_ = 0;  // the ring slot of the frame row being looked at
+    bool wide_ = wideScan();  // candidates are compared eight pixels at a time
     const FramePixels* blocks_;
     const std::vector<std::size_t>* blockStarts_;
 };
