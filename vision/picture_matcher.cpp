@@ -77,8 +77,11 @@ struct Search {
 
 // The first column from x to last whose pixel is not `colour`; last + 1
 // when there is none. Sixteen, then four pixels at a time where the
-// processor allows, since panels are long runs of one colour.
-int pastColour(const std::uint32_t* row, int x, int last, std::uint32_t colour) {
+// processor allows, since panels are long runs of one colour. Always
+// inlined, so that in 256-bit code it is compiled as such: 128-bit code of
+// the older kind runs at half speed or worse there, while the upper halves
+// of the vector registers hold data.
+[[gnu::always_inline]] inline int pastColour(const std::uint32_t* row, int x, int last, std::uint32_t colour) {
 #ifdef __SSE2__
     const __m128i wanted = _mm_set1_epi32(static_cast<int>(colour));
     const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbMask));
