@@ -51,10 +51,11 @@ std::optional<GlyphHit> hitAt(const TextMask& mask, const Glyph& g, int x, int y
 // glyphs share a top row: a bar, a box's edge). Appends to `out` the places
 // found, row by row, each tagged with its glyph's index (so each glyph's own
 // come top to bottom, then left to right); false once `stop` has been
-// requested.
-bool findExactGlyphs(const TextMask& mask, const Dictionary& dict,
-                     const std::vector<std::size_t>& exact,
-                     std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
+// requested. Compiled with and without the bit-count instruction, like
+// findGlyph.
+[[gnu::target_clones("popcnt", "default")]] bool findExactGlyphs(
+    const TextMask& mask, const Dictionary& dict, const std::vector<std::size_t>& exact,
+    std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
     struct Member {
         std::uint64_t top, middle;
         std::size_t index;
@@ -126,8 +127,11 @@ bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTo
     return off <= allowedMismatches(*hit.glyph, similarity);
 }
 
-std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& g, double similarity,
-                                const Rect& corners, std::stop_token stop) {
+// Compiled twice, with and without the processor's bit-count instruction,
+// and picked when the program starts: the mismatch counts are bit counts.
+[[gnu::target_clones("popcnt", "default")]] std::vector<GlyphHit> findGlyph(
+    const TextMask& mask, const Glyph& g, double similarity, const Rect& corners,
+    std::stop_token stop) {
     std::vector<GlyphHit> hits;
     const int allowed = allowedMismatches(g, similarity);
     if (allowed < 0 || g.width > mask.width() || g.height > mask.height()) return hits;
