@@ -81,7 +81,8 @@ struct Search {
 // inlined, so that in 256-bit code it is compiled as such: 128-bit code of
 // the older kind runs at half speed or worse there, while the upper halves
 // of the vector registers hold data.
-[[gnu::always_inline]] inline int pastColour(const std::uint32_t* row, int x, int last, std::uint32_t colour) {
+[[gnu::always_inline]] inline int pastColour(const std::uint32_t* row, int x, int last,
+                                             std::uint32_t colour) {
 #ifdef __SSE2__
     const __m128i wanted = _mm_set1_epi32(static_cast<int>(colour));
     const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbMask));
@@ -613,8 +614,8 @@ private:
                 alike = _mm256_add_epi32(
                     alike, _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(a, b), rgb), zero));
             }
-            __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(alike),
-                                        _mm256_extracti128_si256(alike, 1));
+            __m128i sum =
+                _mm_add_epi32(_mm256_castsi256_si128(alike), _mm256_extracti128_si256(alike, 1));
             sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4e));
             sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xb1));
             mismatches += px + _mm_cvtsi128_si32(sum);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -39,8 +40,9 @@ std::optional<GlyphHit> hitAt(const TextMask& mask, const Glyph& g, int x, int y
     if (off > allowed) return std::nullopt;
     off += rowsAroundInk(mask, g, x, y);
     if (off > allowed) return std::nullopt;
-    return GlyphHit{&g, x, y, off, columnInk(mask, x - 1, y, g.height),
-                    columnInk(mask, x + g.width, y, g.height)};
+    const int leftInk = columnInk(mask, x - 1, y, g.height);
+    const int rightInk = columnInk(mask, x + g.width, y, g.height);
+    return GlyphHit{&g, x, y, off, leftInk, rightInk};
 }
 
 // The places of many glyphs of which no pixel may differ, found in one pass
@@ -60,7 +62,7 @@ std::optional<GlyphHit> hitAt(const TextMask& mask, const Glyph& g, int x, int y
         std::uint64_t top, middle;
         std::size_t index;
         bool operator<(const Member& o) const {
-            return top != o.top ? top < o.top : middle != o.middle ? middle < o.middle : index < o.index;
+            return std::tie(top, middle, index) < std::tie(o.top, o.middle, o.index);
         }
     };
     struct Group {
@@ -75,9 +77,9 @@ std::optional<GlyphHit> hitAt(const TextMask& mask, const Glyph& g, int x, int y
         auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& gr) {
             return gr.lead == lead && gr.width == g.width && gr.height == g.height;
         });
-        if (group == groups.end()) group = groups.insert(groups.end(), {lead, g.width, g.height, {}});
-        group->members.push_back(
-            {g.rows[0], g.rows[static_cast<std::size_t>(g.height / 2)], i});
+        if (group == groups.end())
+            group = groups.insert(groups.end(), {lead, g.width, g.height, {}});
+        group->members.push_back({g.rows[0], g.rows[static_cast<std::size_t>(g.height / 2)], i});
         lowest = std::min(lowest, g.height);
     }
     for (Group& gr : groups) std::sort(gr.members.begin(), gr.members.end());
@@ -95,8 +97,8 @@ std::optional<GlyphHit> hitAt(const TextMask& mask, const Glyph& g, int x, int y
                     if (x < 0 || x + gr.width > mask.width() || y + gr.height > mask.height())
                         continue;
                     const std::uint64_t top = mask.window(x, y, gr.width);
-                    auto m = std::lower_bound(gr.members.begin(), gr.members.end(),
-                                              Member{top, 0, 0});
+                    auto m =
+                        std::lower_bound(gr.members.begin(), gr.members.end(), Member{top, 0, 0});
                     if (m == gr.members.end() || m->top != top) continue;
                     const std::uint64_t middle = mask.window(x, y + gr.height / 2, gr.width);
                     for (m = std::lower_bound(m, gr.members.end(), Member{top, middle, 0});
@@ -129,9 +131,11 @@ bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTo
 
 // Compiled twice, with and without the processor's bit-count instruction,
 // and picked when the program starts: the mismatch counts are bit counts.
-[[gnu::target_clones("popcnt", "default")]] std::vector<GlyphHit> findGlyph(
-    const TextMask& mask, const Glyph& g, double similarity, const Rect& corners,
-    std::stop_token stop) {
+[[gnu::target_clones("popcnt", "default")]] std::vector<GlyphHit> findGlyph(const TextMask& mask,
+                                                                            const Glyph& g,
+                                                                            double similarity,
+                                                                            const Rect& corners,
+                                                                            std::stop_token stop) {
     std::vector<GlyphHit> hits;
     const int allowed = allowedMismatches(g, similarity);
     if (allowed < 0 || g.width > mask.width() || g.height > mask.height()) return hits;

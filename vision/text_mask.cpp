@@ -22,8 +22,8 @@ public:
             const ColorRange& r = ranges[i];
             colour_[i] = _mm_set1_epi32(
                 static_cast<int>((std::uint32_t{r.r} << 16) | (std::uint32_t{r.g} << 8) | r.b));
-            deviation_[i] = _mm_set1_epi32(static_cast<int>(
-                (std::uint32_t{r.dr} << 16) | (std::uint32_t{r.dg} << 8) | r.db));
+            deviation_[i] = _mm_set1_epi32(
+                static_cast<int>((std::uint32_t{r.dr} << 16) | (std::uint32_t{r.dg} << 8) | r.db));
         }
         count_ = ranges.size();
 #endif
@@ -53,8 +53,8 @@ private:
         const __m128i rgb = _mm_set1_epi32(0x00ffffff);
         __m128i fit = _mm_setzero_si128();
         for (std::size_t i = 0; i < count_; ++i) {
-            const __m128i distance = _mm_or_si128(_mm_subs_epu8(pixels, colour_[i]),
-                                                  _mm_subs_epu8(colour_[i], pixels));
+            const __m128i distance =
+                _mm_or_si128(_mm_subs_epu8(pixels, colour_[i]), _mm_subs_epu8(colour_[i], pixels));
             const __m128i near =
                 _mm_cmpeq_epi8(_mm_max_epu8(distance, deviation_[i]), deviation_[i]);
             fit = _mm_or_si128(fit, _mm_cmpeq_epi32(_mm_and_si128(near, rgb), rgb));

@@ -148,9 +148,7 @@ TEST(TextFinder, StopEndsFindAndReadWithNothing) {
 // deviation are in, one step further out, and the alpha byte is ignored.
 TEST(TextMask, HoldsExactlyThePixelsTheFormatAccepts) {
     const char* formats[] = {
-        "c8a050-000000",
-        "c8a050-0a0005",
-        "00ff00-000000|ffffff-101010",
+        "c8a050-000000", "c8a050-0a0005", "00ff00-000000|ffffff-101010",
         "fff799-000000|00ff00-010101|ffffff-000000|c8a050-0a0005|102030-ffffff|"
         "400000-000000|004000-000000|000040-000000|ff00ff-020202",  // nine ranges
     };
@@ -205,7 +203,7 @@ TEST(TextFinder, AllEntriesAtOnceAgreeWithEachEntryAlone) {
             const std::uint64_t inside = ~0ull << (64 - glyph.width);
             for (int y = 0; y < glyph.height; ++y) {
                 std::uint64_t row = rng() & inside;
-                if (y == 0 && rng() % 2) row = inside;            // a bar over the whole box
+                if (y == 0 && rng() % 2) row = inside;  // a bar over the whole box
                 if (y == glyph.height / 2 && rng() % 2) row = inside;
                 glyph.rows.push_back(row);
             }
@@ -216,10 +214,12 @@ TEST(TextFinder, AllEntriesAtOnceAgreeWithEachEntryAlone) {
         // Glyphs apart from each other on a grid, then some overlapping.
         for (int n = 0; n < 22; ++n) {
             const Glyph& g = d.glyphs[rng() % d.glyphs.size()];
-            const int x0 = n < 12 ? (n % 6) * 15 + static_cast<int>(rng() % 2)
-                                  : static_cast<int>(rng() % static_cast<unsigned>(img.width - g.width + 1));
-            const int y0 = n < 12 ? (n / 6) * 20 + 1
-                                  : static_cast<int>(rng() % static_cast<unsigned>(img.height - g.height + 1));
+            const int x0 =
+                n < 12 ? (n % 6) * 15 + static_cast<int>(rng() % 2)
+                       : static_cast<int>(rng() % static_cast<unsigned>(img.width - g.width + 1));
+            const int y0 =
+                n < 12 ? (n / 6) * 20 + 1
+                       : static_cast<int>(rng() % static_cast<unsigned>(img.height - g.height + 1));
             for (int y = 0; y < g.height; ++y)
                 for (int x = 0; x < g.width; ++x)
                     if (g.pixel(x, y)) img.at(x0 + x, y0 + y) = kWhite;
