@@ -143,28 +143,71 @@ bool matchesWithin(const std::uint32_t* at, const FramePixels& pixels, int allow
     return true;
 }
 
-std::shared_ptr<const PicturePlan> planFor(const Image& picture, int allowed) {
+// A plan, and its pixels as offsets into the pixel array of frames of one
+// width: the blocks' pixels one after the other, and every pixel in compare
+// order. They are worked out for the first search in frames of a width and
+// kept with the plan, since a search in a small area costs about as much as
+// working them out. A prepared plan is used by one thread only.
+class PreparedPlan {
+public:
+    PreparedPlan(const Image& picture, int allowed) : plan_(picture, allowed) {}
+
+    const PicturePlan& plan() const { return plan_; }
+    const FramePixels& blocks(int frameWidth) {
+        if (blocksWidth_ != frameWidth) {
+            blocks_.offset.clear();
+            blocks_.colour.clear();
+            blockStarts_.assign(1, 0);
+            for (int b = 0; b < plan_.blockCount(); ++b) {
+                for (const auto& p : plan_.block(b)) {
+                    blocks_.offset.push_back(static_cast<std::ptrdiff_t>(p.dy) * frameWidth + p.dx);
+                    blocks_.colour.push_back(p.colour);
+                }
+                blockStarts_.push_back(blocks_.offset.size());
+            }
+            blocksWidth_ = frameWidth;
+        }
+        return blocks_;
+    }
+    // Where each block starts in blocks().
+    const std::vector<std::size_t>& blockStarts() const { return blockStarts_; }
+    const FramePixels& order(int frameWidth) {
+        if (orderWidth_ != frameWidth) {
+            order_.assign(plan_.order(), frameWidth);
+            orderWidth_ = frameWidth;
+        }
+        return order_;
+    }
+
+private:
+    PicturePlan plan_;
+    FramePixels blocks_, order_;
+    std::vector<std::size_t> blockStarts_;
+    int blocksWidth_ = -1, orderWidth_ = -1;
+};
+
+std::shared_ptr<PreparedPlan> planFor(const Image& picture, int allowed) {
     if (picture.pixels.size() > kCachedPlanPixels)
-        return std::make_shared<const PicturePlan>(picture, allowed);
-    thread_local std::vector<std::shared_ptr<const PicturePlan>> cache;
+        return std::make_shared<PreparedPlan>(picture, allowed);
+    thread_local std::vector<std::shared_ptr<PreparedPlan>> cache;
     for (auto it = cache.begin(); it != cache.end(); ++it) {
-        const Image& known = (*it)->picture();
-        if ((*it)->allowed() == allowed && known.width == picture.width &&
+        const Image& known = (*it)->plan().picture();
+        if ((*it)->plan().allowed() == allowed && known.width == picture.width &&
             known.height == picture.height && known.pixels == picture.pixels) {
             std::rotate(cache.begin(), it, it + 1);
             return cache.front();
         }
     }
-    cache.insert(cache.begin(), std::make_shared<const PicturePlan>(picture, allowed));
+    cache.insert(cache.begin(), std::make_shared<PreparedPlan>(picture, allowed));
     if (cache.size() > kCachedPlans) cache.pop_back();
     return cache.front();
 }
 
 // The first match at every position in scan order, with the delta.
-std::optional<std::uint64_t> scanAll(Search& s, const PicturePlan& plan, const Placement& pl,
+std::optional<std::uint64_t> scanAll(Search& s, PreparedPlan& prepared, const Placement& pl,
                                      std::uint32_t delta) {
-    thread_local FramePixels order;
-    order.assign(plan.order(), s.frame.width);
+    const PicturePlan& plan = prepared.plan();
+    const FramePixels& order = prepared.order(s.frame.width);
     int rows = 0;
     for (int i = 0; i <= pl.yMax - pl.yMin; ++i) {
         if (s.stopNow(rows)) return std::nullopt;
@@ -234,27 +277,13 @@ private:
 // The exact search through the plan's keys.
 class FilteredScan {
 public:
-    FilteredScan(Search& s, const PicturePlan& plan, const Placement& pl)
-        : s_(s), plan_(plan), pl_(pl),
-          rows_(pl, plan.picture().height, plan.coded(), plan.ranged()) {
-        const int width = s.frame.width;
-        // Every block's pixels one after the other, reused by the thread's
-        // next search.
-        thread_local FramePixels blocks;
-        thread_local std::vector<std::size_t> starts;
-        blocks.offset.clear();
-        blocks.colour.clear();
-        starts.assign(1, 0);
-        for (int b = 0; b < plan.blockCount(); ++b) {
-            for (const auto& p : plan.block(b)) {
-                blocks.offset.push_back(static_cast<std::ptrdiff_t>(p.dy) * width + p.dx);
-                blocks.colour.push_back(p.colour);
-            }
-            starts.push_back(blocks.offset.size());
-        }
-        blocks_ = &blocks;
-        blockStarts_ = &starts;
-    }
+    FilteredScan(Search& s, PreparedPlan& prepared, const Placement& pl)
+        : s_(s),
+          plan_(prepared.plan()),
+          pl_(pl),
+          rows_(pl, plan_.picture().height, plan_.coded(), plan_.ranged()),
+          blocks_(&prepared.blocks(s.frame.width)),
+          blockStarts_(&prepared.blockStarts()) {}
 
     std::optional<std::uint64_t> run() {
         const Rect& a = s_.area;

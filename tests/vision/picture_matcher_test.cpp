@@ -337,6 +337,26 @@ TEST(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
 }
 
 // A stop requested before or during a search ends it with nothing found.
+// A picture's plan is kept for the next search, with its pixels' places in
+// the frame worked out for one frame width: searches of the same picture in
+// frames of other widths, one after the other, still find it where it is,
+// exact or with a delta.
+TEST(PictureMatcher, OnePictureInFramesOfDifferentWidths) {
+    const Image pic = crop(noise(30, 30, 3), 4, 5, 12, 9);
+    const int widths[] = {40, 97, 40, 300, 97, 41};
+    for (const std::uint32_t delta : {0u, 0x020202u}) {
+        int round = 0;
+        for (const int width : widths) {
+            Image frame = noise(width, 50, 100 + static_cast<unsigned>(round));
+            const Point at{(round * 7) % (width - pic.width), 11 + round};
+            paste(frame, pic, at.x, at.y);
+            EXPECT_EQ(find(frame, kWhole, pic, 0.95, 0, delta), std::optional<Point>(at))
+                << "width " << width << " delta " << delta;
+            ++round;
+        }
+    }
+}
+
 TEST(PictureMatcher, StopEndsTheSearchWithNothing) {
     const Image frame = noise(300, 200, 8);
     const Image pic = crop(frame, 250, 150, 20, 20);
