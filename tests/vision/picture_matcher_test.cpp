@@ -336,7 +336,6 @@ TEST(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
     allowWideScan(true);
 }
 
-// A stop requested before or during a search ends it with nothing found.
 // A picture's plan is kept for the next search, with its pixels' places in
 // the frame worked out for one frame width: searches of the same picture in
 // frames of other widths, one after the other, still find it where it is,
@@ -357,6 +356,7 @@ TEST(PictureMatcher, OnePictureInFramesOfDifferentWidths) {
     }
 }
 
+// A stop requested before or during a search ends it with nothing found.
 TEST(PictureMatcher, StopEndsTheSearchWithNothing) {
     const Image frame = noise(300, 200, 8);
     const Image pic = crop(frame, 250, 150, 20, 20);
