@@ -144,7 +144,7 @@ bool matchesWithin(const std::uint32_t* at, const FramePixels& pixels, int allow
 }
 
 // A plan, and its pixels as offsets into the pixel array of frames of one
-// width: the blocks' pixels one after the other, and every pixel in compare
+// width: the blocks' pixels in the plan's order, and every pixel in compare
 // order. They are worked out for the first search in frames of a width and
 // kept with the plan, since a search in a small area costs about as much as
 // working them out. A prepared plan is used by one thread only.
@@ -153,24 +153,14 @@ public:
     PreparedPlan(const Image& picture, int allowed) : plan_(picture, allowed) {}
 
     const PicturePlan& plan() const { return plan_; }
+    // Pixel i is plan().blockPixels()[i].
     const FramePixels& blocks(int frameWidth) {
         if (blocksWidth_ != frameWidth) {
-            blocks_.offset.clear();
-            blocks_.colour.clear();
-            blockStarts_.assign(1, 0);
-            for (int b = 0; b < plan_.blockCount(); ++b) {
-                for (const auto& p : plan_.block(b)) {
-                    blocks_.offset.push_back(static_cast<std::ptrdiff_t>(p.dy) * frameWidth + p.dx);
-                    blocks_.colour.push_back(p.colour);
-                }
-                blockStarts_.push_back(blocks_.offset.size());
-            }
+            blocks_.assign(plan_.blockPixels(), frameWidth);
             blocksWidth_ = frameWidth;
         }
         return blocks_;
     }
-    // Where each block starts in blocks().
-    const std::vector<std::size_t>& blockStarts() const { return blockStarts_; }
     const FramePixels& order(int frameWidth) {
         if (orderWidth_ != frameWidth) {
             order_.assign(plan_.order(), frameWidth);
@@ -182,7 +172,6 @@ public:
 private:
     PicturePlan plan_;
     FramePixels blocks_, order_;
-    std::vector<std::size_t> blockStarts_;
     int blocksWidth_ = -1, orderWidth_ = -1;
 };
 
@@ -282,8 +271,7 @@ public:
           plan_(prepared.plan()),
           pl_(pl),
           rows_(pl, plan_.picture().height, plan_.coded(), plan_.ranged()),
-          blocks_(&prepared.blocks(s.frame.width)),
-          blockStarts_(&prepared.blockStarts()) {}
+          blocks_(&prepared.blocks(s.frame.width)) {}
 
     std::optional<std::uint64_t> run() {
         const Rect& a = s_.area;
@@ -597,8 +585,8 @@ private:
     const std::uint32_t* at(int x, int y) const { return rowOf(y) + x; }
 
     bool blockThere(const std::uint32_t* at, int block) const {
-        const auto b = static_cast<std::size_t>(block);
-        for (std::size_t i = (*blockStarts_)[b], end = (*blockStarts_)[b + 1]; i < end; ++i)
+        for (std::size_t i = plan_.blockStart(block), end = plan_.blockStart(block + 1); i < end;
+             ++i)
             if ((at[blocks_->offset[i]] ^ blocks_->colour[i]) & kRgbMask) return false;
         return true;
     }
@@ -699,8 +687,7 @@ private:
     CandidateRows rows_;
     int frameSlot_ = 0;  // the ring slot of the frame row being looked at
     bool wide_ = wideScan();  // candidates are compared eight pixels at a time
-    const FramePixels* blocks_;
-    const std::vector<std::size_t>* blockStarts_;
+    const FramePixels* blocks_;  // the plan's block pixels, in the frame
 };
 
 std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double similarity,

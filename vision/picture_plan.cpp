@@ -298,9 +298,11 @@ void PicturePlan::dealBlocks(const std::vector<std::vector<int>>& keyPixels) {
 }
 
 void PicturePlan::buildTable() {
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
-    if (ranged()) {
+    if (!ranged()) {
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+    } else {
+        // Side by side windows of one key next to each other, to be merged.
         std::sort(entries_.begin(), entries_.end(), [](const KeyEntry& a, const KeyEntry& b) {
             return a.key != b.key ? a.key < b.key : a.dy != b.dy ? a.dy < b.dy : a.dx < b.dx;
         });
@@ -358,10 +360,4 @@ std::span<const PicturePlan::KeyEntry> PicturePlan::find(std::uint64_t key) cons
         if (slot.begin == slot.end) return {};
         if (slot.key == key) return {entries_.data() + slot.begin, slot.end - slot.begin};
     }
-}
-
-std::span<const PicturePlan::Pixel> PicturePlan::block(int index) const {
-    const auto b = static_cast<std::size_t>(index);
-    return {blockPixels_.data() + blockStart_[b],
-            static_cast<std::size_t>(blockStart_[b + 1] - blockStart_[b])};
 }

@@ -141,7 +141,17 @@ public:
     }
 
     // The pixels of one block, key pixels first.
-    std::span<const Pixel> block(int index) const;
+    std::span<const Pixel> block(int index) const {
+        const auto b = static_cast<std::size_t>(index);
+        return {blockPixels_.data() + blockStart_[b],
+                static_cast<std::size_t>(blockStart_[b + 1] - blockStart_[b])};
+    }
+    // Every block's pixels, block after block: block(i) is those from
+    // blockStart(i) to blockStart(i + 1).
+    std::span<const Pixel> blockPixels() const { return blockPixels_; }
+    std::size_t blockStart(int index) const {
+        return static_cast<std::size_t>(blockStart_[static_cast<std::size_t>(index)]);
+    }
     int blockCount() const { return static_cast<int>(blockStart_.size()) - 1; }
     // Every pixel, most distinctive first: the order in which a candidate is
     // compared, so that wrong places fail after few comparisons.
