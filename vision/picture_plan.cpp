@@ -108,7 +108,7 @@ void PicturePlan::rankPixels() {
     std::vector<int> unlikeInRow(static_cast<std::size_t>(h), 0);
     for (std::size_t i = 0; i < count; ++i)
         unlikeInRow[i / static_cast<std::size_t>(w)] +=
-            score[i] < 4 * static_cast<long long>(count + 1);
+            4 - static_cast<int>(score[i] / static_cast<long long>(count + 1));
     rowOrder_.resize(static_cast<std::size_t>(h));
     std::iota(rowOrder_.begin(), rowOrder_.end(), 0);
     std::stable_sort(rowOrder_.begin(), rowOrder_.end(), [&](int a, int b) {

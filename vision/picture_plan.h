@@ -156,8 +156,12 @@ public:
     // Every pixel, most distinctive first: the order in which a candidate is
     // compared, so that wrong places fail after few comparisons.
     const std::vector<Pixel>& order() const { return order_; }
-    // The picture's rows, those with the most pixels unlike a neighbour
-    // first: a candidate is counted row by row in this order.
+    // The picture's rows, those whose pixels differ from the most of their
+    // neighbours first: a candidate is counted row by row in this order. A
+    // row is scored by every neighbour that differs, not only by its pixels
+    // that differ from any, so that in a button shaded from top to bottom
+    // (every pixel unlike the ones above and below) the label's rows come
+    // first: they are where a copy shifted sideways differs.
     const std::vector<int>& rowOrder() const { return rowOrder_; }
 
 private:
