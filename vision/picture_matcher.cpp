@@ -610,6 +610,15 @@ private:
         return true;
     }
 #ifdef VISION_WIDE_SCAN
+    // Minus one in each lane whose pixels are alike, ignoring alpha.
+    [[gnu::always_inline, gnu::target("avx2")]] static inline __m256i alikeEight(
+        const std::uint32_t* f, const std::uint32_t* p) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgbMask));
+        return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(a, b), rgb),
+                                  _mm256_setzero_si256());
+    }
     // matches() eight pixels at a time: the pixels alike in each row are
     // counted in eight lanes and summed once per row.
     [[gnu::noinline, gnu::target("avx2")]] static bool matchesWide(const std::uint32_t* at,
@@ -617,19 +626,24 @@ private:
                                                                    int frameWidth) {
         const Image& pic = plan.picture();
         const int width = pic.width, allowed = plan.allowed();
-        const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgbMask));
         const __m256i zero = _mm256_setzero_si256();
+        // The last eight pixels of a row that is not a whole number of eights
+        // are compared again, with the lanes compared before masked out.
+        const int tail = width % 8;
+        const __m256i tailLanes = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                                     _mm256_set1_epi32(7 - tail));
         int mismatches = 0;
         for (int py : plan.rowOrder()) {
             const std::uint32_t* f = at + static_cast<std::ptrdiff_t>(py) * frameWidth;
             const std::uint32_t* p = &pic.pixels[static_cast<std::size_t>(py) * width];
             __m256i alike = zero;  // minus one per alike pixel, per lane
             int px = 0;
-            for (; px + 8 <= width; px += 8) {
-                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + px));
-                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + px));
+            for (; px + 8 <= width; px += 8)
+                alike = _mm256_add_epi32(alike, alikeEight(f + px, p + px));
+            if (tail && px) {
                 alike = _mm256_add_epi32(
-                    alike, _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(a, b), rgb), zero));
+                    alike, _mm256_and_si256(alikeEight(f + width - 8, p + width - 8), tailLanes));
+                px = width;
             }
             __m128i sum =
                 _mm_add_epi32(_mm256_castsi256_si128(alike), _mm256_extracti128_si256(alike, 1));
