@@ -218,8 +218,8 @@ std::optional<std::uint64_t> scanAll(Search& s, PreparedPlan& prepared, const Pl
 // that count hits, the key windows found so far for each position.
 class CandidateRows {
 public:
-    // `counted`: a hit count per position (coded plans); `ranged`: changes
-    // of the count from one position to the next (ranged plans).
+    // `counted`: a hit count per position (coded plans); `ranged`: second
+    // differences of the count along a row of positions (ranged plans).
     CandidateRows(const Placement& pl, int height, bool counted, bool ranged)
         : pl_(pl), height_(height), words_((pl.xMax - pl.xMin + 64) / 64) {
         thread_local std::vector<std::uint64_t> bits;
@@ -237,8 +237,10 @@ public:
     }
     // Whether a row has changes to sum up; cleared by the caller.
     char& changed(int slot) { return changed_[slot]; }
-    // Changes of the hit count from one position of a row to the next, for
-    // ranged plans: a range of places hit at once is two changes.
+    // Second differences of the hit count along a row of positions, for
+    // ranged plans: the count at a position is the sum, over the positions
+    // up to it, of the sum of changes up to each. A range of places hit at
+    // once is four changes, however many frame columns in a row hit it.
     std::int32_t* changes(int slot) {
         return changes_ + static_cast<std::ptrdiff_t>(slot) * static_cast<std::ptrdiff_t>(rowLength() + 1);
     }
@@ -313,7 +315,7 @@ private:
             }
             const auto hits = plan_.lookup(c);
             if (hits.empty()) miss = c;
-            for (const auto& e : hits) mark(e, x, y);
+            for (const auto& e : hits) mark(e, x, x, y);
         }
     }
 
@@ -417,9 +419,25 @@ private:
         const auto next = step == 1 ? alongRow(window, plan_.pairFilter() != nullptr)
                                     : downColumns(window);
         const Scan scan{plan_.filter(), plan_.pairFilter(), row, last, s_.area.x2, stride, step};
-        for (int x = next(scan, first); x <= last; x = next(scan, x + stride))
-            for (const auto& e : plan_.entriesOf(PicturePlan::windowKey(row + x, window, step)))
-                mark(e, x, y);
+        // A ranged plan's windows down the columns: a shaded part of the frame
+        // repeats one window over many columns side by side, and such a run
+        // is marked at once.
+        const bool runs = plan_.ranged() && plan_.vertical();
+        for (int x = next(scan, first); x <= last; x = next(scan, x + stride)) {
+            const auto entries = plan_.entriesOf(PicturePlan::windowKey(row + x, window, step));
+            int end = x;
+            if (runs && !entries.empty())
+                while (end < last && sameWindow(row + x, row + end + 1, window, step)) ++end;
+            for (const auto& e : entries) mark(e, x, end, y);
+            x = end;
+        }
+    }
+
+    static bool sameWindow(const std::uint32_t* a, const std::uint32_t* b, int n,
+                           std::ptrdiff_t step) {
+        for (int i = 0; i < n; ++i)
+            if ((a[i * step] ^ b[i * step]) & kRgbMask) return false;
+        return true;
     }
 
     // What the window scans of one frame row need.
@@ -552,34 +570,54 @@ private:
         }
     }
 
-    // A key of a block at frame (x, y). The position becomes a candidate
-    // when the whole block is there; for a ranged plan each place the entry
-    // stands for gains a hit, and settle() makes a candidate of every place
-    // with hits() of them: a place with at most allowed pixels changed keeps
-    // hits() of its allowed + hits() blocks, so their keys are all found,
-    // and a key window is looked up at exactly one frame column (or row) of
-    // its run.
-    void mark(const PicturePlan::KeyEntry& e, int x, int y) {
+    // A key of a block at frame (x, y), or the same key at each frame column
+    // from x to xEnd. The position becomes a candidate when the whole block
+    // is there; for a ranged plan each place the entry stands for gains a
+    // hit per frame column holding the key of its window there, and settle()
+    // makes a candidate of every place with hits() of them: a place with at
+    // most allowed pixels changed keeps hits() of its allowed + hits()
+    // blocks, so their keys are all found, and a key window is looked up at
+    // exactly one frame column (or row) of the picture's key run.
+    void mark(const PicturePlan::KeyEntry& e, int x, int xEnd, int y) {
         const int px = x - e.dx, py = y - e.dy;
-        if (px < pl_.xMin || px - (e.width - 1) > pl_.xMax || py < pl_.yMin || py > pl_.yMax)
-            return;
+        if (py < pl_.yMin || py > pl_.yMax) return;
         const int slot = rows_.slotAbove(frameSlot_, e.dy);
         if (plan_.ranged()) {
-            // The places x - dx for the entry's dx, dx + 1, ... each gain a hit.
-            const int last = std::min(px, pl_.xMax) - pl_.xMin;
-            const int first = std::max(px - e.width + 1, pl_.xMin) - pl_.xMin;
+            // The entry's windows are at the place's columns dx to
+            // dx + width - 1; a key at column u is one hit for the places
+            // u - dx - width + 1 to u - dx. Over the columns x to xEnd, the
+            // hits rise by one per place, stay, and fall by one per place.
+            const int pEnd = xEnd - e.dx;
+            if (px - (e.width - 1) > pl_.xMax || pEnd < pl_.xMin) return;
             std::int32_t* changes = rows_.changes(slot);
-            ++changes[first];
-            --changes[last + 1];
+            const int base = px - pl_.xMin;
+            addChange(changes, base - e.width + 1, 1);
+            addChange(changes, pEnd - pl_.xMin - e.width + 2, -1);
+            addChange(changes, base + 1, -1);
+            addChange(changes, pEnd - pl_.xMin + 2, 1);
             rows_.changed(slot) = 1;
             return;
         }
+        if (px < pl_.xMin || px > pl_.xMax) return;
         std::uint64_t* bits = rows_.row(slot);
         const int c = px - pl_.xMin;
         const std::uint64_t bit = 1ull << (c & 63);
         if (bits[c >> 6] & bit) return;
         if (!blockThere(at(px, py), e.block)) return;
         bits[c >> 6] |= bit;
+    }
+
+    // Adds v to the second difference at position c of a row. Past the last
+    // position it changes nothing that is summed; before the first, it is
+    // the same as (1 - c) v at the first position and c v at the second.
+    void addChange(std::int32_t* changes, int c, std::int32_t v) const {
+        if (c > pl_.xMax - pl_.xMin + 1) return;
+        if (c >= 0) {
+            changes[c] += v;
+            return;
+        }
+        changes[0] += v * (1 - c);
+        changes[1] += v * c;
     }
 
     const std::uint32_t* at(int x, int y) const { return rowOf(y) + x; }
@@ -663,13 +701,15 @@ private:
         std::uint64_t* bits = rows_.row(rows_.slot(y));
         const int words = rows_.words();
         if (plan_.ranged() && rows_.changed(rows_.slot(y))) {
-            // Sum up the changes: places with hits() hits become candidates.
+            // Sum up the changes twice: places with hits() hits become
+            // candidates.
             rows_.changed(rows_.slot(y)) = 0;
             std::int32_t* changes = rows_.changes(rows_.slot(y));
             const int hits = plan_.hits();
-            std::int32_t count = 0;
+            std::int32_t slope = 0, count = 0;
             for (int c = 0; c <= pl_.xMax - pl_.xMin; ++c) {
-                count += changes[c];
+                slope += changes[c];
+                count += slope;
                 if (count >= hits) bits[c >> 6] |= 1ull << (c & 63);
             }
             std::fill(changes, changes + rows_.rowLength() + 1, 0);

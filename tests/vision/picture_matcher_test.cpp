@@ -287,10 +287,23 @@ TEST(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
             for (int k = fw * fh / 6; k > 0; --k)
                 frame.at(static_cast<int>(rng() % static_cast<unsigned>(fw)),
                          static_cast<int>(rng() % static_cast<unsigned>(fh))) = ink;
-        for (int dir = 0; dir < 4; ++dir)
+        // The whole frame, and a part of it: places are counted from the
+        // part's left edge, and keys of the frame outside it count for none.
+        const int aw = pw + static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1));
+        const int ah = ph + static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1));
+        const int ax = static_cast<int>(rng() % static_cast<unsigned>(fw - aw + 1));
+        const int ay = static_cast<int>(rng() % static_cast<unsigned>(fh - ah + 1));
+        const Image part = crop(frame, ax, ay, aw, ah);
+        for (int dir = 0; dir < 4; ++dir) {
             EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
                 << "round " << round << (text ? " text" : " button") << " sim " << sim
                 << " dir " << dir;
+            auto inPart = bruteForce(part, pic, sim, dir);
+            if (inPart) *inPart = Point{inPart->x + ax, inPart->y + ay};
+            EXPECT_EQ(find(frame, Rect{ax, ay, ax + aw - 1, ay + ah - 1}, pic, sim, dir), inPart)
+                << "round " << round << (text ? " text" : " button") << " sim " << sim << " dir "
+                << dir << " in " << aw << "x" << ah << " at " << ax << "," << ay;
+        }
     }
     // The rounds above are about such plans: all text and most buttons count.
     EXPECT_EQ(counted[1], 60);
