@@ -219,9 +219,14 @@ std::optional<std::uint64_t> scanAll(Search& s, PreparedPlan& prepared, const Pl
 class CandidateRows {
 public:
     // `counted`: a hit count per position (coded plans); `ranged`: second
-    // differences of the count along a row of positions (ranged plans).
-    CandidateRows(const Placement& pl, int height, bool counted, bool ranged)
-        : pl_(pl), height_(height), words_((pl.xMax - pl.xMin + 64) / 64) {
+    // differences of the count along a row of positions (ranged plans of a
+    // picture `width` wide).
+    CandidateRows(const Placement& pl, int width, int height, bool counted, bool ranged)
+        : pl_(pl),
+          height_(height),
+          words_((pl.xMax - pl.xMin + 64) / 64),
+          margin_(2 * width),
+          changesLength_(rowLength() + 3 * static_cast<std::size_t>(width) + 4) {
         thread_local std::vector<std::uint64_t> bits;
         bits.assign(static_cast<std::size_t>(height_) * words_, 0);
         bits_ = bits.data();
@@ -229,7 +234,7 @@ public:
         if (counted) hits.assign(static_cast<std::size_t>(height_) * rowLength(), 0);
         hits_ = hits.data();
         thread_local std::vector<std::int32_t> changes;
-        if (ranged) changes.assign(static_cast<std::size_t>(height_) * (rowLength() + 1), 0);
+        if (ranged) changes.assign(static_cast<std::size_t>(height_) * changesLength_, 0);
         changes_ = changes.data();
         thread_local std::vector<char> changed;
         changed.assign(static_cast<std::size_t>(height_), 0);
@@ -241,9 +246,15 @@ public:
     // ranged plans: the count at a position is the sum, over the positions
     // up to it, of the sum of changes up to each. A range of places hit at
     // once is four changes, however many frame columns in a row hit it.
+    // Element changesMargin() + c is for place xMin + c; the margins before
+    // and after hold the changes of places outside the area, so that a
+    // range is marked without being clipped.
     std::int32_t* changes(int slot) {
-        return changes_ + static_cast<std::ptrdiff_t>(slot) * static_cast<std::ptrdiff_t>(rowLength() + 1);
+        return changes_ +
+               static_cast<std::ptrdiff_t>(slot) * static_cast<std::ptrdiff_t>(changesLength_);
     }
+    int changesMargin() const { return margin_; }
+    std::size_t changesLength() const { return changesLength_; }
     // The slot of a row of positions in the ring; rows picture-height apart
     // share it.
     int slot(int y) const { return (y - pl_.yMin) % height_; }
@@ -259,6 +270,8 @@ private:
     const Placement& pl_;
     int height_;
     int words_;
+    int margin_;
+    std::size_t changesLength_;
     std::uint64_t* bits_;
     std::uint8_t* hits_;
     std::int32_t* changes_;
@@ -272,7 +285,7 @@ public:
         : s_(s),
           plan_(prepared.plan()),
           pl_(pl),
-          rows_(pl, plan_.picture().height, plan_.coded(), plan_.ranged()),
+          rows_(pl, plan_.picture().width, plan_.picture().height, plan_.coded(), plan_.ranged()),
           blocks_(&prepared.blocks(s.frame.width)) {}
 
     std::optional<std::uint64_t> run() {
@@ -305,6 +318,10 @@ private:
     }
 
     void lookUpPixels(int y) {
+        if (plan_.ranged()) {
+            lookUpRangedPixels(y);
+            return;
+        }
         const std::uint32_t* row = rowOf(y);
         std::uint32_t miss = ~0u;  // the last colour that holds no key
         for (int x = s_.area.x1; x <= s_.area.x2; ++x) {
@@ -315,7 +332,24 @@ private:
             }
             const auto hits = plan_.lookup(c);
             if (hits.empty()) miss = c;
-            for (const auto& e : hits) mark(e, x, x, y);
+            for (const auto& e : hits) mark(e, x, y);
+        }
+    }
+
+    // The same for a ranged plan: a run of one key colour is marked at once.
+    // Out of line, so that the loop above keeps its registers.
+    [[gnu::noinline]] void lookUpRangedPixels(int y) {
+        const std::uint32_t* row = rowOf(y);
+        std::int32_t* const* changesOf = nullptr;  // from the first hit on
+        for (int x = s_.area.x1; x <= s_.area.x2; ++x) {
+            const std::uint32_t c = row[x] & kRgbMask;
+            const auto hits = plan_.lookup(c);
+            const int end = pastColour(row, x, s_.area.x2, c) - 1;
+            if (!hits.empty()) {
+                if (!changesOf) changesOf = rangedRows(y);
+                for (const auto& e : hits) markRun(changesOf, e, x, end);
+            }
+            x = end;
         }
     }
 
@@ -419,18 +453,66 @@ private:
         const auto next = step == 1 ? alongRow(window, plan_.pairFilter() != nullptr)
                                     : downColumns(window);
         const Scan scan{plan_.filter(), plan_.pairFilter(), row, last, s_.area.x2, stride, step};
-        // A ranged plan's windows down the columns: a shaded part of the frame
-        // repeats one window over many columns side by side, and such a run
-        // is marked at once.
-        const bool runs = plan_.ranged() && plan_.vertical();
+        if (!plan_.ranged()) {
+            for (int x = next(scan, first); x <= last; x = next(scan, x + stride))
+                for (const auto& e : plan_.entriesOf(PicturePlan::windowKey(row + x, window, step)))
+                    mark(e, x, y);
+            return;
+        }
+        // Windows down the columns: a shaded part of the frame repeats one
+        // window over many columns side by side, and such a run is marked
+        // at once.
+        std::int32_t* const* changesOf = nullptr;  // from the first hit on
+        const bool runs = plan_.vertical();
         for (int x = next(scan, first); x <= last; x = next(scan, x + stride)) {
             const auto entries = plan_.entriesOf(PicturePlan::windowKey(row + x, window, step));
+            if (entries.empty()) continue;
+            if (!changesOf) changesOf = rangedRows(y);
             int end = x;
-            if (runs && !entries.empty())
+            if (runs)
                 while (end < last && sameWindow(row + x, row + end + 1, window, step)) ++end;
-            for (const auto& e : entries) mark(e, x, end, y);
+            for (const auto& e : entries) markRun(changesOf, e, x, end);
             x = end;
         }
+    }
+
+    // For a ranged plan, the changes rows of the places that each row of
+    // the picture points to from frame row y; none for places outside the
+    // area.
+    std::int32_t* const* rangedRows(int y) {
+        const int height = plan_.picture().height;
+        thread_local std::vector<std::int32_t*> changesOf;
+        changesOf.assign(static_cast<std::size_t>(height), nullptr);
+        for (int dy = 0; dy < height; ++dy) {
+            if (y - dy < pl_.yMin || y - dy > pl_.yMax) continue;
+            const int slot = rows_.slotAbove(frameSlot_, dy);
+            changesOf[static_cast<std::size_t>(dy)] = rows_.changes(slot);
+        }
+        return changesOf.data();
+    }
+
+    // A key of a ranged plan's entry at each frame column from x to end,
+    // in the frame row that changesOf is for. The entry's windows are at a
+    // place's columns dx to dx + width - 1, so a key at frame column u is one
+    // hit for the places u - dx - width + 1 to u - dx: over the columns x to
+    // end, the hits rise by one per place, stay, and fall by one per place.
+    // The row of places is marked as changed, and settle() makes a candidate
+    // of every place with hits() hits: a place with at most allowed pixels
+    // changed keeps hits() of its allowed + hits() blocks, so their keys are
+    // all found, and a key window is looked up at exactly one frame column
+    // (or row) of the picture's key run. Since dx + width is at most the
+    // picture's width and x is in the area, every change falls inside the
+    // margins.
+    void markRun(std::int32_t* const* changesOf, const PicturePlan::KeyEntry& e, int x, int end) {
+        std::int32_t* changes = changesOf[e.dy];
+        if (!changes) return;
+        const int from = x + rows_.changesMargin() - pl_.xMin - e.dx;
+        const int to = from + (end - x);
+        ++changes[from - e.width + 1];
+        --changes[to - e.width + 2];
+        --changes[from + 1];
+        ++changes[to + 2];
+        rows_.changed(rows_.slotAbove(frameSlot_, e.dy)) = 1;
     }
 
     static bool sameWindow(const std::uint32_t* a, const std::uint32_t* b, int n,
@@ -570,34 +652,12 @@ private:
         }
     }
 
-    // A key of a block at frame (x, y), or the same key at each frame column
-    // from x to xEnd. The position becomes a candidate when the whole block
-    // is there; for a ranged plan each place the entry stands for gains a
-    // hit per frame column holding the key of its window there, and settle()
-    // makes a candidate of every place with hits() of them: a place with at
-    // most allowed pixels changed keeps hits() of its allowed + hits()
-    // blocks, so their keys are all found, and a key window is looked up at
-    // exactly one frame column (or row) of the picture's key run.
-    void mark(const PicturePlan::KeyEntry& e, int x, int xEnd, int y) {
+    // A key of a block at frame (x, y): the position becomes a candidate
+    // when the whole block is there.
+    void mark(const PicturePlan::KeyEntry& e, int x, int y) {
         const int px = x - e.dx, py = y - e.dy;
         if (py < pl_.yMin || py > pl_.yMax) return;
         const int slot = rows_.slotAbove(frameSlot_, e.dy);
-        if (plan_.ranged()) {
-            // The entry's windows are at the place's columns dx to
-            // dx + width - 1; a key at column u is one hit for the places
-            // u - dx - width + 1 to u - dx. Over the columns x to xEnd, the
-            // hits rise by one per place, stay, and fall by one per place.
-            const int pEnd = xEnd - e.dx;
-            if (px - (e.width - 1) > pl_.xMax || pEnd < pl_.xMin) return;
-            std::int32_t* changes = rows_.changes(slot);
-            const int base = px - pl_.xMin;
-            addChange(changes, base - e.width + 1, 1);
-            addChange(changes, pEnd - pl_.xMin - e.width + 2, -1);
-            addChange(changes, base + 1, -1);
-            addChange(changes, pEnd - pl_.xMin + 2, 1);
-            rows_.changed(slot) = 1;
-            return;
-        }
         if (px < pl_.xMin || px > pl_.xMax) return;
         std::uint64_t* bits = rows_.row(slot);
         const int c = px - pl_.xMin;
@@ -605,19 +665,6 @@ private:
         if (bits[c >> 6] & bit) return;
         if (!blockThere(at(px, py), e.block)) return;
         bits[c >> 6] |= bit;
-    }
-
-    // Adds v to the second difference at position c of a row. Past the last
-    // position it changes nothing that is summed; before the first, it is
-    // the same as (1 - c) v at the first position and c v at the second.
-    void addChange(std::int32_t* changes, int c, std::int32_t v) const {
-        if (c > pl_.xMax - pl_.xMin + 1) return;
-        if (c >= 0) {
-            changes[c] += v;
-            return;
-        }
-        changes[0] += v * (1 - c);
-        changes[1] += v * c;
     }
 
     const std::uint32_t* at(int x, int y) const { return rowOf(y) + x; }
@@ -705,14 +752,27 @@ private:
             // candidates.
             rows_.changed(rows_.slot(y)) = 0;
             std::int32_t* changes = rows_.changes(rows_.slot(y));
-            const int hits = plan_.hits();
+            const int hits = plan_.hits(), margin = rows_.changesMargin();
             std::int32_t slope = 0, count = 0;
-            for (int c = 0; c <= pl_.xMax - pl_.xMin; ++c) {
+            for (int c = 0; c < margin; ++c) {
                 slope += changes[c];
                 count += slope;
-                if (count >= hits) bits[c >> 6] |= 1ull << (c & 63);
             }
-            std::fill(changes, changes + rows_.rowLength() + 1, 0);
+            // The bits of a word are gathered in a register: setting them in
+            // memory one by one would make each wait for the last.
+            const int span = pl_.xMax - pl_.xMin;
+            for (int w = 0; w * 64 <= span; ++w) {
+                const std::int32_t* at = changes + margin + w * 64;
+                const int n = std::min(64, span - w * 64 + 1);
+                std::uint64_t word = 0;
+                for (int b = 0; b < n; ++b) {
+                    slope += at[b];
+                    count += slope;
+                    word |= static_cast<std::uint64_t>(count >= hits) << b;
+                }
+                bits[w] |= word;
+            }
+            std::fill(changes, changes + rows_.changesLength(), 0);
         }
         std::optional<std::uint64_t> found;
         for (int n = 0; n < words && !found; ++n) {
