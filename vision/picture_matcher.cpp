@@ -452,7 +452,15 @@ private:
         const int last = plan_.vertical() ? s_.area.x2 : s_.area.x2 - window + 1;
         const auto next = step == 1 ? alongRow(window, plan_.pairFilter() != nullptr)
                                     : downColumns(window);
-        const Scan scan{plan_.filter(), plan_.pairFilter(), row, last, s_.area.x2, stride, step};
+        const Scan scan{plan_.filter(),
+                        plan_.pairFilter(),
+                        row,
+                        last,
+                        s_.area.x2,
+                        stride,
+                        step,
+                        ((std::uint64_t{1} << 32) + static_cast<std::uint64_t>(stride) - 1) /
+                            static_cast<std::uint64_t>(stride)};
         if (!plan_.ranged()) {
             for (int x = next(scan, first); x <= last; x = next(scan, x + stride))
                 for (const auto& e : plan_.entriesOf(PicturePlan::windowKey(row + x, window, step)))
@@ -531,6 +539,9 @@ private:
         int rowEnd;  // the last column of the area
         int stride;
         std::ptrdiff_t step;  // between a window's pixels
+        // 2^32 / stride rounded up: n / stride is n * strideInverse >> 32 for
+        // any n a frame row can hold, without a division per flat stretch.
+        std::uint64_t strideInverse;
     };
     using NextWindow = int (*)(const Scan&, int);
 
@@ -560,7 +571,10 @@ private:
         // the first that reaches past the colour run.
         if (!((p[0] ^ p[1]) & kRgbMask) && uniform(p, Window, 1)) {
             const int next = pastColour(s.row, x, s.rowEnd, p[0] & kRgbMask) - Window + 1;
-            const int steps = (next - x + s.stride - 1) / s.stride;
+            const int steps =
+                static_cast<int>((static_cast<std::uint64_t>(std::max(next - x + s.stride - 1, 0)) *
+                                  s.strideInverse) >>
+                                 32);
             x += std::max(steps, 1) * s.stride;
             return false;
         }
