@@ -225,8 +225,8 @@ public:
         : pl_(pl),
           height_(height),
           words_((pl.xMax - pl.xMin + 64) / 64),
-          margin_(2 * width),
-          changesLength_(rowLength() + 3 * static_cast<std::size_t>(width) + 4) {
+          margin_(width),
+          changesLength_(rowLength() + 2 * static_cast<std::size_t>(width) + 2) {
         thread_local std::vector<std::uint64_t> bits;
         bits.assign(static_cast<std::size_t>(height_) * words_, 0);
         bits_ = bits.data();
@@ -247,8 +247,8 @@ public:
     // up to it, of the sum of changes up to each. A range of places hit at
     // once is four changes, however many frame columns in a row hit it.
     // Element changesMargin() + c is for place xMin + c; the margins before
-    // and after hold the changes of places outside the area, so that a
-    // range is marked without being clipped.
+    // and after, a picture width each, hold the changes of places outside
+    // the area, so that a range is marked without being clipped.
     std::int32_t* changes(int slot) {
         return changes_ +
                static_cast<std::ptrdiff_t>(slot) * static_cast<std::ptrdiff_t>(changesLength_);
@@ -509,8 +509,8 @@ private:
     // changed keeps hits() of its allowed + hits() blocks, so their keys are
     // all found, and a key window is looked up at exactly one frame column
     // (or row) of the picture's key run. Since dx + width is at most the
-    // picture's width and x is in the area, every change falls inside the
-    // margins.
+    // picture's width and x to end lie in the area, every change falls
+    // inside the margins.
     void markRun(std::int32_t* const* changesOf, const PicturePlan::KeyEntry& e, int x, int end) {
         std::int32_t* changes = changesOf[e.dy];
         if (!changes) return;
