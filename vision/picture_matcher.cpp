@@ -286,7 +286,8 @@ public:
           plan_(prepared.plan()),
           pl_(pl),
           rows_(pl, plan_.picture().width, plan_.picture().height, plan_.coded(), plan_.ranged()),
-          blocks_(&prepared.blocks(s.frame.width)) {}
+          blocks_(&prepared.blocks(s.frame.width)),
+          strideInverse_(inverseOf(plan_.vertical() ? 1 : plan_.stride())) {}
 
     std::optional<std::uint64_t> run() {
         const Rect& a = s_.area;
@@ -445,22 +446,16 @@ private:
         lookUpAlong(row, y, s_.area.x1, stride, 1);
     }
 
-    // The windows starting at columns from `first` on, `stride` apart, their
-    // pixels `step` apart.
+    // The windows starting at columns from `first` on, `stride` apart (1 down
+    // the columns, the plan's stride along the rows), their pixels `step`
+    // apart.
     void lookUpAlong(const std::uint32_t* row, int y, int first, int stride, std::ptrdiff_t step) {
         const int window = plan_.windowLength();
         const int last = plan_.vertical() ? s_.area.x2 : s_.area.x2 - window + 1;
         const auto next = step == 1 ? alongRow(window, plan_.pairFilter() != nullptr)
                                     : downColumns(window);
-        const Scan scan{plan_.filter(),
-                        plan_.pairFilter(),
-                        row,
-                        last,
-                        s_.area.x2,
-                        stride,
-                        step,
-                        ((std::uint64_t{1} << 32) + static_cast<std::uint64_t>(stride) - 1) /
-                            static_cast<std::uint64_t>(stride)};
+        const Scan scan{plan_.filter(), plan_.pairFilter(), row, last, s_.area.x2, stride,
+                        step,           strideInverse_};
         if (!plan_.ranged()) {
             for (int x = next(scan, first); x <= last; x = next(scan, x + stride))
                 for (const auto& e : plan_.entriesOf(PicturePlan::windowKey(row + x, window, step)))
@@ -528,6 +523,12 @@ private:
         for (int i = 0; i < n; ++i)
             if ((a[i * step] ^ b[i * step]) & kRgbMask) return false;
         return true;
+    }
+
+    // 2^32 / stride rounded up.
+    static std::uint64_t inverseOf(int stride) {
+        return ((std::uint64_t{1} << 32) + static_cast<std::uint64_t>(stride) - 1) /
+               static_cast<std::uint64_t>(stride);
     }
 
     // What the window scans of one frame row need.
@@ -816,6 +817,8 @@ private:
     int frameSlot_ = 0;  // the ring slot of the frame row being looked at
     bool wide_ = wideScan();  // candidates are compared eight pixels at a time
     const FramePixels* blocks_;  // the plan's block pixels, in the frame
+    // Of the column step of lookUpAlong(), worked out once per search.
+    std::uint64_t strideInverse_;
 };
 
 std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double similarity,
