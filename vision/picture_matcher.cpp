@@ -341,14 +341,14 @@ private:
     // Out of line, so that the loop above keeps its registers.
     [[gnu::noinline]] void lookUpRangedPixels(int y) {
         const std::uint32_t* row = rowOf(y);
-        std::int32_t* const* changesOf = nullptr;  // from the first hit on
+        const RangedRow* rowsOf = nullptr;  // from the first hit on
         for (int x = s_.area.x1; x <= s_.area.x2; ++x) {
             const std::uint32_t c = row[x] & kRgbMask;
             const auto hits = plan_.lookup(c);
             const int end = pastColour(row, x, s_.area.x2, c) - 1;
             if (!hits.empty()) {
-                if (!changesOf) changesOf = rangedRows(y);
-                for (const auto& e : hits) markRun(changesOf, e, x, end);
+                if (!rowsOf) rowsOf = rangedRows(y);
+                for (const auto& e : hits) markRun(rowsOf, e, x, end);
             }
             x = end;
         }
@@ -465,37 +465,43 @@ private:
         // Windows down the columns: a shaded part of the frame repeats one
         // window over many columns side by side, and such a run is marked
         // at once.
-        std::int32_t* const* changesOf = nullptr;  // from the first hit on
+        const RangedRow* rowsOf = nullptr;  // from the first hit on
         const bool runs = plan_.vertical();
         for (int x = next(scan, first); x <= last; x = next(scan, x + stride)) {
             const auto entries = plan_.entriesOf(PicturePlan::windowKey(row + x, window, step));
             if (entries.empty()) continue;
-            if (!changesOf) changesOf = rangedRows(y);
+            if (!rowsOf) rowsOf = rangedRows(y);
             int end = x;
             if (runs)
                 while (end < last && sameWindow(row + x, row + end + 1, window, step)) ++end;
-            for (const auto& e : entries) markRun(changesOf, e, x, end);
+            for (const auto& e : entries) markRun(rowsOf, e, x, end);
             x = end;
         }
     }
 
-    // For a ranged plan, the changes rows of the places that each row of
-    // the picture points to from frame row y; none for places outside the
-    // area.
-    std::int32_t* const* rangedRows(int y) {
+    // A row of places a ranged plan marks: its changes, and its flag that
+    // it has changes to sum up.
+    struct RangedRow {
+        std::int32_t* changes;
+        char* changed;
+    };
+
+    // For a ranged plan, the rows of places that each row of the picture
+    // points to from frame row y; none for places outside the area.
+    const RangedRow* rangedRows(int y) {
         const int height = plan_.picture().height;
-        thread_local std::vector<std::int32_t*> changesOf;
-        changesOf.assign(static_cast<std::size_t>(height), nullptr);
+        thread_local std::vector<RangedRow> rowsOf;
+        rowsOf.assign(static_cast<std::size_t>(height), RangedRow{nullptr, nullptr});
         for (int dy = 0; dy < height; ++dy) {
             if (y - dy < pl_.yMin || y - dy > pl_.yMax) continue;
             const int slot = rows_.slotAbove(frameSlot_, dy);
-            changesOf[static_cast<std::size_t>(dy)] = rows_.changes(slot);
+            rowsOf[static_cast<std::size_t>(dy)] = {rows_.changes(slot), &rows_.changed(slot)};
         }
-        return changesOf.data();
+        return rowsOf.data();
     }
 
     // A key of a ranged plan's entry at each frame column from x to end,
-    // in the frame row that changesOf is for. The entry's windows are at a
+    // in the frame row that `rows` are for. The entry's windows are at a
     // place's columns dx to dx + width - 1, so a key at frame column u is one
     // hit for the places u - dx - width + 1 to u - dx: over the columns x to
     // end, the hits rise by one per place, stay, and fall by one per place.
@@ -506,8 +512,9 @@ private:
     // (or row) of the picture's key run. Since dx + width is at most the
     // picture's width and x to end lie in the area, every change falls
     // inside the margins.
-    void markRun(std::int32_t* const* changesOf, const PicturePlan::KeyEntry& e, int x, int end) {
-        std::int32_t* changes = changesOf[e.dy];
+    void markRun(const RangedRow* rows, const PicturePlan::KeyEntry& e, int x, int end) {
+        const RangedRow& row = rows[e.dy];
+        std::int32_t* changes = row.changes;
         if (!changes) return;
         const int from = x + rows_.changesMargin() - pl_.xMin - e.dx;
         const int to = from + (end - x);
@@ -515,7 +522,7 @@ private:
         --changes[to - e.width + 2];
         --changes[from + 1];
         ++changes[to + 2];
-        rows_.changed(rows_.slotAbove(frameSlot_, e.dy)) = 1;
+        *row.changed = 1;
     }
 
     static bool sameWindow(const std::uint32_t* a, const std::uint32_t* b, int n,
