@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -12,21 +13,23 @@ namespace {
 constexpr int kRowsPerStopCheck = 4;
 
 // Text pixels in the rows just above and below the glyph's box at (x, y).
-int rowsAroundInk(const TextMask& mask, const Glyph& g, int x, int y) {
+[[gnu::always_inline]] inline int rowsAroundInk(const TextMask& mask, const Glyph& g, int x,
+                                                int y) {
     int ink = 0;
     if (y > 0) ink += std::popcount(mask.window(x, y - 1, g.width));
     if (y + g.height < mask.height()) ink += std::popcount(mask.window(x, y + g.height, g.width));
     return ink;
 }
 
-int columnInk(const TextMask& mask, int x, int y, int height) {
+[[gnu::always_inline]] inline int columnInk(const TextMask& mask, int x, int y, int height) {
     int ink = 0;
     for (int r = 0; r < height; ++r) ink += mask.at(x, y + r);
     return ink;
 }
 
 // Differences of the glyph's box at (x, y), stopping past `allowed`.
-int boxMismatches(const TextMask& mask, const Glyph& g, int x, int y, int allowed) {
+[[gnu::always_inline]] inline int boxMismatches(const TextMask& mask, const Glyph& g, int x, int y,
+                                                int allowed) {
     int off = 0;
     for (int r = 0; r < g.height && off <= allowed; ++r)
         off += std::popcount(mask.window(x, y + r, g.width) ^ g.rows[static_cast<std::size_t>(r)]);
@@ -35,7 +38,8 @@ int boxMismatches(const TextMask& mask, const Glyph& g, int x, int y, int allowe
 
 // The glyph at (x, y) when at most `allowed` pixels differ in its box and
 // in the rows just above and below it.
-std::optional<GlyphHit> hitAt(const TextMask& mask, const Glyph& g, int x, int y, int allowed) {
+[[gnu::always_inline]] inline std::optional<GlyphHit> hitAt(const TextMask& mask, const Glyph& g,
+                                                            int x, int y, int allowed) {
     int off = boxMismatches(mask, g, x, y, allowed);
     if (off > allowed) return std::nullopt;
     off += rowsAroundInk(mask, g, x, y);
@@ -45,68 +49,202 @@ std::optional<GlyphHit> hitAt(const TextMask& mask, const Glyph& g, int x, int y
     return GlyphHit{&g, x, y, off, leftInk, rightInk};
 }
 
-// The places of many glyphs of which no pixel may differ, found in one pass
-// over the mask: the first text pixel of a glyph's top row must sit on a
-// text pixel, so at each text pixel only the glyphs whose top and middle
-// rows are the mask's there are tried. Glyphs are grouped by where that
-// first pixel is and by their size, and each group's rows are sorted (many
-// glyphs share a top row: a bar, a box's edge). Appends to `out` the places
-// found, row by row, each tagged with its glyph's index (so each glyph's own
-// come top to bottom, then left to right); false once `stop` has been
-// requested. Compiled with and without the bit-count instruction, like
-// findGlyph.
-[[gnu::target_clones("popcnt", "default")]] bool findExactGlyphs(
-    const TextMask& mask, const Dictionary& dict, const std::vector<std::size_t>& exact,
-    std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
+// Lookup tables for many glyphs of which no pixel may differ. Glyphs are
+// grouped by size and by where their top row's first text pixel is. A place
+// can only hold a glyph of a group where the mask has text in the columns
+// in which all the group's top rows (and middle rows) have, and none in
+// those in which none has: this is tested for 64 places at once. Each group
+// then has a small hash table of its glyphs' top and middle rows (many
+// glyphs share a top row: a bar, a box's edge, so both are needed to tell
+// them apart), so that only the glyphs whose top and middle rows are the
+// mask's at a place are compared there.
+class ExactTables {
+public:
+    struct Group {
+        int lead, width, height;
+        std::size_t table;   // first slot of the group's hash table
+        std::uint64_t mask;  // its slots less one, a power of two less one
+        // Columns (as in a glyph row) where every member's top row, or
+        // middle row, has a text pixel, and where none has: a place must
+        // have them too, which is tested for 64 places at once.
+        std::uint64_t topAll = ~0ull, topNone = ~0ull, middleAll = ~0ull, middleNone = ~0ull;
+    };
+    // Glyphs of one group with one top and middle row: members [begin, end).
+    struct Slot {
+        std::uint64_t top = 0, middle = 0;
+        std::uint32_t begin = 0, end = 0;  // empty when equal
+    };
+
+    // The tables of the glyphs `exact` of `dict`, built again only when
+    // these glyphs' sizes, top and middle rows or indices are not those of
+    // the last call on this thread: a dictionary is read many times in a
+    // row, and for a small area building the tables costs more than the
+    // search. What they were built from is compared in full, so an edited
+    // dictionary never meets stale tables.
+    static const ExactTables& of(const Dictionary& dict, const std::vector<std::size_t>& exact) {
+        thread_local ExactTables tables;
+        thread_local std::vector<Key> keys;
+        keys.clear();
+        for (std::size_t i : exact) {
+            const Glyph& g = dict.glyphs[i];
+            keys.push_back(
+                {g.rows[0], g.rows[static_cast<std::size_t>(g.height / 2)], g.width, g.height, i});
+        }
+        if (keys != tables.keys_) tables.build(keys);
+        return tables;
+    }
+
+    // Glyph rows sit in the high bits of their words, so the bits are mixed
+    // down before the low ones pick a slot.
+    static std::uint64_t hash(std::uint64_t top, std::uint64_t middle) {
+        std::uint64_t v = top ^ std::rotl(middle, 29);
+        v ^= v >> 33;
+        v *= 0xFF51AFD7ED558CCDull;
+        return v ^ (v >> 33);
+    }
+
+    const std::vector<Group>& groups() const { return groups_; }
+    // The smallest glyph height.
+    int lowest() const { return lowest_; }
+    // The slot of a group holding `top` and `middle`; null for none.
+    const Slot* find(const Group& gr, std::uint64_t top, std::uint64_t middle) const {
+        for (std::size_t h = hash(top, middle) & gr.mask;; h = (h + 1) & gr.mask) {
+            const Slot& s = slots_[gr.table + h];
+            if (s.begin == s.end) return nullptr;
+            if (s.top == top && s.middle == middle) return &s;
+        }
+    }
+    // The dictionary index of member m.
+    std::size_t index(std::uint32_t m) const { return members_[m].index; }
+
+private:
+    struct Key {
+        std::uint64_t top, middle;
+        int width, height;
+        std::size_t index;
+        bool operator==(const Key&) const = default;
+    };
     struct Member {
+        std::size_t group;
         std::uint64_t top, middle;
         std::size_t index;
         bool operator<(const Member& o) const {
-            return std::tie(top, middle, index) < std::tie(o.top, o.middle, o.index);
+            return std::tie(group, top, middle, index) <
+                   std::tie(o.group, o.top, o.middle, o.index);
         }
     };
-    struct Group {
-        int lead, width, height;
-        std::vector<Member> members;
-    };
-    std::vector<Group> groups;
-    int lowest = mask.height();
-    for (std::size_t i : exact) {
-        const Glyph& g = dict.glyphs[i];
-        const int lead = std::countl_zero(g.rows[0]);
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& gr) {
-            return gr.lead == lead && gr.width == g.width && gr.height == g.height;
-        });
-        if (group == groups.end())
-            group = groups.insert(groups.end(), {lead, g.width, g.height, {}});
-        group->members.push_back({g.rows[0], g.rows[static_cast<std::size_t>(g.height / 2)], i});
-        lowest = std::min(lowest, g.height);
-    }
-    for (Group& gr : groups) std::sort(gr.members.begin(), gr.members.end());
 
-    for (int y = 0; y + lowest <= mask.height(); ++y) {
+    void build(const std::vector<Key>& keys) {
+        keys_ = keys;
+        groups_.clear();
+        members_.clear();
+        lowest_ = 1 << 20;
+        for (const Key& k : keys) {
+            const int lead = std::countl_zero(k.top);
+            auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& gr) {
+                return gr.lead == lead && gr.width == k.width && gr.height == k.height;
+            });
+            if (group == groups_.end())
+                group = groups_.insert(groups_.end(), {lead, k.width, k.height, 0, 0});
+            members_.push_back(
+                {static_cast<std::size_t>(group - groups_.begin()), k.top, k.middle, k.index});
+            const std::uint64_t box = ~0ull << (64 - k.width);
+            group->topAll &= k.top;
+            group->topNone &= ~k.top & box;
+            group->middleAll &= k.middle;
+            group->middleNone &= ~k.middle & box;
+            lowest_ = std::min(lowest_, k.height);
+        }
+        // Sorted by group, then rows, then index: the glyphs of a slot are
+        // tried in the dictionary's order.
+        std::sort(members_.begin(), members_.end());
+        // Each group's table has at least twice as many slots as members.
+        std::size_t total = 0;
+        for (std::size_t gi = 0, m = 0; gi < groups_.size(); ++gi) {
+            std::size_t n = 0;
+            for (; m < members_.size() && members_[m].group == gi; ++m) ++n;
+            const std::size_t size = std::bit_ceil(2 * n);
+            groups_[gi].table = total;
+            groups_[gi].mask = size - 1;
+            total += size;
+        }
+        slots_.assign(total, Slot{});
+        for (std::uint32_t m = 0; m < members_.size();) {
+            const Member& first = members_[m];
+            std::uint32_t e = m;
+            while (e < members_.size() && members_[e].group == first.group &&
+                   members_[e].top == first.top && members_[e].middle == first.middle)
+                ++e;
+            const Group& gr = groups_[first.group];
+            std::size_t h = hash(first.top, first.middle) & gr.mask;
+            while (slots_[gr.table + h].begin != slots_[gr.table + h].end) h = (h + 1) & gr.mask;
+            slots_[gr.table + h] = {first.top, first.middle, m, e};
+            m = e;
+        }
+    }
+
+    std::vector<Key> keys_;
+    std::vector<Group> groups_;
+    std::vector<Member> members_;
+    std::vector<Slot> slots_;
+    int lowest_ = 0;
+};
+
+// The places of the glyphs `exact`, of which no pixel may differ, found in
+// one pass over the mask with their ExactTables. Appends to `out` the
+// places found, row by row, each tagged with its glyph's index (so each
+// glyph's own come top to bottom, then left to right); false once `stop`
+// has been requested. Compiled with and without the bit-count instruction,
+// like findGlyph.
+[[gnu::target_clones("popcnt", "default")]] bool findExactGlyphs(
+    const TextMask& mask, const Dictionary& dict, const std::vector<std::size_t>& exact,
+    std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
+    const ExactTables& tables = ExactTables::of(dict, exact);
+    const int words = static_cast<int>(mask.row(0).size());
+    // Of 64 places from word k * 64 on, those whose pixel j columns on in
+    // `row` is a text pixel: bit (63 - x % 64) for the place at x.
+    const auto shifted = [&](std::span<const std::uint64_t> row, int k, int j) {
+        const std::uint64_t next = k + 1 < words ? row[static_cast<std::size_t>(k + 1)] : 0;
+        const std::uint64_t here = row[static_cast<std::size_t>(k)];
+        return j ? here << j | next >> (64 - j) : here;
+    };
+    // The places of 64 at word k whose pixels in `row` have text where
+    // `all` has and none where `none` has.
+    const auto agreeing = [&](std::span<const std::uint64_t> row, int k, std::uint64_t all,
+                              std::uint64_t none) {
+        std::uint64_t places = ~0ull;
+        for (; all && places; all &= all - 1) places &= shifted(row, k, 63 - std::countr_zero(all));
+        for (; none && places; none &= none - 1)
+            places &= ~shifted(row, k, 63 - std::countr_zero(none));
+        return places;
+    };
+    for (int y = 0; y + tables.lowest() <= mask.height(); ++y) {
         if (y % kRowsPerStopCheck == 0 && stop.stop_requested()) return false;
-        const auto words = mask.row(y);
-        for (std::size_t i = 0; i < words.size(); ++i)
-            for (std::uint64_t bits = words[i]; bits;) {
-                const int b = std::countl_zero(bits);
-                bits &= ~(1ull << (63 - b));
-                const int ink = static_cast<int>(i) * 64 + b;
-                for (const Group& gr : groups) {
-                    const int x = ink - gr.lead;
-                    if (x < 0 || x + gr.width > mask.width() || y + gr.height > mask.height())
-                        continue;
+        const auto topRow = mask.row(y);
+        for (const ExactTables::Group& gr : tables.groups()) {
+            if (y + gr.height > mask.height()) continue;
+            const auto middleRow = mask.row(y + gr.height / 2);
+            const int lastX = mask.width() - gr.width;
+            for (int k = 0; k * 64 <= lastX; ++k) {
+                std::uint64_t places = agreeing(topRow, k, gr.topAll, gr.topNone);
+                if (places) places &= agreeing(middleRow, k, gr.middleAll, gr.middleNone);
+                if (lastX - k * 64 < 63) places &= ~0ull << (63 - (lastX - k * 64));
+                while (places) {
+                    const int b = std::countl_zero(places);
+                    places &= ~(1ull << (63 - b));
+                    const int x = k * 64 + b;
                     const std::uint64_t top = mask.window(x, y, gr.width);
-                    auto m =
-                        std::lower_bound(gr.members.begin(), gr.members.end(), Member{top, 0, 0});
-                    if (m == gr.members.end() || m->top != top) continue;
-                    const std::uint64_t middle = mask.window(x, y + gr.height / 2, gr.width);
-                    for (m = std::lower_bound(m, gr.members.end(), Member{top, middle, 0});
-                         m != gr.members.end() && m->top == top && m->middle == middle; ++m)
-                        if (auto hit = hitAt(mask, dict.glyphs[m->index], x, y, 0))
-                            out.emplace_back(m->index, *hit);
+                    const auto* slot =
+                        tables.find(gr, top, mask.window(x, y + gr.height / 2, gr.width));
+                    if (!slot) continue;
+                    for (std::uint32_t m = slot->begin; m < slot->end; ++m) {
+                        const std::size_t index = tables.index(m);
+                        if (auto hit = hitAt(mask, dict.glyphs[index], x, y, 0))
+                            out.emplace_back(index, *hit);
+                    }
                 }
             }
+        }
     }
     return true;
 }
@@ -244,9 +382,12 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
 std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, double similarity,
                                  std::stop_token stop) {
     // Glyphs of which no pixel may differ are looked for all at once; the
-    // others one by one.
-    std::vector<std::size_t> exact;
-    std::vector<std::pair<std::size_t, GlyphHit>> found;
+    // others one by one. The lists are kept per thread: a read of a small
+    // area is short enough for allocations to count.
+    thread_local std::vector<std::size_t> exact;
+    thread_local std::vector<std::pair<std::size_t, GlyphHit>> found;
+    exact.clear();
+    found.clear();
     for (std::size_t i = 0; i < dict.glyphs.size(); ++i) {
         const Glyph& g = dict.glyphs[i];
         if (g.width > mask.width() || g.height > mask.height()) continue;
@@ -260,12 +401,14 @@ std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, d
     }
     if (!exact.empty() && !findExactGlyphs(mask, dict, exact, found, stop)) return {};
     if (stop.stop_requested()) return {};
-    // Glyph by glyph; a stable sort keeps each glyph's places in order.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<GlyphHit> all;
-    all.reserve(found.size());
-    for (const auto& f : found) all.push_back(f.second);
+    // Glyph by glyph, each glyph's places in the order found: a counting
+    // sort by glyph index.
+    thread_local std::vector<std::size_t> start;
+    start.assign(dict.glyphs.size() + 1, 0);
+    for (const auto& f : found) ++start[f.first + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<GlyphHit> all(found.size());
+    for (const auto& f : found) all[start[f.first]++] = f.second;
     return all;
 }
 
@@ -275,13 +418,29 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
     std::vector<GlyphHit> all = findGlyphs(mask, dict, similarity, stop);
     if (stop.stop_requested()) return {};
     // Larger entries first, so a glyph that also fits inside a larger one
-    // does not break it up; on equal size, the closer fit wins.
-    std::stable_sort(all.begin(), all.end(), [](const GlyphHit& a, const GlyphHit& b) {
-        const int inkA = a.glyph->inkCount(), inkB = b.glyph->inkCount();
-        if (inkA != inkB) return inkA > inkB;
-        return a.mismatches < b.mismatches;
-    });
-    std::vector<GlyphHit> kept;
+    // does not break it up; on equal size, the closer fit wins; on both
+    // equal, the order found. Each entry's ink is counted once.
+    {
+        struct Ranked {
+            int ink, mismatches;
+            std::size_t order;
+            bool operator<(const Ranked& o) const {
+                return std::tie(o.ink, mismatches, order) < std::tie(ink, o.mismatches, o.order);
+            }
+        };
+        thread_local std::vector<Ranked> ranked;
+        thread_local std::vector<GlyphHit> sorted;
+        ranked.clear();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            ranked.push_back({all[i].glyph->inkCount(), all[i].mismatches, i});
+        std::sort(ranked.begin(), ranked.end());
+        sorted.clear();
+        for (const Ranked& r : ranked) sorted.push_back(all[r.order]);
+        all.swap(sorted);
+    }
+    // The lists below are kept per thread, like those of findGlyphs.
+    thread_local std::vector<GlyphHit> kept, standing;
+    kept.clear();
     for (const GlyphHit& h : all) {
         const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const GlyphHit& k) {
             return h.x <= k.right() && k.x <= h.right() && h.y <= k.bottom() && k.y <= h.bottom();
@@ -290,7 +449,7 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
     }
     // Ink beside a kept glyph must belong to a kept neighbour touching it;
     // otherwise the glyph was only part of something not in the dictionary.
-    std::vector<GlyphHit> standing;
+    standing.clear();
     for (const GlyphHit& h : kept) {
         auto neighbourEndsAt = [&](int column) {
             return std::any_of(kept.begin(), kept.end(), [&](const GlyphHit& k) {
@@ -305,37 +464,42 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
         if (fits(h, similarity, neighbourEndsAt(h.x - 1), neighbourStartsAt(h.right() + 1)))
             standing.push_back(h);
     }
-    kept = std::move(standing);
 
     // Lines: a glyph joins the first line whose rows it shares, lines are
     // ordered by their top row and read left to right.
-    std::sort(kept.begin(), kept.end(), [](const GlyphHit& a, const GlyphHit& b) {
+    std::sort(standing.begin(), standing.end(), [](const GlyphHit& a, const GlyphHit& b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
     struct Line {
         int top, bottom;
-        std::vector<GlyphHit> hits;
     };
-    std::vector<Line> lines;
-    for (const GlyphHit& h : kept) {
+    struct Placed {
+        std::size_t line;
+        GlyphHit hit;
+    };
+    thread_local std::vector<Line> lines;
+    thread_local std::vector<Placed> placed;
+    lines.clear();
+    placed.clear();
+    for (const GlyphHit& h : standing) {
         auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) {
             return h.y <= l.bottom && l.top <= h.bottom();
         });
         if (line == lines.end()) {
-            lines.push_back({h.y, h.bottom(), {h}});
+            line = lines.insert(lines.end(), {h.y, h.bottom()});
         } else {
             line->top = std::min(line->top, h.y);
             line->bottom = std::max(line->bottom, h.bottom());
-            line->hits.push_back(h);
         }
+        placed.push_back({static_cast<std::size_t>(line - lines.begin()), h});
     }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return std::tie(a.line, a.hit.x, a.hit.y) < std::tie(b.line, b.hit.x, b.hit.y);
+    });
     std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        auto& hits = lines[i].hits;
-        std::sort(hits.begin(), hits.end(),
-                  [](const GlyphHit& a, const GlyphHit& b) { return a.x < b.x; });
-        if (i) out += '\n';
-        for (const GlyphHit& h : hits) out += h.glyph->text;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (i && placed[i].line != placed[i - 1].line) out += '\n';
+        out += placed[i].hit.glyph->text;
     }
     return out;
 }

@@ -185,14 +185,16 @@ TEST(TextMask, HoldsExactlyThePixelsTheFormatAccepts) {
 // Looking for all entries at once lists exactly the places that looking for
 // each entry alone does, in the dictionary's order: entries sharing a top
 // row or a middle row, entries whose top row starts past their left edge, of
-// several sizes, at similarities where none, some or all of them may differ
-// in a pixel.
+// several sizes up to a whole word wide, in masks of several words, at
+// similarities where none, some or all of them may differ in a pixel; and
+// again after entries of the same dictionary were edited in place.
 TEST(TextFinder, AllEntriesAtOnceAgreeWithEachEntryAlone) {
     std::mt19937_64 rng(11);
     std::size_t exactPlaces = 0;
     for (int round = 0; round < 40; ++round) {
         Dictionary d;
-        const int sizes[][2] = {{1, 1}, {3, 3}, {5, 7}, {6, 12}, {12, 12}, {12, 12}};
+        const int sizes[][2] = {{1, 1},   {3, 3},   {5, 7},  {6, 12},
+                                {12, 12}, {12, 12}, {40, 9}, {64, 5}};
         std::vector<std::uint64_t> tops;
         for (int g = 0; g < 30; ++g) {
             const auto& size = sizes[rng() % std::size(sizes)];
@@ -210,7 +212,7 @@ TEST(TextFinder, AllEntriesAtOnceAgreeWithEachEntryAlone) {
             if (!glyph.rows[0]) glyph.rows[0] = inside & (inside << (rng() % glyph.width));
             d.glyphs.push_back(glyph);
         }
-        Image img(90, 40);
+        Image img(round % 2 ? 90 : 150, 40);
         // Glyphs apart from each other on a grid, then some overlapping.
         for (int n = 0; n < 22; ++n) {
             const Glyph& g = d.glyphs[rng() % d.glyphs.size()];
@@ -226,7 +228,7 @@ TEST(TextFinder, AllEntriesAtOnceAgreeWithEachEntryAlone) {
         }
         for (int n = 0; n < 20; ++n) img.at(rng() % img.width, rng() % img.height) ^= kWhite;
         const TextMask mask(img, kWhole, kWhiteText);
-        for (const double sim : {1.0, 0.97, 0.9}) {
+        const auto compare = [&](double sim, const char* when) {
             std::vector<GlyphHit> expected;
             for (const Glyph& g : d.glyphs)
                 for (const GlyphHit& h : findGlyph(mask, g, sim)) expected.push_back(h);
@@ -234,19 +236,57 @@ TEST(TextFinder, AllEntriesAtOnceAgreeWithEachEntryAlone) {
             if (sim == 1.0)
                 exactPlaces += static_cast<std::size_t>(std::count_if(
                     all.begin(), all.end(), [](const GlyphHit& h) { return h.glyph->width >= 5; }));
-            ASSERT_EQ(all.size(), expected.size()) << "round " << round << " similarity " << sim;
+            ASSERT_EQ(all.size(), expected.size())
+                << "round " << round << " similarity " << sim << when;
             for (std::size_t i = 0; i < all.size(); ++i) {
                 const GlyphHit &a = all[i], &e = expected[i];
                 ASSERT_TRUE(a.glyph == e.glyph && a.x == e.x && a.y == e.y &&
                             a.mismatches == e.mismatches && a.leftInk == e.leftInk &&
                             a.rightInk == e.rightInk)
-                    << "round " << round << " similarity " << sim << " place " << i << ": "
+                    << "round " << round << " similarity " << sim << when << " place " << i << ": "
                     << a.glyph->text << " at " << a.x << "," << a.y << ", expected "
                     << e.glyph->text << " at " << e.x << "," << e.y;
             }
+        };
+        for (const double sim : {1.0, 0.97, 0.9}) compare(sim, "");
+        // Entries given other entries' bitmaps, in the same dictionary: the
+        // next search must look for what they are now.
+        for (int n = 0; n < 5; ++n) {
+            Glyph& edited = d.glyphs[rng() % d.glyphs.size()];
+            const Glyph& model = d.glyphs[rng() % d.glyphs.size()];
+            edited.width = model.width;
+            edited.height = model.height;
+            edited.rows = model.rows;
         }
+        compare(1.0, " after edits");
     }
     EXPECT_GT(exactPlaces, 80u);  // many of the 320 glyphs of five pixels or wider drawn apart
+}
+
+// A box that would reach past the mask's right edge is no place, whatever
+// the mask's width: a bar entry with blank columns to its right, next to a
+// bar in the mask's last column, for masks one word wide and more and entry
+// widths whose last place falls on every bit of a word.
+TEST(TextFinder, NoEntryPlacedPastTheRightEdge) {
+    for (const int width : {2, 5, 12, 64}) {
+        Dictionary d;
+        Glyph bar;
+        bar.text = "|";
+        bar.width = width;
+        bar.height = 6;
+        bar.rows.assign(6, 1ull << 63);
+        d.glyphs.push_back(bar);
+        for (int maskWidth = width; maskWidth <= 200; ++maskWidth) {
+            Image img(maskWidth, 8);
+            for (int y = 1; y <= 6; ++y) img.at(maskWidth - 1, y) = kWhite;
+            const TextMask mask(img, kWhole, kWhiteText);
+            const std::vector<GlyphHit> all = findGlyphs(mask, d, 1.0);
+            const std::vector<GlyphHit> alone = findGlyph(mask, d.glyphs[0], 1.0);
+            ASSERT_EQ(all.size(), alone.size()) << "entry " << width << " mask " << maskWidth;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                EXPECT_EQ(all[i].x, alone[i].x) << "entry " << width << " mask " << maskWidth;
+        }
+    }
 }
 
 }  // namespace
