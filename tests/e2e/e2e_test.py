@@ -202,13 +202,21 @@ class EndToEnd(unittest.TestCase):
         # The game server stops answering in the middle of a quest: the page
         # loses its connection and shows the notice, the monitor's reload
         # meets a page that does not load, and the restarted assistant sits
-        # on the browser's error page until the stuck watchdog (one minute,
-        # a quarter of that at this time scale) reloads again. Once the
-        # server is back, a watchdog reload brings the game back and the run
-        # goes on to the end of the list.
+        # on the browser's error page until the stuck watchdog reloads again.
+        # Once the server is back, a watchdog reload brings the game back and
+        # the run goes on to the end of the list.
+        #
+        # The watchdog's period (a quarter of it at this time scale) must be
+        # longer than any honest stretch without a status change: the
+        # pavilion's round from an untaken quest (accept, travel, the 30 s
+        # wait, hand-in, the last look) keeps one status for about a minute
+        # on the automation clock, where a slow search counts four times.
+        # One minute made the watchdog cut that round short now and then.
         quests = ["运镖任务", "聚宝阁任务", "百炼任务", "天道令任务", "帮派任务"]
+        watchdog_minutes = 2
         settings = {key: "假" for key in CHORE_SETTINGS}
-        settings.update({"卡住看门狗分钟": "1", "师门任务": "假", "试炼之路": "假", "圣兽山": "假"})
+        settings.update({"卡住看门狗分钟": str(watchdog_minutes),
+                         "师门任务": "假", "试炼之路": "假", "圣兽山": "假"})
         run = Run(self, "outage", "idle", settings=settings)
         self.addCleanup(self.switch_outage, run, False)
 
@@ -226,7 +234,8 @@ class EndToEnd(unittest.TestCase):
             fired = since_outage("watchdog")
             return fired and any(p[0] > fired[0][0] for p in since_outage("page"))
 
-        met = wait_for(watchdog_met_a_dead_page, 60)
+        period = 60 * watchdog_minutes * TIME_SCALE  # in real seconds
+        met = wait_for(watchdog_met_a_dead_page, 2 * period + 15)
         self.assertTrue(met, "no watchdog reload during the outage; journal since: %s" %
                         journal_lines(run.run_dir)[outage_began:][-10:])
         self.switch_outage(run, False)
@@ -252,10 +261,16 @@ class EndToEnd(unittest.TestCase):
         for f in problems:
             if f[1] == "watchdog":
                 self.assertEqual(field(f, "reason"), "reload", f)
-                self.assertRegex(f[2], r"^状态 1 分钟未变: ")
+                self.assertRegex(f[2], r"^状态 %d 分钟未变: " % watchdog_minutes)
         # The watchdog's recovery that found the server back: one more
         # watchdog line, the mode stopped and started by it, no failed load
         # after it, and the quests gone through to the end of the list.
+        # Once the page loads again the run is honest: the watchdog fires
+        # only for the error page, so exactly once after the last failed load.
+        last_failure = max(i for i, f in enumerate(lines) if f[1] == "page")
+        fired_after = [f for f in lines[last_failure:] if f[1] == "watchdog"]
+        self.assertEqual(len(fired_after), 1, "after the last failed load the watchdog fired %d times, "
+                         "not once for the error page: %s" % (len(fired_after), fired_after))
         watchdog_restarts = [f[1:4] for f in lines[outage_began:] if f[1] in ("stop", "start")]
         self.assertIn(["stop", "挂机辅助", "reason=watchdog"], watchdog_restarts)
         self.assertIn(["start", "挂机辅助", "reason=watchdog"], watchdog_restarts)
