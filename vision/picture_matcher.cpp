@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 #ifdef __SSE2__
@@ -143,6 +145,47 @@ bool matchesWithin(const std::uint32_t* at, const FramePixels& pixels, int allow
     return true;
 }
 
+// A picture of two to four colours as PlaneScan reads it: its colours, how
+// many pixels have each, and every pixel by colour, rarest colour first and
+// in the plan's compare order within a colour. Empty for other pictures.
+struct ColourProgram {
+    struct Pixel {
+        int colour, dy, dx;
+    };
+    std::vector<std::uint32_t> colours;
+    std::vector<int> counts;
+    std::vector<Pixel> pixels;
+
+    explicit ColourProgram(const PicturePlan& plan) {
+        for (const auto& p : plan.order()) {
+            const auto it = std::find(colours.begin(), colours.end(), p.colour);
+            if (it != colours.end()) {
+                ++counts[static_cast<std::size_t>(it - colours.begin())];
+                continue;
+            }
+            if (colours.size() == 4) {
+                colours.clear();
+                return;
+            }
+            colours.push_back(p.colour);
+            counts.push_back(1);
+        }
+        if (colours.size() < 2) {
+            colours.clear();
+            return;
+        }
+        std::vector<int> rank(colours.size());
+        std::iota(rank.begin(), rank.end(), 0);
+        std::stable_sort(rank.begin(), rank.end(), [&](int a, int b) {
+            return counts[static_cast<std::size_t>(a)] < counts[static_cast<std::size_t>(b)];
+        });
+        for (int k : rank)
+            for (const auto& p : plan.order())
+                if (p.colour == colours[static_cast<std::size_t>(k)])
+                    pixels.push_back({k, p.dy, p.dx});
+    }
+};
+
 // A plan, and its pixels as offsets into the pixel array of frames of one
 // width: the blocks' pixels in the plan's order, and every pixel in compare
 // order. They are worked out for the first search in frames of a width and
@@ -168,9 +211,14 @@ public:
         }
         return order_;
     }
+    const ColourProgram& colours() {
+        if (!colours_) colours_.emplace(plan_);
+        return *colours_;
+    }
 
 private:
     PicturePlan plan_;
+    std::optional<ColourProgram> colours_;
     FramePixels blocks_, order_;
     int blocksWidth_ = -1, orderWidth_ = -1;
 };
@@ -828,6 +876,379 @@ private:
     std::uint64_t strideInverse_;
 };
 
+#ifdef VISION_WIDE_SCAN
+// The search for a picture of two to four colours, 256 places of a row at a
+// time, for processors with AVX2. Each frame row becomes one bit plane per
+// picture colour (bit x set where the pixel in column x of the area has that
+// colour). For a row of places, a picture pixel then gives, with two loads
+// and two shifts, the 256 of them it differs at, and these are added up in
+// bit-sliced counters, eight pixels through an adder tree at a time. The
+// counters start at 2^bits - 1 - allowed, so that a place's counter carries
+// out of its top bit exactly when more than allowed pixels differ there.
+// Pixels come rarest colour first, and a chunk of places is left as soon as
+// every place in it has carried out: where text or icons repeat, and the
+// key scan would count or compare at nearly every place, most places are
+// ruled out within a few dozen pixels. Before that, a row of places, then a
+// chunk, is passed at once when its band of frame rows holds too few pixels
+// of the picture's colours for any place in it to match (a flat panel, a
+// frame of other colours): the bits of each plane word are counted once per
+// frame row, and a row of one colour is only noted as such. Other searches
+// (pictures of one colour or of more than four, with no pixel or more than
+// 255 allowed to differ, with a delta, or without AVX2) go through the
+// plan's keys.
+class PlaneScan {
+public:
+    // Counters of up to eight bits.
+    static constexpr int kMostAllowed = 255;
+
+    static bool suits(PreparedPlan& prepared) {
+        const int allowed = prepared.plan().allowed();
+        static const bool counts = __builtin_cpu_supports("popcnt");
+        return wideScan() && counts && allowed >= 1 && allowed <= kMostAllowed &&
+               !prepared.colours().colours.empty();
+    }
+
+    PlaneScan(Search& s, PreparedPlan& prepared, const Placement& pl)
+        : s_(s),
+          prepared_(prepared),
+          program_(prepared.colours()),
+          pl_(pl),
+          width_(s.area.width()),
+          height_(prepared.plan().picture().height),
+          words_((width_ + 63) / 64 + 5),
+          colours_(static_cast<int>(program_.colours.size())) {}
+
+    std::optional<std::uint64_t> run() {
+        int bits = 1;
+        while ((1 << bits) < prepared_.plan().allowed() + 1) ++bits;
+        switch (bits) {
+            case 1:
+                return runWith<1>();
+            case 2:
+                return runWith<2>();
+            case 3:
+                return runWith<3>();
+            case 4:
+                return runWith<4>();
+            case 5:
+                return runWith<5>();
+            case 6:
+                return runWith<6>();
+            case 7:
+                return runWith<7>();
+            default:
+                return runWith<8>();
+        }
+    }
+
+private:
+    // A full adder of 256 lanes.
+    [[gnu::always_inline, gnu::target("avx2")]] static inline void add3(__m256i a, __m256i b,
+                                                                        __m256i c, __m256i& sum,
+                                                                        __m256i& carry) {
+        const __m256i u = _mm256_xor_si256(a, b);
+        sum = _mm256_xor_si256(u, c);
+        carry = _mm256_or_si256(_mm256_and_si256(a, b), _mm256_and_si256(u, c));
+    }
+
+    std::size_t slotOf(int frameRow) const {
+        return static_cast<std::size_t>((frameRow - s_.area.y1) % height_);
+    }
+    std::uint64_t* plane(std::size_t slot, int colour) {
+        return planes_ +
+               (slot * static_cast<std::size_t>(colours_) + static_cast<std::size_t>(colour)) *
+                   static_cast<std::size_t>(words_);
+    }
+    std::uint8_t* wordCounts(std::size_t slot, int colour) {
+        return counts_ +
+               (slot * static_cast<std::size_t>(colours_) + static_cast<std::size_t>(colour)) *
+                   static_cast<std::size_t>(words_);
+    }
+
+    // What a ring slot's frame row is: of several colours (its planes and
+    // word counts are made), or of one colour, the picture's colour k or
+    // none of them (colours_), whose planes are made only when a chunk needs
+    // them.
+    static constexpr int kMixed = -1;
+    struct SlotState {
+        int uniform = kMixed;
+        bool filled = false;
+    };
+
+    // Adds frame row y to the band: its planes (or that it is of one colour)
+    // and its bit counts.
+    [[gnu::target("avx2,popcnt")]] void take(int y) {
+        const std::size_t slot = slotOf(y);
+        const std::uint32_t* row =
+            s_.frame.pixels.data() + static_cast<std::size_t>(y) * s_.frame.width + s_.area.x1;
+        const std::uint32_t* colours = program_.colours.data();
+        const int full = width_ / 64;
+        SlotState& state = slots_[slot];
+        const std::uint32_t first = row[0] & kRgbMask;
+        if (pastColour(row, 0, width_ - 1, first) == width_) {
+            state.uniform =
+                static_cast<int>(std::find(colours, colours + colours_, first) - colours);
+            state.filled = false;
+            if (state.uniform < colours_) {
+                int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(state.uniform) * words_;
+                for (int q = 0; q < full; ++q) sum[q] += 64;
+                sum[full] += width_ % 64;
+                bandTotals_[state.uniform] += width_;
+            }
+            return;
+        }
+        state.uniform = kMixed;
+        state.filled = true;
+        const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgbMask));
+        __m256i wanted[4];
+        for (int k = 0; k < colours_; ++k)
+            wanted[k] = _mm256_set1_epi32(static_cast<int>(colours[k]));
+        for (int q = 0; q < full; ++q) {
+            __m256i v[8];
+            for (int i = 0; i < 8; ++i)
+                v[i] = _mm256_and_si256(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + q * 64 + i * 8)),
+                    rgb);
+            for (int k = 0; k < colours_; ++k) {
+                std::uint64_t word = 0;
+                for (int i = 0; i < 8; ++i)
+                    word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_ps(
+                                _mm256_castsi256_ps(_mm256_cmpeq_epi32(v[i], wanted[k])))))
+                            << (8 * i);
+                plane(slot, k)[q] = word;
+            }
+        }
+        for (int k = 0; k < colours_; ++k) {
+            std::uint64_t* out = plane(slot, k);
+            std::uint64_t word = 0;
+            for (int x = full * 64; x < width_; ++x)
+                word |= static_cast<std::uint64_t>((row[x] & kRgbMask) == colours[k]) << (x & 63);
+            std::fill(out + full, out + words_, 0);
+            out[full] = word;
+            std::uint8_t* counted = wordCounts(slot, k);
+            int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(k) * words_;
+            int total = 0;
+            for (int q = 0; q <= full; ++q) {
+                counted[q] = static_cast<std::uint8_t>(std::popcount(out[q]));
+                sum[q] += counted[q];
+                total += counted[q];
+            }
+            rowTotals_[slot * 4 + static_cast<std::size_t>(k)] = total;
+            bandTotals_[k] += total;
+        }
+    }
+    // Takes frame row y out of the band's counts.
+    void drop(int y) {
+        const std::size_t slot = slotOf(y);
+        const SlotState& state = slots_[slot];
+        const int full = width_ / 64;
+        if (state.uniform != kMixed) {
+            if (state.uniform < colours_) {
+                int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(state.uniform) * words_;
+                for (int q = 0; q < full; ++q) sum[q] -= 64;
+                sum[full] -= width_ % 64;
+                bandTotals_[state.uniform] -= width_;
+            }
+            return;
+        }
+        for (int k = 0; k < colours_; ++k) {
+            const std::uint8_t* counted = wordCounts(slot, k);
+            int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(k) * words_;
+            for (int q = 0; q <= full; ++q) sum[q] -= counted[q];
+            bandTotals_[k] -= rowTotals_[slot * 4 + static_cast<std::size_t>(k)];
+        }
+    }
+    // The planes of a slot whose row is of one colour, made when first
+    // needed.
+    void fill(std::size_t slot) {
+        SlotState& state = slots_[slot];
+        if (state.filled) return;
+        state.filled = true;
+        const int full = width_ / 64;
+        for (int k = 0; k < colours_; ++k) {
+            std::uint64_t* out = plane(slot, k);
+            std::fill(out, out + words_, 0);
+            if (k != state.uniform) continue;
+            std::fill(out, out + full, ~0ull);
+            out[full] = width_ % 64 ? ~0ull >> (64 - width_ % 64) : 0;
+        }
+    }
+    // Frame rows from..to (inclusive) in the planes and the band's counts.
+    void band(int from, int to) {
+        if (low_ > high_ || high_ < from || low_ > to) {
+            for (int y = low_; y <= high_; ++y) drop(y);
+            low_ = from;
+            high_ = from - 1;
+        }
+        while (low_ < from) drop(low_++);
+        while (high_ > to) drop(high_--);
+        while (low_ > from) take(--low_);
+        while (high_ < to) take(++high_);
+    }
+
+    template <int Bits>
+    [[gnu::target("avx2,popcnt")]] std::optional<std::uint64_t> runWith() {
+        const int allowed = prepared_.plan().allowed();
+        const int w = prepared_.plan().picture().width;
+        const std::size_t rowWords = static_cast<std::size_t>(colours_) * words_;
+        thread_local std::vector<std::uint64_t> planes, ones;
+        thread_local std::vector<std::uint8_t> counts;
+        thread_local std::vector<int> bandCounts;
+        rowTotals_.assign(static_cast<std::size_t>(height_) * 4, 0);
+        slots_.assign(static_cast<std::size_t>(height_), SlotState{});
+        planes.assign(static_cast<std::size_t>(height_) * rowWords, 0);
+        counts.assign(static_cast<std::size_t>(height_) * rowWords, 0);
+        bandCounts.assign(rowWords, 0);
+        ones.assign(static_cast<std::size_t>(words_), ~0ull);
+        planes_ = planes.data();
+        counts_ = counts.data();
+        bandCounts_ = bandCounts.data();
+
+        // The pixels, eight at a time; those past the last never differ.
+        const auto& pixels = program_.pixels;
+        const std::size_t n = (pixels.size() + 7) / 8 * 8;
+        thread_local std::vector<const std::uint64_t*> from;
+        thread_local std::vector<int> shifts;                // within a word, of the pixel's column
+        thread_local std::vector<std::size_t> within;        // of its word, in its row's planes
+        thread_local std::vector<std::uint64_t*> rowPlanes;  // per picture row
+        from.assign(n, ones.data());
+        shifts.assign(n, 0);
+        within.assign(pixels.size(), 0);
+        rowPlanes.assign(static_cast<std::size_t>(height_), nullptr);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            shifts[i] = pixels[i].dx & 63;
+            within[i] = static_cast<std::size_t>(pixels[i].colour) * words_ +
+                        static_cast<std::size_t>(pixels[i].dx >> 6);
+        }
+        int total = 0, picked[4] = {};
+        for (int k = 0; k < colours_; ++k) {
+            picked[k] = program_.counts[static_cast<std::size_t>(k)];
+            total += picked[k];
+        }
+        const int needed = total - allowed;
+
+        const int span = pl_.xMax - pl_.xMin;
+        const int chunks = span / 256 + 1;
+        const __m256i allOnes = _mm256_set1_epi64x(-1), zero = _mm256_setzero_si256();
+        const std::uint32_t start = (1u << Bits) - 1 - static_cast<std::uint32_t>(allowed);
+        int stopRows = 0;
+        for (int i = 0; i <= pl_.yMax - pl_.yMin; ++i) {
+            if (s_.stopNow(stopRows)) return std::nullopt;
+            const int y = s_.bottomUp() ? pl_.yMax - i : pl_.yMin + i;
+            if (s_.key(s_.rightToLeft() ? pl_.xMax : pl_.xMin, y) >= s_.bound) return std::nullopt;
+            band(y, y + height_ - 1);
+            // At most as many pixels agree anywhere in the row of places as
+            // the band has of each colour; the same for each chunk below.
+            int most = 0;
+            for (int k = 0; k < colours_; ++k) most += std::min(bandTotals_[k], picked[k]);
+            if (most < needed) continue;
+            bool located = false;           // rowPlanes[] is for this row of places
+            std::size_t locatedPixels = 0;  // and from[] up to this pixel
+            for (int c = 0; c < chunks; ++c) {
+                const int x0 = (s_.rightToLeft() ? chunks - 1 - c : c) * 256;
+                const int last = std::min(x0 + 255, span);
+                most = 0;
+                for (int k = 0; k < colours_; ++k) {
+                    const int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(k) * words_;
+                    int have = 0;
+                    for (int q = x0 >> 6; q <= (last + w - 1) >> 6; ++q) have += sum[q];
+                    most += std::min(have, picked[k]);
+                }
+                if (most < needed) continue;
+                if (!located) {
+                    for (int dy = 0; dy < height_; ++dy) {
+                        fill(slotOf(y + dy));
+                        rowPlanes[static_cast<std::size_t>(dy)] = plane(slotOf(y + dy), 0);
+                    }
+                    located = true;
+                }
+
+                __m256i counter[Bits];
+                for (int b = 0; b < Bits; ++b) counter[b] = (start >> b) & 1 ? allOnes : zero;
+                // Places past the last are out from the start.
+                alignas(32) std::uint64_t out[4] = {};
+                for (int l = 0; l < 4; ++l) {
+                    const int valid = last - (x0 + 64 * l) + 1;
+                    out[l] = valid >= 64 ? 0 : valid <= 0 ? ~0ull : ~0ull << valid;
+                }
+                __m256i dead = _mm256_load_si256(reinterpret_cast<const __m256i*>(out));
+                const int q0 = x0 >> 6;
+                for (std::size_t p = 0; p < n; p += 8) {
+                    // Where the pixels are in this row's planes, worked out
+                    // as far as a chunk of the row has needed them.
+                    for (; locatedPixels < std::min(p + 8, pixels.size()); ++locatedPixels)
+                        from[locatedPixels] =
+                            rowPlanes[static_cast<std::size_t>(pixels[locatedPixels].dy)] +
+                            within[locatedPixels];
+                    __m256i m[8];
+                    for (int t = 0; t < 8; ++t) {
+                        const std::uint64_t* at = from[p + t] + q0;
+                        const __m256i low =
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+                        const __m256i high =
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+                        const int shift = shifts[p + t];
+                        m[t] = _mm256_andnot_si256(
+                            _mm256_or_si256(_mm256_srl_epi64(low, _mm_cvtsi32_si128(shift)),
+                                            _mm256_sll_epi64(high, _mm_cvtsi32_si128(64 - shift))),
+                            allOnes);
+                    }
+                    // The number of the eight that differ, in four bits.
+                    __m256i s1, c1, s2, c2, b0, c4, s5, c5;
+                    add3(m[0], m[1], m[2], s1, c1);
+                    add3(m[3], m[4], m[5], s2, c2);
+                    const __m256i s3 = _mm256_xor_si256(m[6], m[7]);
+                    const __m256i c3 = _mm256_and_si256(m[6], m[7]);
+                    add3(s1, s2, s3, b0, c4);
+                    add3(c1, c2, c3, s5, c5);
+                    const __m256i b1 = _mm256_xor_si256(s5, c4), c6 = _mm256_and_si256(s5, c4);
+                    const __m256i add[4] = {b0, b1, _mm256_xor_si256(c5, c6),
+                                            _mm256_and_si256(c5, c6)};
+                    // Added to a counter of fewer than four bits, the
+                    // higher bits of the number carry out by themselves.
+                    __m256i carry = zero;
+                    for (int b = 0; b < Bits; ++b)
+                        add3(counter[b], b < 4 ? add[b] : zero, carry, counter[b], carry);
+                    for (int b = Bits; b < 4; ++b) carry = _mm256_or_si256(carry, add[b]);
+                    dead = _mm256_or_si256(dead, carry);
+                    if (_mm256_testc_si256(dead, allOnes)) break;
+                }
+                _mm256_store_si256(reinterpret_cast<__m256i*>(out), dead);
+                for (int l = 0; l < 4; ++l) {
+                    const int lane = s_.rightToLeft() ? 3 - l : l;
+                    for (std::uint64_t alive = ~out[lane]; alive;) {
+                        const int b = s_.rightToLeft() ? 63 - std::countl_zero(alive)
+                                                       : std::countr_zero(alive);
+                        alive &= ~(1ull << b);
+                        const int x = pl_.xMin + x0 + 64 * lane + b;
+                        const std::uint64_t k = s_.key(x, y);
+                        if (k >= s_.bound) return std::nullopt;
+                        const std::uint32_t* at = s_.frame.pixels.data() +
+                                                  static_cast<std::size_t>(y) * s_.frame.width + x;
+                        if (matchesWithin(at, prepared_.order(s_.frame.width), allowed, 0))
+                            return k;
+                    }
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    Search& s_;
+    PreparedPlan& prepared_;
+    const ColourProgram& program_;
+    const Placement& pl_;
+    int width_, height_, words_, colours_;
+    std::uint64_t* planes_ = nullptr;  // per ring slot, per colour, words_ each
+    std::uint8_t* counts_ = nullptr;   // bits set in each of those words
+    int* bandCounts_ = nullptr;        // their sums over the band, per colour
+    int low_ = 0, high_ = -1;          // the frame rows in the band
+    std::vector<int> rowTotals_;       // bits set per ring slot and colour (four per slot)
+    std::vector<SlotState> slots_;
+    int bandTotals_[4] = {};  // their sums over the band
+};
+#endif
+
 std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double similarity,
                                        std::uint32_t delta) {
     const Rect& area = s.area;
@@ -841,6 +1262,9 @@ std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double s
     if (needed == 0) return 0;  // every position matches: the first one
     const auto plan = planFor(picture, static_cast<int>(count - needed));
     if (delta != 0) return scanAll(s, *plan, pl, delta);
+#ifdef VISION_WIDE_SCAN
+    if (PlaneScan::suits(*plan)) return PlaneScan(s, *plan, pl).run();
+#endif
     return FilteredScan(s, *plan, pl).run();
 }
 

@@ -310,6 +310,66 @@ TEST(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
     EXPECT_GE(counted[0], 15) << counted[0];
 }
 
+// Pictures of two to four colours (text, icons) in frames of several
+// hundred columns, where places are tested many at a time: copies with
+// exactly the allowed pixels changed and one more are planted around the
+// edges of those groups of places and at the ends of the rows; the rows of
+// the frame are plain text, flat panel or other colours; pictures up to 90
+// pixels wide and 8 high allow up to about 290 pixels to differ. Compared with the
+// reference in the whole frame and a part of it, with and without the
+// vector path.
+TEST(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
+    std::mt19937 rng(5150);
+    const std::uint32_t panel = rgb(30, 40, 50);
+    const std::array<std::uint32_t, 3> inks{rgb(255, 255, 255), rgb(230, 200, 40),
+                                            rgb(180, 40, 30)};
+    for (int round = 0; round < 48; ++round) {
+        const int colours = 2 + round % 3;
+        const int fw = 260 + static_cast<int>(rng() % 300), fh = 12 + static_cast<int>(rng() % 10);
+        // Every sixteenth picture is 90 x 8 at 0.6: 288 pixels may differ.
+        const bool large = round % 16 == 15;
+        const int pw = large ? 90 : 3 + static_cast<int>(rng() % 88);
+        const int ph = large ? 8 : 2 + static_cast<int>(rng() % 7);
+        const double sim = large ? 0.6 : std::array{0.95, 0.9, 0.8, 0.6}[rng() % 4];
+        const auto ink = [&] { return inks[rng() % static_cast<unsigned>(colours - 1)]; };
+        Image pic(pw, ph, panel);
+        for (auto& p : pic.pixels)
+            if (rng() % 3 == 0) p = ink();
+        Image frame(fw, fh, panel);
+        for (int y = 0; y < fh; ++y) {
+            const unsigned kind = rng() % 4;  // text, text, panel, another colour
+            for (int x = 0; x < fw; ++x)
+                frame.at(x, y) = kind < 2    ? (rng() % 3 == 0 ? ink() : panel)
+                                 : kind == 2 ? panel
+                                             : rgb(static_cast<int>(rng() % 9), 90, 90);
+        }
+        const int allowed = allowedAt(pic, sim);
+        for (const int place : {255, 256, 511, 512, fw - pw, 0}) {
+            const int x = std::min(place, fw - pw);
+            paste(frame, damaged(pic, allowed + static_cast<int>(rng() % 2), rng), x,
+                  static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)));
+        }
+        const int ax = static_cast<int>(rng() % 40), ay = static_cast<int>(rng() % 3);
+        const int aw = std::max(pw, fw - ax - static_cast<int>(rng() % 40));
+        const int ah = fh - ay;
+        const Image part = crop(frame, ax, ay, aw, ah);
+        for (const bool wide : {true, false}) {
+            allowWideScan(wide);
+            for (int dir = 0; dir < 4; ++dir) {
+                EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
+                    << "round " << round << " sim " << sim << " dir " << dir << " wide " << wide;
+                auto inPart = bruteForce(part, pic, sim, dir);
+                if (inPart) *inPart = Point{inPart->x + ax, inPart->y + ay};
+                EXPECT_EQ(find(frame, Rect{ax, ay, ax + aw - 1, ay + ah - 1}, pic, sim, dir),
+                          inPart)
+                    << "round " << round << " sim " << sim << " dir " << dir << " wide " << wide
+                    << " in " << aw << "x" << ah << " at " << ax << "," << ay;
+            }
+        }
+    }
+    allowWideScan(true);
+}
+
 // Wide frames of noise with flat stretches, where the frame scan steps
 // eight windows at a time with vector instructions (where the processor has
 // them) and falls back to one at a time around flat parts and filter hits.
