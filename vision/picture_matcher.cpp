@@ -1003,18 +1003,29 @@ private:
         __m256i wanted[4];
         for (int k = 0; k < colours_; ++k)
             wanted[k] = _mm256_set1_epi32(static_cast<int>(colours[k]));
+        const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
         for (int q = 0; q < full; ++q) {
             __m256i v[8];
             for (int i = 0; i < 8; ++i)
                 v[i] = _mm256_and_si256(
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + q * 64 + i * 8)),
                     rgb);
+            // The compares of 32 pixels packed to bytes, whose top bits make
+            // 32 bits of the plane at once; the packs work within 128-bit
+            // halves, which the permute puts back in order.
             for (int k = 0; k < colours_; ++k) {
                 std::uint64_t word = 0;
-                for (int i = 0; i < 8; ++i)
-                    word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_ps(
-                                _mm256_castsi256_ps(_mm256_cmpeq_epi32(v[i], wanted[k])))))
-                            << (8 * i);
+                for (int half = 0; half < 2; ++half) {
+                    const __m256i* e = v + 4 * half;
+                    const __m256i bytes =
+                        _mm256_packs_epi16(_mm256_packs_epi32(_mm256_cmpeq_epi32(e[0], wanted[k]),
+                                                              _mm256_cmpeq_epi32(e[1], wanted[k])),
+                                           _mm256_packs_epi32(_mm256_cmpeq_epi32(e[2], wanted[k]),
+                                                              _mm256_cmpeq_epi32(e[3], wanted[k])));
+                    word |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                                _mm256_movemask_epi8(_mm256_permutevar8x32_epi32(bytes, order))))
+                            << (32 * half);
+                }
                 plane(slot, k)[q] = word;
             }
         }
