@@ -277,7 +277,9 @@ bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTo
     std::vector<GlyphHit> hits;
     const int allowed = allowedMismatches(g, similarity);
     if (allowed < 0 || g.width > mask.width() || g.height > mask.height()) return hits;
-    auto tryAt = [&](int x, int y) {
+    // Inlined, like hitAt, so that each compiled copy keeps its bit-count
+    // instruction.
+    auto tryAt = [&](int x, int y) __attribute__((always_inline)) {
         if (auto hit = hitAt(mask, g, x, y, allowed)) hits.push_back(*hit);
     };
     const int firstX = std::max(0, corners.x1),
