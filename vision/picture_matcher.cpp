@@ -1119,15 +1119,20 @@ private:
         const auto& pixels = program_.pixels;
         const std::size_t n = (pixels.size() + 7) / 8 * 8;
         thread_local std::vector<const std::uint64_t*> from;
-        thread_local std::vector<int> shifts;                // within a word, of the pixel's column
+        // The shifts of each pixel's column within its word, right and left.
+        struct alignas(32) Shifts {
+            __m128i right, left;
+        };
+        thread_local std::vector<Shifts> shifts;
         thread_local std::vector<std::size_t> within;        // of its word, in its row's planes
         thread_local std::vector<std::uint64_t*> rowPlanes;  // per picture row
         from.assign(n, ones.data());
-        shifts.assign(n, 0);
+        shifts.assign(n, Shifts{_mm_setzero_si128(), _mm_cvtsi32_si128(64)});
         within.assign(pixels.size(), 0);
         rowPlanes.assign(static_cast<std::size_t>(height_), nullptr);
         for (std::size_t i = 0; i < pixels.size(); ++i) {
-            shifts[i] = pixels[i].dx & 63;
+            shifts[i] = {_mm_cvtsi32_si128(pixels[i].dx & 63),
+                         _mm_cvtsi32_si128(64 - (pixels[i].dx & 63))};
             within[i] = static_cast<std::size_t>(pixels[i].colour) * words_ +
                         static_cast<std::size_t>(pixels[i].dx >> 6);
         }
@@ -1198,11 +1203,11 @@ private:
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
                         const __m256i high =
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-                        const int shift = shifts[p + t];
-                        m[t] = _mm256_andnot_si256(
-                            _mm256_or_si256(_mm256_srl_epi64(low, _mm_cvtsi32_si128(shift)),
-                                            _mm256_sll_epi64(high, _mm_cvtsi32_si128(64 - shift))),
-                            allOnes);
+                        const Shifts& shift = shifts[p + t];
+                        m[t] =
+                            _mm256_andnot_si256(_mm256_or_si256(_mm256_srl_epi64(low, shift.right),
+                                                                _mm256_sll_epi64(high, shift.left)),
+                                                allOnes);
                     }
                     // The number of the eight that differ, in four bits.
                     __m256i s1, c1, s2, c2, b0, c4, s5, c5;
