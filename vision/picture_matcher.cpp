@@ -21,6 +21,7 @@
 #endif
 
 #include "vision/picture_plan.h"
+#include "vision/trimmed_list.h"
 
 // Exact searches (delta 0) look up the keys of a PicturePlan along the frame
 // rows and compare the picture only where a whole block of it was found.
@@ -1126,6 +1127,11 @@ private:
         thread_local std::vector<Shifts> shifts;
         thread_local std::vector<std::size_t> within;        // of its word, in its row's planes
         thread_local std::vector<std::uint64_t*> rowPlanes;  // per picture row
+        // Room for the pixels of a picture of up to 64 x 64 is kept.
+        constexpr std::size_t kKeptPixels = 4096;
+        const TrimmedList trimFrom(from, kKeptPixels);
+        const TrimmedList trimShifts(shifts, kKeptPixels);
+        const TrimmedList trimWithin(within, kKeptPixels);
         from.assign(n, ones.data());
         shifts.assign(n, Shifts{_mm_setzero_si128(), _mm_cvtsi32_si128(64)});
         within.assign(pixels.size(), 0);

@@ -8,9 +8,13 @@
 #include <tuple>
 #include <utility>
 
+#include "vision/trimmed_list.h"
+
 namespace {
 
 constexpr int kRowsPerStopCheck = 4;
+// The most places a per-thread list keeps room for between calls.
+constexpr std::size_t kKeptPlaces = 1024;
 
 // Text pixels in the rows just above and below the glyph's box at (x, y).
 [[gnu::always_inline]] inline int rowsAroundInk(const TextMask& mask, const Glyph& g, int x,
@@ -388,6 +392,7 @@ std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, d
     // area is short enough for allocations to count.
     thread_local std::vector<std::size_t> exact;
     thread_local std::vector<std::pair<std::size_t, GlyphHit>> found;
+    const TrimmedList trimFound(found, kKeptPlaces);
     exact.clear();
     found.clear();
     for (std::size_t i = 0; i < dict.glyphs.size(); ++i) {
@@ -421,7 +426,7 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
     if (stop.stop_requested()) return {};
     // Larger entries first, so a glyph that also fits inside a larger one
     // does not break it up; on equal size, the closer fit wins; on both
-    // equal, the order found. Each entry's ink is counted once.
+    // equal, the order found. Each place's ink is counted once.
     {
         struct Ranked {
             int ink, mismatches;
@@ -432,6 +437,8 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
         };
         thread_local std::vector<Ranked> ranked;
         thread_local std::vector<GlyphHit> sorted;
+        const TrimmedList trimRanked(ranked, kKeptPlaces);
+        const TrimmedList trimSorted(sorted, kKeptPlaces);
         ranked.clear();
         for (std::size_t i = 0; i < all.size(); ++i)
             ranked.push_back({all[i].glyph->inkCount(), all[i].mismatches, i});
@@ -442,6 +449,7 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
     }
     // The lists below are kept per thread, like those of findGlyphs.
     thread_local std::vector<GlyphHit> kept, standing;
+    const TrimmedList trimKept(kept, kKeptPlaces), trimStanding(standing, kKeptPlaces);
     kept.clear();
     for (const GlyphHit& h : all) {
         const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const GlyphHit& k) {
@@ -481,6 +489,8 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
     };
     thread_local std::vector<Line> lines;
     thread_local std::vector<Placed> placed;
+    const TrimmedList trimLines(lines, kKeptPlaces);
+    const TrimmedList trimPlaced(placed, kKeptPlaces);
     lines.clear();
     placed.clear();
     for (const GlyphHit& h : standing) {
