@@ -315,8 +315,8 @@ TEST(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
 // exactly the allowed pixels changed and one more are planted around the
 // edges of those groups of places and at the ends of the rows; the rows of
 // the frame are plain text, flat panel or other colours; pictures up to 90
-// pixels wide and 8 high allow up to about 290 pixels to differ. Compared with the
-// reference in the whole frame and a part of it, with and without the
+// pixels wide and 8 high allow up to 288 pixels to differ. Compared with
+// the reference in the whole frame and a part of it, with and without the
 // vector path.
 TEST(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
     std::mt19937 rng(5150);
