@@ -920,9 +920,8 @@ public:
           colours_(static_cast<int>(program_.colours.size())) {}
 
     std::optional<std::uint64_t> run() {
-        int bits = 1;
-        while ((1 << bits) < prepared_.plan().allowed() + 1) ++bits;
-        switch (bits) {
+        // Counters of bit_width(allowed) bits: 2^bits - 1 - allowed >= 0.
+        switch (std::bit_width(static_cast<unsigned>(prepared_.plan().allowed()))) {
             case 1:
                 return runWith<1>();
             case 2:
@@ -994,7 +993,6 @@ private:
                 int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(state.uniform) * words_;
                 for (int q = 0; q < full; ++q) sum[q] += 64;
                 sum[full] += width_ % 64;
-                bandTotals_[state.uniform] += width_;
             }
             return;
         }
@@ -1039,14 +1037,10 @@ private:
             out[full] = word;
             std::uint8_t* counted = wordCounts(slot, k);
             int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(k) * words_;
-            int total = 0;
             for (int q = 0; q <= full; ++q) {
                 counted[q] = static_cast<std::uint8_t>(std::popcount(out[q]));
                 sum[q] += counted[q];
-                total += counted[q];
             }
-            rowTotals_[slot * 4 + static_cast<std::size_t>(k)] = total;
-            bandTotals_[k] += total;
         }
     }
     // Takes frame row y out of the band's counts.
@@ -1059,7 +1053,6 @@ private:
                 int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(state.uniform) * words_;
                 for (int q = 0; q < full; ++q) sum[q] -= 64;
                 sum[full] -= width_ % 64;
-                bandTotals_[state.uniform] -= width_;
             }
             return;
         }
@@ -1067,7 +1060,6 @@ private:
             const std::uint8_t* counted = wordCounts(slot, k);
             int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(k) * words_;
             for (int q = 0; q <= full; ++q) sum[q] -= counted[q];
-            bandTotals_[k] -= rowTotals_[slot * 4 + static_cast<std::size_t>(k)];
         }
     }
     // The planes of a slot whose row is of one colour, made when first
@@ -1106,7 +1098,6 @@ private:
         thread_local std::vector<std::uint64_t> planes, ones;
         thread_local std::vector<std::uint8_t> counts;
         thread_local std::vector<int> bandCounts;
-        rowTotals_.assign(static_cast<std::size_t>(height_) * 4, 0);
         slots_.assign(static_cast<std::size_t>(height_), SlotState{});
         planes.assign(static_cast<std::size_t>(height_) * rowWords, 0);
         counts.assign(static_cast<std::size_t>(height_) * rowWords, 0);
@@ -1153,30 +1144,33 @@ private:
         const int chunks = span / 256 + 1;
         const __m256i allOnes = _mm256_set1_epi64x(-1), zero = _mm256_setzero_si256();
         const std::uint32_t start = (1u << Bits) - 1 - static_cast<std::uint32_t>(allowed);
+        // At most how many pixels agree at any place whose frame columns lie
+        // in plane words first to last: as many as the band has of each
+        // colour there. A row of places, then each chunk, is passed when
+        // that is too few.
+        const auto mostAlike = [&](int first, int last) {
+            int most = 0;
+            for (int k = 0; k < colours_; ++k) {
+                const int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(k) * words_;
+                int have = 0;
+                for (int q = first; q <= last; ++q) have += sum[q];
+                most += std::min(have, picked[k]);
+            }
+            return most;
+        };
         int stopRows = 0;
         for (int i = 0; i <= pl_.yMax - pl_.yMin; ++i) {
             if (s_.stopNow(stopRows)) return std::nullopt;
             const int y = s_.bottomUp() ? pl_.yMax - i : pl_.yMin + i;
             if (s_.key(s_.rightToLeft() ? pl_.xMax : pl_.xMin, y) >= s_.bound) return std::nullopt;
             band(y, y + height_ - 1);
-            // At most as many pixels agree anywhere in the row of places as
-            // the band has of each colour; the same for each chunk below.
-            int most = 0;
-            for (int k = 0; k < colours_; ++k) most += std::min(bandTotals_[k], picked[k]);
-            if (most < needed) continue;
+            if (mostAlike(0, (span + w - 1) >> 6) < needed) continue;
             bool located = false;           // rowPlanes[] is for this row of places
             std::size_t locatedPixels = 0;  // and from[] up to this pixel
             for (int c = 0; c < chunks; ++c) {
                 const int x0 = (s_.rightToLeft() ? chunks - 1 - c : c) * 256;
                 const int last = std::min(x0 + 255, span);
-                most = 0;
-                for (int k = 0; k < colours_; ++k) {
-                    const int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(k) * words_;
-                    int have = 0;
-                    for (int q = x0 >> 6; q <= (last + w - 1) >> 6; ++q) have += sum[q];
-                    most += std::min(have, picked[k]);
-                }
-                if (most < needed) continue;
+                if (mostAlike(x0 >> 6, (last + w - 1) >> 6) < needed) continue;
                 if (!located) {
                     for (int dy = 0; dy < height_; ++dy) {
                         fill(slotOf(y + dy));
@@ -1265,9 +1259,7 @@ private:
     std::uint8_t* counts_ = nullptr;   // bits set in each of those words
     int* bandCounts_ = nullptr;        // their sums over the band, per colour
     int low_ = 0, high_ = -1;          // the frame rows in the band
-    std::vector<int> rowTotals_;       // bits set per ring slot and colour (four per slot)
     std::vector<SlotState> slots_;
-    int bandTotals_[4] = {};  // their sums over the band
 };
 #endif
 

@@ -204,34 +204,25 @@ private:
     const TextMask& mask, const Dictionary& dict, const std::vector<std::size_t>& exact,
     std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
     const ExactTables& tables = ExactTables::of(dict, exact);
-    const int words = static_cast<int>(mask.row(0).size());
-    // Of 64 places from word k * 64 on, those whose pixel j columns on in
-    // `row` is a text pixel: bit (63 - x % 64) for the place at x.
-    const auto shifted = [&](std::span<const std::uint64_t> row, int k, int j) {
-        const std::uint64_t next = k + 1 < words ? row[static_cast<std::size_t>(k + 1)] : 0;
-        const std::uint64_t here = row[static_cast<std::size_t>(k)];
-        return j ? here << j | next >> (64 - j) : here;
-    };
-    // The places of 64 at word k whose pixels in `row` have text where
-    // `all` has and none where `none` has.
-    const auto agreeing = [&](std::span<const std::uint64_t> row, int k, std::uint64_t all,
-                              std::uint64_t none) {
+    // The places of 64 from column k * 64 on (the place at x in bit
+    // 63 - x % 64) whose pixels in row y have text where `all` has and none
+    // where `none` has, `all` and `none` being columns of a glyph row.
+    const auto agreeing = [&](int y, int k, std::uint64_t all, std::uint64_t none) {
         std::uint64_t places = ~0ull;
-        for (; all && places; all &= all - 1) places &= shifted(row, k, 63 - std::countr_zero(all));
+        for (; all && places; all &= all - 1)
+            places &= mask.window(k * 64 + 63 - std::countr_zero(all), y, 64);
         for (; none && places; none &= none - 1)
-            places &= ~shifted(row, k, 63 - std::countr_zero(none));
+            places &= ~mask.window(k * 64 + 63 - std::countr_zero(none), y, 64);
         return places;
     };
     for (int y = 0; y + tables.lowest() <= mask.height(); ++y) {
         if (y % kRowsPerStopCheck == 0 && stop.stop_requested()) return false;
-        const auto topRow = mask.row(y);
         for (const ExactTables::Group& gr : tables.groups()) {
             if (y + gr.height > mask.height()) continue;
-            const auto middleRow = mask.row(y + gr.height / 2);
             const int lastX = mask.width() - gr.width;
             for (int k = 0; k * 64 <= lastX; ++k) {
-                std::uint64_t places = agreeing(topRow, k, gr.topAll, gr.topNone);
-                if (places) places &= agreeing(middleRow, k, gr.middleAll, gr.middleNone);
+                std::uint64_t places = agreeing(y, k, gr.topAll, gr.topNone);
+                if (places) places &= agreeing(y + gr.height / 2, k, gr.middleAll, gr.middleNone);
                 if (lastX - k * 64 < 63) places &= ~0ull << (63 - (lastX - k * 64));
                 while (places) {
                     const int b = std::countl_zero(places);

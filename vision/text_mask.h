@@ -27,8 +27,8 @@ public:
         return (row(y)[static_cast<std::size_t>(x >> 6)] >> (63 - (x & 63))) & 1;
     }
     // Bits x .. x + count - 1 of row y, the pixel at x in the highest bit;
-    // 1 <= count <= 64 and x + count <= width(). Inline: text searches call
-    // it for every place they try.
+    // 1 <= count <= 64 and 0 <= x < width(), bits past the width reading as
+    // zero. Inline: text searches call it for every place they try.
     std::uint64_t window(int x, int y, int count) const {
         const std::uint64_t* words = row(y).data() + (x >> 6);
         const int shift = x & 63;
