@@ -10,6 +10,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #ifdef __SSE2__
@@ -187,6 +188,35 @@ struct ColourProgram {
     }
 };
 
+// A picture's colours row by row: each row's distinct colours, and for each
+// pixel which of its row's colours it has. The listing stops at the first
+// row of more than kMostColours colours, and `suits` is false then.
+struct RowColours {
+    static constexpr int kMostColours = 8;
+    std::vector<int> first;              // row r's colours are first[r] to first[r + 1] - 1
+    std::vector<std::uint32_t> colours;  // alpha cleared
+    std::vector<std::uint8_t> index;     // per pixel, row by row: colours[first[r] + index]
+    bool suits = true;
+
+    explicit RowColours(const Image& picture) {
+        for (int y = 0; y < picture.height && suits; ++y) {
+            const auto from = colours.size();
+            first.push_back(static_cast<int>(from));
+            for (int x = 0; x < picture.width; ++x) {
+                const std::uint32_t c = picture.at(x, y) & kRgbMask;
+                const auto at = static_cast<std::size_t>(
+                    std::find(colours.begin() + static_cast<std::ptrdiff_t>(from), colours.end(),
+                              c) -
+                    colours.begin());
+                if (at == colours.size()) colours.push_back(c);
+                index.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(at - from, 255)));
+            }
+            suits = colours.size() - from <= kMostColours;
+        }
+        first.push_back(static_cast<int>(colours.size()));
+    }
+};
+
 // A plan, and its pixels as offsets into the pixel array of frames of one
 // width: the blocks' pixels in the plan's order, and every pixel in compare
 // order. They are worked out for the first search in frames of a width and
@@ -216,10 +246,15 @@ public:
         if (!colours_) colours_.emplace(plan_);
         return *colours_;
     }
+    const RowColours& rowColours() {
+        if (!rowColours_) rowColours_.emplace(plan_.picture());
+        return *rowColours_;
+    }
 
 private:
     PicturePlan plan_;
     std::optional<ColourProgram> colours_;
+    std::optional<RowColours> rowColours_;
     FramePixels blocks_, order_;
     int blocksWidth_ = -1, orderWidth_ = -1;
 };
@@ -261,6 +296,106 @@ std::optional<std::uint64_t> scanAll(Search& s, PreparedPlan& prepared, const Pl
     }
     return std::nullopt;
 }
+
+#ifdef VISION_WIDE_SCAN
+// Bit-sliced counting of differing pixels, 256 places at a time: bit b of
+// counter[i] is bit i of the count of place b. The counters start at
+// 2^Bits - 1 - allowed, so that a place's counter carries out of its top
+// bit exactly when more than allowed pixels differ there.
+
+// A full adder of 256 lanes.
+[[gnu::always_inline, gnu::target("avx2")]] inline void add3(__m256i a, __m256i b, __m256i c,
+                                                             __m256i& sum, __m256i& carry) {
+    const __m256i u = _mm256_xor_si256(a, b);
+    sum = _mm256_xor_si256(u, c);
+    carry = _mm256_or_si256(_mm256_and_si256(a, b), _mm256_and_si256(u, c));
+}
+
+// Counters of Bits bits for `allowed` pixels: 2^Bits - 1 - allowed >= 0.
+template <int Bits>
+[[gnu::always_inline, gnu::target("avx2")]] inline void startCounters(__m256i (&counter)[Bits],
+                                                                      int allowed) {
+    const std::uint32_t start = (1u << Bits) - 1 - static_cast<std::uint32_t>(allowed);
+    for (int b = 0; b < Bits; ++b)
+        counter[b] = (start >> b) & 1 ? _mm256_set1_epi64x(-1) : _mm256_setzero_si256();
+}
+
+// Adds to the counters, place by place, how many of the eight masks have
+// the place's bit set (the pixels that differ there): eight pixels go
+// through an adder tree into a four-bit number first. Returns the places
+// whose counters carried out.
+template <int Bits>
+[[gnu::always_inline, gnu::target("avx2")]] inline __m256i addEight(__m256i (&counter)[Bits],
+                                                                    const __m256i (&m)[8]) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i s1, c1, s2, c2, b0, c4, s5, c5;
+    add3(m[0], m[1], m[2], s1, c1);
+    add3(m[3], m[4], m[5], s2, c2);
+    const __m256i s3 = _mm256_xor_si256(m[6], m[7]);
+    const __m256i c3 = _mm256_and_si256(m[6], m[7]);
+    add3(s1, s2, s3, b0, c4);
+    add3(c1, c2, c3, s5, c5);
+    const __m256i b1 = _mm256_xor_si256(s5, c4), c6 = _mm256_and_si256(s5, c4);
+    const __m256i add[4] = {b0, b1, _mm256_xor_si256(c5, c6), _mm256_and_si256(c5, c6)};
+    // Added to a counter of fewer than four bits, the higher bits of the
+    // number carry out by themselves.
+    __m256i carry = zero;
+    for (int b = 0; b < Bits; ++b)
+        add3(counter[b], b < 4 ? add[b] : zero, carry, counter[b], carry);
+    for (int b = Bits; b < 4; ++b) carry = _mm256_or_si256(carry, add[b]);
+    return carry;
+}
+
+// The places of a chunk where a picture pixel differs: bits dx to dx + 255
+// of a plane of frame columns (bit u set where column u has the pixel's
+// colour), inverted. The plane holds at least dx / 64 + 5 words.
+[[gnu::always_inline, gnu::target("avx2")]] inline __m256i differsAt(const std::uint64_t* plane,
+                                                                     int dx) {
+    const std::uint64_t* at = plane + (dx >> 6);
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    return _mm256_andnot_si256(
+        _mm256_or_si256(_mm256_srl_epi64(low, _mm_cvtsi32_si128(dx & 63)),
+                        _mm256_sll_epi64(high, _mm_cvtsi32_si128(64 - (dx & 63)))),
+        _mm256_set1_epi64x(-1));
+}
+
+// Bit i set where pixel i of the 32 in v (rgb only) is `wanted`: the
+// compares packed to bytes, whose top bits make the mask; the packs work
+// within 128-bit halves, which the permute puts back in order.
+[[gnu::always_inline, gnu::target("avx2")]] inline std::uint32_t equalMask(const __m256i* v,
+                                                                           __m256i wanted) {
+    const __m256i bytes = _mm256_packs_epi16(
+        _mm256_packs_epi32(_mm256_cmpeq_epi32(v[0], wanted), _mm256_cmpeq_epi32(v[1], wanted)),
+        _mm256_packs_epi32(_mm256_cmpeq_epi32(v[2], wanted), _mm256_cmpeq_epi32(v[3], wanted)));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7))));
+}
+
+// Calls f with std::integral_constant<int, Bits>, the counter width for
+// `allowed` (1 to 255) pixels: one instance per width.
+template <typename F>
+auto withCounterBits(int allowed, F&& f) {
+    switch (std::bit_width(static_cast<unsigned>(allowed))) {
+        case 1:
+            return f(std::integral_constant<int, 1>{});
+        case 2:
+            return f(std::integral_constant<int, 2>{});
+        case 3:
+            return f(std::integral_constant<int, 3>{});
+        case 4:
+            return f(std::integral_constant<int, 4>{});
+        case 5:
+            return f(std::integral_constant<int, 5>{});
+        case 6:
+            return f(std::integral_constant<int, 6>{});
+        case 7:
+            return f(std::integral_constant<int, 7>{});
+        default:
+            return f(std::integral_constant<int, 8>{});
+    }
+}
+#endif
 
 // Candidate top-left positions, one bit each, for the picture-height rows of
 // positions that the frame rows seen so far can still add to; and, for plans
@@ -336,7 +471,15 @@ public:
           pl_(pl),
           rows_(pl, plan_.picture().width, plan_.picture().height, plan_.coded(), plan_.ranged()),
           blocks_(&prepared.blocks(s.frame.width)),
-          strideInverse_(inverseOf(plan_.vertical() ? 1 : plan_.stride())) {}
+          strideInverse_(inverseOf(plan_.vertical() ? 1 : plan_.stride())) {
+#ifdef VISION_WIDE_SCAN
+        static const bool counts = __builtin_cpu_supports("popcnt");
+        const int allowed = plan_.allowed();
+        if (wide_ && counts && allowed >= 1 && allowed <= kMostNarrowed &&
+            prepared.rowColours().suits)
+            rowColours_ = &prepared.rowColours();
+#endif
+    }
 
     std::optional<std::uint64_t> run() {
         const Rect& a = s_.area;
@@ -813,6 +956,114 @@ private:
     }
 #endif
 
+#ifdef VISION_WIDE_SCAN
+    // Counters of up to eight bits.
+    static constexpr int kMostNarrowed = 255;
+    // A group of 256 places is narrowed down when it has at least this many
+    // candidates, and only until this many are left: one row of the picture
+    // costs about as much for the whole group as for a dozen candidates
+    // compared one by one.
+    static constexpr int kNarrowFrom = 24;
+    static constexpr int kNarrowTo = 8;
+
+    // Rules out candidates of a row of places that differ in more than the
+    // allowed pixels, 256 places at a time, where many are candidates: a
+    // picture tiled across the frame, whose copies shifted sideways keep
+    // most keys of a picture shaded from top to bottom. For each picture row
+    // in the compare order, the frame row under it becomes one bit plane
+    // per colour of that picture row, and each pixel gives, with two loads
+    // and two shifts, the places it differs at; these are counted in
+    // bit-sliced counters. A group is left once no place or only a few are
+    // standing: they are compared one by one as before.
+    template <int Bits>
+    [[gnu::noinline, gnu::target("avx2,popcnt")]] void narrowWith(int y, std::uint64_t* bits) {
+        const Image& pic = plan_.picture();
+        const int w = pic.width;
+        const RowColours& rc = *rowColours_;
+        const int words = rows_.words();
+        // Plane bit u is frame column x0 + u, u up to 255 + w - 1; a pixel
+        // at dx reads words dx / 64 to dx / 64 + 4.
+        const int planeWords = (w - 1) / 64 + 5;
+        thread_local std::vector<std::uint64_t> planes;
+        const TrimmedList trimPlanes(planes, 4096);
+        planes.resize(static_cast<std::size_t>(RowColours::kMostColours * planeWords));
+        const __m256i allOnes = _mm256_set1_epi64x(-1), zero = _mm256_setzero_si256();
+        for (int q0 = 0; q0 < words; q0 += 4) {
+            alignas(32) std::uint64_t alive[4];
+            int standing = 0;
+            for (int l = 0; l < 4; ++l) {
+                alive[l] = q0 + l < words ? bits[q0 + l] : 0;
+                standing += std::popcount(alive[l]);
+            }
+            if (standing < kNarrowFrom) continue;
+            __m256i dead = _mm256_andnot_si256(
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(alive)), allOnes);
+            __m256i counter[Bits];
+            startCounters(counter, plan_.allowed());
+            const int x0 = pl_.xMin + 64 * q0;
+            const int end = std::min(x0 + 255 + w, s_.area.x2 + 1);  // columns read: x0 to end - 1
+            for (int dy : plan_.rowOrder()) {
+                const int from = rc.first[static_cast<std::size_t>(dy)];
+                const int colours = rc.first[static_cast<std::size_t>(dy) + 1] - from;
+                makePlanes(rowOf(y + dy), x0, end, &rc.colours[static_cast<std::size_t>(from)],
+                           colours, planes.data(), planeWords);
+                const std::uint8_t* index = &rc.index[static_cast<std::size_t>(dy) * w];
+                for (int dx = 0; dx < w; dx += 8) {
+                    __m256i m[8];
+                    for (int t = 0; t < 8; ++t)
+                        m[t] = dx + t < w
+                                   ? differsAt(planes.data() + index[dx + t] * planeWords, dx + t)
+                                   : zero;
+                    dead = _mm256_or_si256(dead, addEight(counter, m));
+                }
+                if (_mm256_testc_si256(dead, allOnes)) break;
+                alignas(32) std::uint64_t out[4];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(out), dead);
+                if (std::popcount(~out[0]) + std::popcount(~out[1]) + std::popcount(~out[2]) +
+                        std::popcount(~out[3]) <=
+                    kNarrowTo)
+                    break;
+            }
+            alignas(32) std::uint64_t out[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out), dead);
+            for (int l = 0; l < 4 && q0 + l < words; ++l) bits[q0 + l] &= ~out[l];
+        }
+    }
+
+    // Bit u of plane k (planeWords words from planes + k * planeWords) is
+    // whether frame column x0 + u of the row has colours[k], for columns
+    // x0 to end - 1; the bits after them are clear. Thirty-two columns at
+    // a time.
+    [[gnu::always_inline, gnu::target("avx2")]] static inline void makePlanes(
+        const std::uint32_t* row, int x0, int end, const std::uint32_t* colours, int count,
+        std::uint64_t* planes, int planeWords) {
+        for (int k = 0; k < count; ++k)
+            std::fill(planes + k * planeWords, planes + (k + 1) * planeWords, 0);
+        const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgbMask));
+        int u = 0;
+        for (; x0 + u + 32 <= end; u += 32) {
+            __m256i v[4];
+            for (int i = 0; i < 4; ++i)
+                v[i] = _mm256_and_si256(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x0 + u + i * 8)),
+                    rgb);
+            for (int k = 0; k < count; ++k)
+                planes[k * planeWords + (u >> 6)] |=
+                    static_cast<std::uint64_t>(
+                        equalMask(v, _mm256_set1_epi32(static_cast<int>(colours[k]))))
+                    << (u & 32);
+        }
+        for (; x0 + u < end; ++u)
+            for (int k = 0; k < count; ++k)
+                planes[k * planeWords + (u >> 6)] |=
+                    static_cast<std::uint64_t>((row[x0 + u] & kRgbMask) == colours[k]) << (u & 63);
+    }
+
+    void narrow(int y, std::uint64_t* bits) {
+        withCounterBits(plan_.allowed(), [&](auto b) { narrowWith<decltype(b)::value>(y, bits); });
+    }
+#endif
+
     // Compares the candidates of a row of positions in scan order and clears
     // the row for reuse.
     std::optional<std::uint64_t> settle(int y) {
@@ -845,6 +1096,9 @@ private:
             }
             std::fill(changes, changes + rows_.changesLength(), 0);
         }
+#ifdef VISION_WIDE_SCAN
+        if (rowColours_) narrow(y, bits);
+#endif
         std::optional<std::uint64_t> found;
         for (int n = 0; n < words && !found; ++n) {
             const int w = s_.rightToLeft() ? words - 1 - n : n;
@@ -875,6 +1129,9 @@ private:
     const FramePixels* blocks_;  // the plan's block pixels, in the frame
     // Of the column step of lookUpAlong(), worked out once per search.
     std::uint64_t strideInverse_;
+    // The picture's colours row by row, where rows of places with many
+    // candidates are narrowed down before they are compared.
+    const RowColours* rowColours_ = nullptr;
 };
 
 #ifdef VISION_WIDE_SCAN
@@ -920,37 +1177,11 @@ public:
           colours_(static_cast<int>(program_.colours.size())) {}
 
     std::optional<std::uint64_t> run() {
-        // Counters of bit_width(allowed) bits: 2^bits - 1 - allowed >= 0.
-        switch (std::bit_width(static_cast<unsigned>(prepared_.plan().allowed()))) {
-            case 1:
-                return runWith<1>();
-            case 2:
-                return runWith<2>();
-            case 3:
-                return runWith<3>();
-            case 4:
-                return runWith<4>();
-            case 5:
-                return runWith<5>();
-            case 6:
-                return runWith<6>();
-            case 7:
-                return runWith<7>();
-            default:
-                return runWith<8>();
-        }
+        return withCounterBits(prepared_.plan().allowed(),
+                               [this](auto bits) { return runWith<decltype(bits)::value>(); });
     }
 
 private:
-    // A full adder of 256 lanes.
-    [[gnu::always_inline, gnu::target("avx2")]] static inline void add3(__m256i a, __m256i b,
-                                                                        __m256i c, __m256i& sum,
-                                                                        __m256i& carry) {
-        const __m256i u = _mm256_xor_si256(a, b);
-        sum = _mm256_xor_si256(u, c);
-        carry = _mm256_or_si256(_mm256_and_si256(a, b), _mm256_and_si256(u, c));
-    }
-
     std::size_t slotOf(int frameRow) const {
         return static_cast<std::size_t>((frameRow - s_.area.y1) % height_);
     }
@@ -1002,31 +1233,15 @@ private:
         __m256i wanted[4];
         for (int k = 0; k < colours_; ++k)
             wanted[k] = _mm256_set1_epi32(static_cast<int>(colours[k]));
-        const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
         for (int q = 0; q < full; ++q) {
             __m256i v[8];
             for (int i = 0; i < 8; ++i)
                 v[i] = _mm256_and_si256(
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + q * 64 + i * 8)),
                     rgb);
-            // The compares of 32 pixels packed to bytes, whose top bits make
-            // 32 bits of the plane at once; the packs work within 128-bit
-            // halves, which the permute puts back in order.
-            for (int k = 0; k < colours_; ++k) {
-                std::uint64_t word = 0;
-                for (int half = 0; half < 2; ++half) {
-                    const __m256i* e = v + 4 * half;
-                    const __m256i bytes =
-                        _mm256_packs_epi16(_mm256_packs_epi32(_mm256_cmpeq_epi32(e[0], wanted[k]),
-                                                              _mm256_cmpeq_epi32(e[1], wanted[k])),
-                                           _mm256_packs_epi32(_mm256_cmpeq_epi32(e[2], wanted[k]),
-                                                              _mm256_cmpeq_epi32(e[3], wanted[k])));
-                    word |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                                _mm256_movemask_epi8(_mm256_permutevar8x32_epi32(bytes, order))))
-                            << (32 * half);
-                }
-                plane(slot, k)[q] = word;
-            }
+            for (int k = 0; k < colours_; ++k)
+                plane(slot, k)[q] = equalMask(v, wanted[k]) |
+                                    static_cast<std::uint64_t>(equalMask(v + 4, wanted[k])) << 32;
         }
         for (int k = 0; k < colours_; ++k) {
             std::uint64_t* out = plane(slot, k);
@@ -1142,8 +1357,7 @@ private:
 
         const int span = pl_.xMax - pl_.xMin;
         const int chunks = span / 256 + 1;
-        const __m256i allOnes = _mm256_set1_epi64x(-1), zero = _mm256_setzero_si256();
-        const std::uint32_t start = (1u << Bits) - 1 - static_cast<std::uint32_t>(allowed);
+        const __m256i allOnes = _mm256_set1_epi64x(-1);
         // At most how many pixels agree at any place whose frame columns lie
         // in plane words first to last: as many as the band has of each
         // colour there. A row of places, then each chunk, is passed when
@@ -1180,7 +1394,7 @@ private:
                 }
 
                 __m256i counter[Bits];
-                for (int b = 0; b < Bits; ++b) counter[b] = (start >> b) & 1 ? allOnes : zero;
+                startCounters(counter, allowed);
                 // Places past the last are out from the start.
                 alignas(32) std::uint64_t out[4] = {};
                 for (int l = 0; l < 4; ++l) {
@@ -1209,24 +1423,7 @@ private:
                                                                 _mm256_sll_epi64(high, shift.left)),
                                                 allOnes);
                     }
-                    // The number of the eight that differ, in four bits.
-                    __m256i s1, c1, s2, c2, b0, c4, s5, c5;
-                    add3(m[0], m[1], m[2], s1, c1);
-                    add3(m[3], m[4], m[5], s2, c2);
-                    const __m256i s3 = _mm256_xor_si256(m[6], m[7]);
-                    const __m256i c3 = _mm256_and_si256(m[6], m[7]);
-                    add3(s1, s2, s3, b0, c4);
-                    add3(c1, c2, c3, s5, c5);
-                    const __m256i b1 = _mm256_xor_si256(s5, c4), c6 = _mm256_and_si256(s5, c4);
-                    const __m256i add[4] = {b0, b1, _mm256_xor_si256(c5, c6),
-                                            _mm256_and_si256(c5, c6)};
-                    // Added to a counter of fewer than four bits, the
-                    // higher bits of the number carry out by themselves.
-                    __m256i carry = zero;
-                    for (int b = 0; b < Bits; ++b)
-                        add3(counter[b], b < 4 ? add[b] : zero, carry, counter[b], carry);
-                    for (int b = Bits; b < 4; ++b) carry = _mm256_or_si256(carry, add[b]);
-                    dead = _mm256_or_si256(dead, carry);
+                    dead = _mm256_or_si256(dead, addEight(counter, m));
                     if (_mm256_testc_si256(dead, allOnes)) break;
                 }
                 _mm256_store_si256(reinterpret_cast<__m256i*>(out), dead);

@@ -370,6 +370,88 @@ TEST(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
     allowWideScan(true);
 }
 
+// Buttons shaded from top to bottom tiled in rows several hundred columns
+// long: their copies shifted sideways keep most of the plan's keys, so rows
+// of places hold many candidates, which are ruled out 256 places at a time
+// before the rest are compared. Every tile has one pixel more changed than
+// allowed, in the rows compared last, so that many places stand until the
+// last rows are counted; one copy with exactly the allowed pixels changed,
+// the same way, is planted at an edge of those groups of places or at an
+// end of the row (counted from the searched part's left edge), and more
+// tiles with one too many beside it; each of these places in turn. Labels of one or two colours
+// give the picture rows two to four colours; at 0.6, more than 255 pixels may differ in large
+// pictures. Compared with the reference in the whole frame and a part of it, with and without the
+// vector path.
+TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
+    std::mt19937 rng(6161);
+    const std::uint32_t panel = rgb(30, 40, 50), gold = rgb(200, 170, 90);
+    const std::array<std::uint32_t, 2> inks{rgb(255, 255, 255), rgb(255, 247, 153)};
+    for (int round = 0; round < 12; ++round) {
+        const int pw =
+            round % 3 ? 6 + static_cast<int>(rng() % 30) : 36 + static_cast<int>(rng() % 55);
+        const int ph = 5 + static_cast<int>(rng() % 10);
+        const double sim = std::array{0.95, 0.9, 0.8, 0.6}[round % 4];
+        const int inkCount = 1 + round % 2;
+        Image pic(pw, ph);
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                const bool label = y >= 2 && y < ph - 2 && x >= pw / 5 && x < pw - pw / 5;
+                pic.at(x, y) = x == 0 || x == pw - 1     ? gold
+                               : label && rng() % 3 == 0 ? inks[rng() % inkCount]
+                                                         : rgb(100 + 7 * y, 50 + 3 * y, 20);
+            }
+        const int allowed = allowedAt(pic, sim);
+        // Pixels of the rows compared last, in turn from the last row on.
+        std::vector<std::size_t> late;
+        const PicturePlan plan(pic, allowed);
+        const std::vector<int>& rows = plan.rowOrder();
+        for (auto r = rows.rbegin(); r != rows.rend(); ++r)
+            for (int x = 0; x < pw; ++x) late.push_back(static_cast<std::size_t>(*r * pw + x));
+        const auto changed = [&](int count) {
+            Image copy = pic;
+            const auto start = static_cast<std::size_t>(rng() % static_cast<unsigned>(pw));
+            for (int i = 0; i < count; ++i)
+                copy.pixels[late[start + static_cast<std::size_t>(i)]] ^= 0x00808080u;
+            return copy;
+        };
+        const int gap = static_cast<int>(rng() % 3);
+        const int fw = 300 + static_cast<int>(rng() % 260);
+        const int fh = 2 * (ph + gap) + static_cast<int>(rng() % 4);
+        const int ax = round % 2 ? 0 : static_cast<int>(rng() % 40);
+        const int ay = static_cast<int>(rng() % 2);
+        const int aw = std::max(pw, fw - ax - static_cast<int>(rng() % 40));
+        for (int exact = 0; exact < 6; ++exact) {
+            Image frame(fw, fh, panel);
+            for (int y = 0; y + ph <= fh; y += ph + gap)
+                for (int x = 0; x + pw <= fw; x += pw + gap)
+                    paste(frame, changed(allowed + 1), x, y);
+            const std::array<int, 6> places{255, 256, 511, 512, aw - pw, 0};
+            for (int i = 0; i < 6; ++i) {
+                const int x = ax + std::min(places[static_cast<std::size_t>(i)], aw - pw);
+                paste(frame, changed(allowed + (i == exact ? 0 : 1)), x, i == exact ? ph + gap : 0);
+            }
+            const int ah = fh - ay;
+            const Image part = crop(frame, ax, ay, aw, ah);
+            for (const bool wide : {true, false}) {
+                allowWideScan(wide);
+                for (int dir = 0; dir < 4; ++dir) {
+                    const auto where = ::testing::Message()
+                                       << "round " << round << " exact " << exact << " sim " << sim
+                                       << " dir " << dir << " wide " << wide;
+                    EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
+                        << where;
+                    auto inPart = bruteForce(part, pic, sim, dir);
+                    if (inPart) *inPart = Point{inPart->x + ax, inPart->y + ay};
+                    EXPECT_EQ(find(frame, Rect{ax, ay, ax + aw - 1, ay + ah - 1}, pic, sim, dir),
+                              inPart)
+                        << where << " in " << aw << "x" << ah << " at " << ax << "," << ay;
+                }
+            }
+        }
+    }
+    allowWideScan(true);
+}
+
 // Wide frames of noise with flat stretches, where the frame scan steps
 // eight windows at a time with vector instructions (where the processor has
 // them) and falls back to one at a time around flat parts and filter hits.
