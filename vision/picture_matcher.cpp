@@ -420,12 +420,13 @@ public:
         thread_local std::vector<std::int32_t> changes;
         if (ranged) changes.assign(static_cast<std::size_t>(height_) * changesLength_, 0);
         changes_ = changes.data();
-        thread_local std::vector<char> changed;
-        changed.assign(static_cast<std::size_t>(height_), 0);
-        changed_ = changed.data();
+        thread_local std::vector<int> marks;
+        marks.assign(static_cast<std::size_t>(height_), 0);
+        marks_ = marks.data();
     }
-    // Whether a row has changes to sum up; cleared by the caller.
-    char& changed(int slot) { return changed_[slot]; }
+    // How many ranges of places a row has had marked since it was cleared
+    // (by the caller); none when it has no changes to sum up.
+    int& marks(int slot) { return marks_[slot]; }
     // Second differences of the hit count along a row of positions, for
     // ranged plans: the count at a position is the sum, over the positions
     // up to it, of the sum of changes up to each. A range of places hit at
@@ -459,7 +460,7 @@ private:
     std::uint64_t* bits_;
     std::uint8_t* hits_;
     std::int32_t* changes_;
-    char* changed_;
+    int* marks_;
 };
 
 // The exact search through the plan's keys.
@@ -476,8 +477,10 @@ public:
         static const bool counts = __builtin_cpu_supports("popcnt");
         const int allowed = plan_.allowed();
         if (wide_ && counts && allowed >= 1 && allowed <= kMostNarrowed &&
-            prepared.rowColours().suits)
+            prepared.rowColours().suits) {
             rowColours_ = &prepared.rowColours();
+            fullAfter_ = std::max(kFewestMarks, (pl.xMax - pl.xMin + 1) / 4);
+        }
 #endif
     }
 
@@ -540,7 +543,7 @@ private:
             const int end = pastColour(row, x, s_.area.x2, c) - 1;
             if (!hits.empty()) {
                 if (!rowsOf) rowsOf = rangedRows(y);
-                for (const auto& e : hits) markRun(rowsOf, e, x, end);
+                markRuns(rowsOf, hits, x, end);
             }
             x = end;
         }
@@ -666,16 +669,16 @@ private:
             int end = x;
             if (runs)
                 while (end < last && sameWindow(row + x, row + end + 1, window, step)) ++end;
-            for (const auto& e : entries) markRun(rowsOf, e, x, end);
+            markRuns(rowsOf, entries, x, end);
             x = end;
         }
     }
 
-    // A row of places a ranged plan marks: its changes, and its flag that
-    // it has changes to sum up.
+    // A row of places a ranged plan marks: its changes, and how many
+    // ranges it has had marked.
     struct RangedRow {
         std::int32_t* changes;
-        char* changed;
+        int* marks;
     };
 
     // For a ranged plan, the rows of places that each row of the picture
@@ -687,7 +690,7 @@ private:
         for (int dy = 0; dy < height; ++dy) {
             if (y - dy < pl_.yMin || y - dy > pl_.yMax) continue;
             const int slot = rows_.slotAbove(frameSlot_, dy);
-            rowsOf[static_cast<std::size_t>(dy)] = {rows_.changes(slot), &rows_.changed(slot)};
+            rowsOf[static_cast<std::size_t>(dy)] = {rows_.changes(slot), &rows_.marks(slot)};
         }
         return rowsOf.data();
     }
@@ -697,24 +700,42 @@ private:
     // place's columns dx to dx + width - 1, so a key at frame column u is one
     // hit for the places u - dx - width + 1 to u - dx: over the columns x to
     // end, the hits rise by one per place, stay, and fall by one per place.
-    // The row of places is marked as changed, and settle() makes a candidate
-    // of every place with hits() hits: a place with at most allowed pixels
-    // changed keeps hits() of its allowed + hits() blocks, so their keys are
-    // all found, and a key window is looked up at exactly one frame column
-    // (or row) of the picture's key run. Since dx + width is at most the
+    // The row's marks are counted, and settle() makes a candidate of every
+    // place with hits() hits: a place with at most allowed pixels changed
+    // keeps hits() of its allowed + hits() blocks, so their keys are all
+    // found, and a key window is looked up at exactly one frame column (or
+    // row) of the picture's key run. Since dx + width is at most the
     // picture's width and x to end lie in the area, every change falls
-    // inside the margins.
+    // inside the margins. A row marked fullAfter_ times is marked no more:
+    // all its places become candidates.
     void markRun(const RangedRow* rows, const PicturePlan::KeyEntry& e, int x, int end) {
         const RangedRow& row = rows[e.dy];
         std::int32_t* changes = row.changes;
-        if (!changes) return;
+        if (!changes || *row.marks >= fullAfter_) return;
         const int from = x + rows_.changesMargin() - pl_.xMin - e.dx;
         const int to = from + (end - x);
         ++changes[from - e.width + 1];
         --changes[to - e.width + 2];
         --changes[from + 1];
         ++changes[to + 2];
-        *row.changed = 1;
+        ++*row.marks;
+    }
+
+    // markRun() for each of a key's entries. A ranged plan lists a key's
+    // entries by row of the picture, so those of a row of places that is
+    // marked no more are passed at once.
+    void markRuns(const RangedRow* rows, std::span<const PicturePlan::KeyEntry> entries, int x,
+                  int end) {
+        for (std::size_t i = 0; i < entries.size();) {
+            const int dy = entries[i].dy;
+            const RangedRow& row = rows[dy];
+            if (!row.changes || *row.marks >= fullAfter_) {
+                while (++i < entries.size() && entries[i].dy == dy) {
+                }
+                continue;
+            }
+            markRun(rows, entries[i++], x, end);
+        }
     }
 
     static bool sameWindow(const std::uint32_t* a, const std::uint32_t* b, int n,
@@ -965,6 +986,8 @@ private:
     // compared one by one.
     static constexpr int kNarrowFrom = 24;
     static constexpr int kNarrowTo = 8;
+    // Rows of fewer places than this are marked on regardless.
+    static constexpr int kFewestMarks = 64;
 
     // Rules out candidates of a row of places that differ in more than the
     // allowed pixels, 256 places at a time, where many are candidates: a
@@ -1069,11 +1092,18 @@ private:
     std::optional<std::uint64_t> settle(int y) {
         std::uint64_t* bits = rows_.row(rows_.slot(y));
         const int words = rows_.words();
-        if (plan_.ranged() && rows_.changed(rows_.slot(y))) {
+        const int span = pl_.xMax - pl_.xMin;
+        int& marks = rows_.marks(rows_.slot(y));
+        std::int32_t* changes = rows_.changes(rows_.slot(y));
+        if (plan_.ranged() && marks >= fullAfter_) {
+            marks = 0;
+            std::fill(bits, bits + words, ~0ull);
+            if ((span + 1) % 64) bits[words - 1] = ~0ull >> (64 - (span + 1) % 64);
+            std::fill(changes, changes + rows_.changesLength(), 0);
+        } else if (plan_.ranged() && marks) {
             // Sum up the changes twice: places with hits() hits become
             // candidates.
-            rows_.changed(rows_.slot(y)) = 0;
-            std::int32_t* changes = rows_.changes(rows_.slot(y));
+            marks = 0;
             const int hits = plan_.hits(), margin = rows_.changesMargin();
             std::int32_t slope = 0, count = 0;
             for (int c = 0; c < margin; ++c) {
@@ -1082,7 +1112,6 @@ private:
             }
             // The bits of a word are gathered in a register: setting them in
             // memory one by one would make each wait for the last.
-            const int span = pl_.xMax - pl_.xMin;
             for (int w = 0; w * 64 <= span; ++w) {
                 const std::int32_t* at = changes + margin + w * 64;
                 const int n = std::min(64, span - w * 64 + 1);
@@ -1132,6 +1161,13 @@ private:
     // The picture's colours row by row, where rows of places with many
     // candidates are narrowed down before they are compared.
     const RowColours* rowColours_ = nullptr;
+    // Where rows are narrowed down: a row of places that has had ranges
+    // marked a quarter as often as it has places (or kFewestMarks times) is
+    // marked no more, and all its places become candidates. This is a row where a picture shaded
+    // from top to bottom is tiled across the frame and its copies shifted sideways keep most keys:
+    // nearly every place becomes a candidate either way, and narrowing them down costs less than
+    // marking on.
+    int fullAfter_ = std::numeric_limits<int>::max();
 };
 
 #ifdef VISION_WIDE_SCAN
