@@ -29,14 +29,20 @@ std::optional<Point> reference(const Image& frame, const Image& pic, double sim,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 6) return 0;
-    const int fw = 1 + data[0] % 40, fh = 1 + data[1] % 24;
+    // Frames up to 39 columns, or 240 to 299 so that many places of a row
+    // are searched at once.
+    const int fw = data[0] & 0x80 ? 240 + data[0] % 60 : 1 + data[0] % 40, fh = 1 + data[1] % 24;
     const int pw = 1 + data[2] % 16, ph = 1 + data[3] % 10;
     const double sim = 0.5 + (data[4] % 51) / 100.0;
     const int dir = data[5] % 4;
+    // Four or eight colours only, so that the picture's pieces recur all
+    // over the frame.
+    const unsigned shades = data[5] & 4 ? 7u : 3u;
     data += 6;
     size -= 6;
-    // Four colours only, so that the picture's pieces recur all over the frame.
-    auto colour = [&](std::size_t i) { return size ? 0xff000000u | ((data[i % size] & 3u) * 0x404040u) : 0xff000000u; };
+    auto colour = [&](std::size_t i) {
+        return size ? 0xff000000u | ((data[i % size] & shades) * 0x202020u) : 0xff000000u;
+    };
     Image frame(fw, fh), pic(pw, ph);
     std::size_t i = 0;
     for (auto& p : pic.pixels) p = colour(i++);

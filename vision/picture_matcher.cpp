@@ -1094,16 +1094,17 @@ private:
         const int words = rows_.words();
         const int span = pl_.xMax - pl_.xMin;
         int& marks = rows_.marks(rows_.slot(y));
-        std::int32_t* changes = rows_.changes(rows_.slot(y));
         if (plan_.ranged() && marks >= fullAfter_) {
             marks = 0;
             std::fill(bits, bits + words, ~0ull);
             if ((span + 1) % 64) bits[words - 1] = ~0ull >> (64 - (span + 1) % 64);
+            std::int32_t* changes = rows_.changes(rows_.slot(y));
             std::fill(changes, changes + rows_.changesLength(), 0);
         } else if (plan_.ranged() && marks) {
             // Sum up the changes twice: places with hits() hits become
             // candidates.
             marks = 0;
+            std::int32_t* changes = rows_.changes(rows_.slot(y));
             const int hits = plan_.hits(), margin = rows_.changesMargin();
             std::int32_t slope = 0, count = 0;
             for (int c = 0; c < margin; ++c) {
