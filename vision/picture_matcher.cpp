@@ -986,7 +986,8 @@ private:
     // compared one by one.
     static constexpr int kNarrowFrom = 24;
     static constexpr int kNarrowTo = 8;
-    // Rows of fewer places than this are marked on regardless.
+    // A row of places is marked at least this many times before all its
+    // places become candidates.
     static constexpr int kFewestMarks = 64;
 
     // Rules out candidates of a row of places that differ in more than the

@@ -375,12 +375,13 @@ TEST(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
 // of places hold many candidates, which are ruled out 256 places at a time
 // before the rest are compared. Every tile has one pixel more changed than
 // allowed, in the rows compared last, so that many places stand until the
-// last rows are counted; one copy with exactly the allowed pixels changed,
+// last rows are counted. One copy with exactly the allowed pixels changed,
 // the same way, is planted at an edge of those groups of places or at an
-// end of the row (counted from the searched part's left edge), and more
-// tiles with one too many beside it; each of these places in turn. Labels of one or two colours
-// give the picture rows two to four colours; at 0.6, more than 255 pixels may differ in large
-// pictures. Compared with the reference in the whole frame and a part of it, with and without the
+// end of the row (counted from the searched part's left edge), and copies
+// with one too many at the other such places; each place in turn. Labels of
+// one or two colours give the picture rows two to four colours; at 0.6,
+// more than 255 pixels may differ in large pictures. Compared with the
+// reference in the whole frame and a part of it, with and without the
 // vector path.
 TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
     std::mt19937 rng(6161);
