@@ -346,18 +346,25 @@ template <int Bits>
     return carry;
 }
 
-// The places of a chunk where a picture pixel differs: bits dx to dx + 255
-// of a plane of frame columns (bit u set where column u has the pixel's
-// colour), inverted. The plane holds at least dx / 64 + 5 words.
-[[gnu::always_inline, gnu::target("avx2")]] inline __m256i differsAt(const std::uint64_t* plane,
-                                                                     int dx) {
-    const std::uint64_t* at = plane + (dx >> 6);
+// The places of a chunk where a picture pixel differs: 256 bits of a plane
+// of frame columns (bit u set where column u has the pixel's colour) from
+// bit `right` of word at[0] on, inverted; `left` is 64 - right. The shift
+// counts are vectors, so that a caller can keep them per pixel.
+[[gnu::always_inline, gnu::target("avx2")]] inline __m256i differsAt(const std::uint64_t* at,
+                                                                     __m128i right, __m128i left) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
     return _mm256_andnot_si256(
-        _mm256_or_si256(_mm256_srl_epi64(low, _mm_cvtsi32_si128(dx & 63)),
-                        _mm256_sll_epi64(high, _mm_cvtsi32_si128(64 - (dx & 63)))),
+        _mm256_or_si256(_mm256_srl_epi64(low, right), _mm256_sll_epi64(high, left)),
         _mm256_set1_epi64x(-1));
+}
+
+// The same for the pixel at dx of a chunk: bits dx to dx + 255 of the
+// plane, which holds at least dx / 64 + 5 words.
+[[gnu::always_inline, gnu::target("avx2")]] inline __m256i differsAt(const std::uint64_t* plane,
+                                                                     int dx) {
+    return differsAt(plane + (dx >> 6), _mm_cvtsi32_si128(dx & 63),
+                     _mm_cvtsi32_si128(64 - (dx & 63)));
 }
 
 // Bit i set where pixel i of the 32 in v (rgb only) is `wanted`: the
@@ -370,6 +377,13 @@ template <int Bits>
         _mm256_packs_epi32(_mm256_cmpeq_epi32(v[2], wanted), _mm256_cmpeq_epi32(v[3], wanted)));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(
         _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7))));
+}
+
+// Whether `allowed` differing pixels can be counted this way (counters of
+// up to eight bits) on this processor: 256-bit vectors and a bit count.
+bool bitSlicedCounting(int allowed) {
+    static const bool counts = __builtin_cpu_supports("popcnt");
+    return wideScan() && counts && allowed >= 1 && allowed <= 255;
 }
 
 // Calls f with std::integral_constant<int, Bits>, the counter width for
@@ -474,10 +488,7 @@ public:
           blocks_(&prepared.blocks(s.frame.width)),
           strideInverse_(inverseOf(plan_.vertical() ? 1 : plan_.stride())) {
 #ifdef VISION_WIDE_SCAN
-        static const bool counts = __builtin_cpu_supports("popcnt");
-        const int allowed = plan_.allowed();
-        if (wide_ && counts && allowed >= 1 && allowed <= kMostNarrowed &&
-            prepared.rowColours().suits) {
+        if (bitSlicedCounting(plan_.allowed()) && prepared.rowColours().suits) {
             rowColours_ = &prepared.rowColours();
             fullAfter_ = std::max(kFewestMarks, (pl.xMax - pl.xMin + 1) / 4);
         }
@@ -707,11 +718,12 @@ private:
     // row) of the picture's key run. Since dx + width is at most the
     // picture's width and x to end lie in the area, every change falls
     // inside the margins. A row marked fullAfter_ times is marked no more:
-    // all its places become candidates.
+    // all its places become candidates. Called by markRuns() for rows of
+    // places inside the area only.
     void markRun(const RangedRow* rows, const PicturePlan::KeyEntry& e, int x, int end) {
         const RangedRow& row = rows[e.dy];
         std::int32_t* changes = row.changes;
-        if (!changes || *row.marks >= fullAfter_) return;
+        if (*row.marks >= fullAfter_) return;
         const int from = x + rows_.changesMargin() - pl_.xMin - e.dx;
         const int to = from + (end - x);
         ++changes[from - e.width + 1];
@@ -978,8 +990,6 @@ private:
 #endif
 
 #ifdef VISION_WIDE_SCAN
-    // Counters of up to eight bits.
-    static constexpr int kMostNarrowed = 255;
     // A group of 256 places is narrowed down when it has at least this many
     // candidates, and only until this many are left: one row of the picture
     // costs about as much for the whole group as for a dozen candidates
@@ -1165,10 +1175,11 @@ private:
     const RowColours* rowColours_ = nullptr;
     // Where rows are narrowed down: a row of places that has had ranges
     // marked a quarter as often as it has places (or kFewestMarks times) is
-    // marked no more, and all its places become candidates. This is a row where a picture shaded
-    // from top to bottom is tiled across the frame and its copies shifted sideways keep most keys:
-    // nearly every place becomes a candidate either way, and narrowing them down costs less than
-    // marking on.
+    // marked no more, and all its places become candidates. This is a row
+    // where a picture shaded from top to bottom is tiled across the frame
+    // and its copies shifted sideways keep most keys: nearly every place
+    // becomes a candidate either way, and narrowing them down costs less
+    // than marking on.
     int fullAfter_ = std::numeric_limits<int>::max();
 };
 
@@ -1194,14 +1205,8 @@ private:
 // plan's keys.
 class PlaneScan {
 public:
-    // Counters of up to eight bits.
-    static constexpr int kMostAllowed = 255;
-
     static bool suits(PreparedPlan& prepared) {
-        const int allowed = prepared.plan().allowed();
-        static const bool counts = __builtin_cpu_supports("popcnt");
-        return wideScan() && counts && allowed >= 1 && allowed <= kMostAllowed &&
-               !prepared.colours().colours.empty();
+        return bitSlicedCounting(prepared.plan().allowed()) && !prepared.colours().colours.empty();
     }
 
     PlaneScan(Search& s, PreparedPlan& prepared, const Placement& pl)
@@ -1449,18 +1454,8 @@ private:
                             rowPlanes[static_cast<std::size_t>(pixels[locatedPixels].dy)] +
                             within[locatedPixels];
                     __m256i m[8];
-                    for (int t = 0; t < 8; ++t) {
-                        const std::uint64_t* at = from[p + t] + q0;
-                        const __m256i low =
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-                        const __m256i high =
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-                        const Shifts& shift = shifts[p + t];
-                        m[t] =
-                            _mm256_andnot_si256(_mm256_or_si256(_mm256_srl_epi64(low, shift.right),
-                                                                _mm256_sll_epi64(high, shift.left)),
-                                                allOnes);
-                    }
+                    for (int t = 0; t < 8; ++t)
+                        m[t] = differsAt(from[p + t] + q0, shifts[p + t].right, shifts[p + t].left);
                     dead = _mm256_or_si256(dead, addEight(counter, m));
                     if (_mm256_testc_si256(dead, allOnes)) break;
                 }
