@@ -43,8 +43,8 @@ constexpr std::size_t kCachedPlans = 16;
 
 std::atomic<bool> wideScanAllowed{true};
 
-// Whether the frame scan may use 256-bit vectors with gathers: where the
-// processor has them, unless turned off.
+// Whether searches may use 256-bit vectors: where the processor has them,
+// unless turned off.
 bool wideScan() {
 #ifdef VISION_WIDE_SCAN
     static const bool available = __builtin_cpu_supports("avx2");
@@ -658,10 +658,8 @@ private:
     void lookUpAlong(const std::uint32_t* row, int y, int first, int stride, std::ptrdiff_t step) {
         const int window = plan_.windowLength();
         const int last = plan_.vertical() ? s_.area.x2 : s_.area.x2 - window + 1;
-        const auto next = step == 1 ? alongRow(window, plan_.pairFilter() != nullptr)
-                                    : downColumns(window);
-        const Scan scan{plan_.filter(), plan_.pairFilter(), row, last, s_.area.x2, stride,
-                        step,           strideInverse_};
+        const auto next = step == 1 ? alongRow(window) : downColumns(window);
+        const Scan scan{plan_.filter(), row, last, s_.area.x2, stride, step, strideInverse_};
         if (!plan_.ranged()) {
             for (int x = next(scan, first); x <= last; x = next(scan, x + stride))
                 for (const auto& e : plan_.entriesOf(PicturePlan::windowKey(row + x, window, step)))
@@ -766,7 +764,6 @@ private:
     // What the window scans of one frame row need.
     struct Scan {
         PicturePlan::KeyFilter filter;
-        const std::uint32_t* pairs;  // the plan's pair filter, if it has one
         const std::uint32_t* row;
         int last;    // the last window start
         int rowEnd;  // the last column of the area
@@ -785,14 +782,36 @@ private:
     }
 
     // The first window from column x on (every stride-th, along the row)
-    // that the filter lets through; past `last` when none. Out of line,
-    // small and with the window length fixed, so that its loop stays in
-    // registers: it runs once per stride pixels of every frame row.
+    // that the filter lets through; past `last` when none. Eight windows
+    // are looked up at a time with plain loads and their filter bits tested
+    // at once: nearly every frame window fails the filter, and a branch per
+    // window costs more than the lookups (as does gathering the windows into
+    // vectors, slow on processors that guard gathers against side channels).
+    // A group in which a window passes is looked through again for the
+    // first that does. A group that starts with eight pixels of one colour
+    // is left to heldAlongRow(), which skips the flat part at once. Out of
+    // line, small and with the window length fixed, so that its loop stays
+    // in registers: it runs once per stride pixels of every frame row.
     template <int Window>
     [[gnu::noinline]] static int nextAlongRow(const Scan& s, int x) {
-        while (x <= s.last)
-            if (heldAlongRow<Window>(s, x)) break;
-        return x;
+        const PicturePlan::KeyFilter filter = s.filter;
+        const std::uint32_t* row = s.row;
+        const int stride = s.stride, last = s.last;
+        for (;;) {
+            for (; x + 7 * stride <= last; x += 8 * stride) {
+                if (!((row[x] ^ row[x + 1]) & kRgbMask) && uniform(row + x, 8, 1)) break;
+                std::uint64_t held = 0;
+                const std::uint32_t* p = row + x;
+                for (int k = 0; k < 8; ++k, p += stride)
+                    held |= filter.bits(PicturePlan::windowKey(p, Window, 1));
+                if (held & 1)
+                    for (p = row + x;; x += stride, p += stride)
+                        if (filter.mayHold(PicturePlan::windowKey(p, Window, 1))) return x;
+            }
+            for (const int end = x + 8 * stride; x <= last && x < end;)
+                if (heldAlongRow<Window>(s, x)) return x;
+            if (x > last) return x;
+        }
     }
 
     // One window along the row at x: true when the filter lets it through;
@@ -816,54 +835,6 @@ private:
         return false;
     }
 
-#ifdef VISION_WIDE_SCAN
-    // nextAlongRow<2> with eight windows at a time: their pixels gathered,
-    // their pair hashes worked out side by side and their filter bits
-    // gathered. A window of one colour is no key and passes the pair filter
-    // only by chance, so a group may hold some; but a group starting with
-    // one is left to the scalar step, which skips a flat part at once. A
-    // group in which a window passes is looked at one window at a time.
-    [[gnu::noinline, gnu::target("avx2")]] static int nextPairAlongRowWide(const Scan& s, int x) {
-        const int stride = s.stride, last = s.last;
-        const auto* row = reinterpret_cast<const int*>(s.row);
-        const auto* pairs = reinterpret_cast<const int*>(s.pairs);
-        const __m256i lanes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                                 _mm256_set1_epi32(stride));
-        const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgbMask));
-        const __m256i k1 = _mm256_set1_epi32(static_cast<int>(0x9E3779B1u));
-        const __m256i k2 = _mm256_set1_epi32(static_cast<int>(0x85EBCA77u));
-        const __m256i low5 = _mm256_set1_epi32(31), one = _mm256_set1_epi32(1);
-        for (;;) {
-            for (; x + 7 * stride <= last; x += 8 * stride) {
-                // A flat part: skipped at once past its colour.
-                if (!((s.row[x] ^ s.row[x + 1]) & kRgbMask)) break;
-                // Each window's two pixels in one 64-bit gather; which
-                // lane holds which window does not matter.
-                const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), lanes);
-                const auto* pairsOf = reinterpret_cast<const long long*>(row);
-                const __m256 low = _mm256_castsi256_ps(
-                    _mm256_i32gather_epi64(pairsOf, _mm256_castsi256_si128(at), 4));
-                const __m256 high = _mm256_castsi256_ps(
-                    _mm256_i32gather_epi64(pairsOf, _mm256_extracti128_si256(at, 1), 4));
-                const __m256i a = _mm256_and_si256(
-                    _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))), rgb);
-                const __m256i b = _mm256_and_si256(
-                    _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))), rgb);
-                const __m256i bit = _mm256_srli_epi32(
-                    _mm256_xor_si256(_mm256_mullo_epi32(a, k1), _mm256_mullo_epi32(b, k2)), 16);
-                const __m256i words = _mm256_i32gather_epi32(pairs, _mm256_srli_epi32(bit, 5), 4);
-                const __m256i held =
-                    _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_and_si256(bit, low5)), one);
-                if (!_mm256_testz_si256(held, held)) break;
-            }
-            // Up to eight windows one at a time, or a flat part.
-            for (const int end = x + 8 * stride; x <= last && x < end;)
-                if (heldAlongRow<2>(s, x)) return x;
-            if (x > last) return x;
-        }
-    }
-#endif
-
     // The same for windows down the columns, at every column.
     template <int Window>
     [[gnu::noinline]] static int nextDownColumns(const Scan& s, int x) {
@@ -878,13 +849,9 @@ private:
         return x;
     }
 
-    static NextWindow alongRow(int window, bool pairFilter) {
+    static NextWindow alongRow(int window) {
         switch (window) {
-            case 2:
-#ifdef VISION_WIDE_SCAN
-                if (pairFilter && wideScan()) return &nextPairAlongRowWide;
-#endif
-                return &nextAlongRow<2>;
+            case 2: return &nextAlongRow<2>;
             case 4: return &nextAlongRow<4>;
             case 6: return &nextAlongRow<6>;
             default: assert(window == 8); return &nextAlongRow<8>;

@@ -322,7 +322,7 @@ void PicturePlan::buildTable() {
     const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, distinct * 2));
     tableShift_ = 64 - std::countr_zero(size);
     table_.assign(size, Slot{});
-    filter_.assign(1u << 10, 0);
+    filter_.assign(kFilterBits / 64, 0);
     for (std::size_t i = 0; i < entries_.size();) {
         std::size_t j = i;
         while (j < entries_.size() && entries_[j].key == entries_[i].key) ++j;
@@ -333,14 +333,6 @@ void PicturePlan::buildTable() {
         const unsigned bit = filterBit(key);
         filter_[bit >> 6] |= 1ull << (bit & 63);
         i = j;
-    }
-    if (windowLength_ == 2 && !vertical_ && !coded()) {
-        pairFilter_.assign((1u << 16) / 32, 0);
-        for (const KeyEntry& e : entries_) {
-            const unsigned bit = pairBit(static_cast<std::uint32_t>(e.key >> 24),
-                                         static_cast<std::uint32_t>(e.key));
-            pairFilter_[bit >> 5] |= 1u << (bit & 31);
-        }
     }
     if (coded()) {
         codeTable_.assign((std::size_t{1} << (2 * windowLength_)) + 1, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -68,11 +69,17 @@ public:
     bool vertical() const { return vertical_; }
 
     // The key of the n pixels from p on, `step` apart; for one pixel its
-    // colour.
+    // colour. The first two pixels are the low and high halves of a 64-bit
+    // number, so that along a row they are read with one load.
     static std::uint64_t windowKey(const std::uint32_t* p, int n, std::ptrdiff_t step) {
         if (n == 1) return p[0] & 0xffffffu;
-        std::uint64_t key =
-            (static_cast<std::uint64_t>(p[0] & 0xffffffu) << 24) | (p[step] & 0xffffffu);
+        std::uint64_t key;
+        if (step == 1) {
+            std::memcpy(&key, p, sizeof key);
+            key &= 0x00ffffff00ffffffull;
+        } else {
+            key = (p[0] & 0xffffffu) | (static_cast<std::uint64_t>(p[step] & 0xffffffu) << 32);
+        }
         for (int i = 2; i < n; ++i) key = (key ^ (p[i * step] & 0xffffffu)) * 0x100000001B3ull;
         return key;
     }
@@ -81,25 +88,19 @@ public:
     class KeyFilter {
     public:
         explicit KeyFilter(const std::uint64_t* words) : words_(words) {}
-        bool mayHold(std::uint64_t key) const {
+        bool mayHold(std::uint64_t key) const { return bits(key) & 1; }
+        // The key's filter word shifted down to its bit: bit 0 is what
+        // mayHold() tells. Several keys' words can be or-ed together and
+        // tested once.
+        std::uint64_t bits(std::uint64_t key) const {
             const unsigned bit = filterBit(key);
-            return (words_[bit >> 6] >> (bit & 63)) & 1;
+            return words_[bit >> 6] >> (bit & 63);
         }
 
     private:
         const std::uint64_t* words_;
     };
     KeyFilter filter() const { return KeyFilter(filter_.data()); }
-
-    // For plans with two-pixel windows along the rows, a second filter of
-    // the same kind on a 32-bit hash of the two pixels, which vector code
-    // can work out for eight windows at once; empty for other plans.
-    static unsigned pairBit(std::uint32_t first, std::uint32_t second) {
-        return ((first & 0x00ffffffu) * 0x9E3779B1u ^ (second & 0x00ffffffu) * 0x85EBCA77u) >> 16;
-    }
-    const std::uint32_t* pairFilter() const {
-        return pairFilter_.empty() ? nullptr : pairFilter_.data();
-    }
 
     // The key entries for a frame window; empty for most.
     std::span<const KeyEntry> lookup(std::uint64_t key) const {
@@ -173,8 +174,13 @@ private:
         int x, y, score;
     };
 
+    // The filter's size: 32 KB, within a first-level cache. A frame window
+    // holding no key then passes for about one in a hundred even for a
+    // picture of 2,400 pixels with 240 allowed to differ (1,700 keys), and
+    // fewer false passes cost more than the larger filter.
+    static constexpr unsigned kFilterBits = 1u << 18;
     static unsigned filterBit(std::uint64_t key) {
-        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 48);
+        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 46);
     }
     std::span<const KeyEntry> find(std::uint64_t key) const;
     void rankPixels();
@@ -202,7 +208,6 @@ private:
     std::vector<KeyEntry> entries_;
     std::vector<Slot> table_;
     std::vector<std::uint64_t> filter_;
-    std::vector<std::uint32_t> pairFilter_;  // 2^16 bits, by pairBit()
     std::vector<std::uint32_t> colours_;    // of a coded plan; three, unused ones ~0u
     std::vector<std::uint32_t> codeTable_;  // entries of coded key k: [k], [k + 1]
     int tableShift_ = 63;
