@@ -835,17 +835,33 @@ private:
         return false;
     }
 
-    // The same for windows down the columns, at every column.
+    // The same for windows down the columns, at every column, eight
+    // columns at a time after the first four. In a row of shaded buttons
+    // most calls end within a few columns, where the next key is, and those
+    // are looked at one by one. A window of one colour is no key, and is
+    // passed over where it passes the filter.
     template <int Window>
     [[gnu::noinline]] static int nextDownColumns(const Scan& s, int x) {
         const PicturePlan::KeyFilter filter = s.filter;
         const std::uint32_t* row = s.row;
         const std::ptrdiff_t step = s.step;
-        for (; x <= s.last; ++x) {
-            const std::uint32_t* p = row + x;
-            if (!((p[0] ^ p[step]) & kRgbMask) && uniform(p, Window, step)) continue;
-            if (filter.mayHold(PicturePlan::windowKey(p, Window, step))) break;
+        const int last = s.last;
+        const auto held = [&](int at) {
+            const std::uint32_t* p = row + at;
+            return filter.mayHold(PicturePlan::windowKey(p, Window, step)) &&
+                   !uniform(p, Window, step);
+        };
+        for (const int end = x + 4; x < end; ++x)
+            if (x > last || held(x)) return x;
+        for (; x + 7 <= last; x += 8) {
+            std::uint64_t any = 0;
+            for (int k = 0; k < 8; ++k)
+                any |= filter.bits(PicturePlan::windowKey(row + x + k, Window, step));
+            if (any & 1)
+                for (int k = 0; k < 8; ++k)
+                    if (held(x + k)) return x + k;
         }
+        while (x <= last && !held(x)) ++x;
         return x;
     }
 

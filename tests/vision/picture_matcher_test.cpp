@@ -453,10 +453,72 @@ TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
     allowWideScan(true);
 }
 
+// A copy with a key pixel changed in every block but the few it needs is
+// found only through the key windows of those blocks, one of which the frame
+// scan looks at per row. The scans look at windows in groups of eight, so
+// the copy is planted at sixteen columns in turn, in frames of noise where
+// nearly every group fails the filter, and half the frames end at the
+// copy's right edge. Pictures of noise have keys along
+// the rows; pictures shaded from top to bottom, keys down the columns. With
+// one more change the copy is not found. Compared with the reference, with
+// and without the vector path.
+TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
+    std::mt19937 rng(3131);
+    int plans[2] = {0, 0};  // keys along the rows, down the columns
+    for (int round = 0; round < 16; ++round) {
+        const bool shaded = round % 2;
+        const int pw = 6 + static_cast<int>(rng() % 20), ph = 4 + static_cast<int>(rng() % 10);
+        const double sim = std::array{0.95, 0.9, 0.8}[round % 3];
+        Image pic = noise(pw, ph, 500 + static_cast<unsigned>(round));
+        if (shaded)
+            for (int y = 0; y < ph; ++y)
+                for (int x = 0; x < pw; ++x)
+                    if (rng() % 6) pic.at(x, y) = rgb(100 + 7 * y, 50 + 3 * y, 20);
+        const int allowed = allowedAt(pic, sim);
+        const PicturePlan plan(pic, allowed);
+        ++plans[plan.vertical()];
+        std::vector<int> blocks(static_cast<std::size_t>(plan.blockCount()));
+        for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<int>(i);
+        std::shuffle(blocks.begin(), blocks.end(), rng);
+        if (round / 2 % 2)  // the blocks kept are those whose keys lie furthest right
+            std::stable_sort(blocks.begin(), blocks.end(), [&](int a, int b) {
+                return plan.block(a).front().dx < plan.block(b).front().dx;
+            });
+        for (const int changed : {allowed, allowed + 1}) {
+            Image copy = pic;
+            for (int i = 0; i < changed; ++i) {
+                const auto key = plan.block(blocks[static_cast<std::size_t>(i)]).front();
+                copy.at(key.dx, key.dy) ^= 0x00808080u;
+            }
+            for (int column = 0; column < 16; ++column) {
+                // Every other frame ends at the copy's right edge.
+                const int fw = 20 + column + pw + (column % 2 ? 0 : 40);
+                Image frame = noise(fw, ph + 10, static_cast<unsigned>(round * 16 + column));
+                paste(frame, copy, 20 + column, 2 + column % 7);
+                for (int dir = 0; dir < 4; ++dir) {
+                    const auto expected = bruteForce(frame, pic, sim, dir);
+                    if (changed == allowed)
+                        EXPECT_EQ(expected, (Point{20 + column, 2 + column % 7}));
+                    for (const bool wide : {true, false}) {
+                        allowWideScan(wide);
+                        EXPECT_EQ(find(frame, kWhole, pic, sim, dir), expected)
+                            << "round " << round << " shaded " << shaded << " changed "
+                            << changed - allowed << " over, column " << column << " dir " << dir
+                            << " wide " << wide;
+                    }
+                }
+            }
+        }
+    }
+    allowWideScan(true);
+    EXPECT_GE(plans[0], 6);
+    EXPECT_GE(plans[1], 6);
+}
+
 // Wide frames of noise with flat stretches, where the frame scan steps
-// eight windows at a time with vector instructions (where the processor has
-// them) and falls back to one at a time around flat parts and filter hits.
-// Compared with the reference with and without the vector path.
+// eight windows at a time and falls back to one at a time around flat parts
+// and filter hits. Compared with the reference with and without the vector
+// path.
 TEST(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
     std::mt19937 rng(9090);
     for (int round = 0; round < 30; ++round) {
