@@ -1121,7 +1121,10 @@ private:
             std::fill(changes, changes + rows_.changesLength(), 0);
         }
 #ifdef VISION_WIDE_SCAN
-        if (rowColours_) narrow(y, bits);
+        // Most rows of a frame that is not tiled with the picture have no
+        // candidates, and are not narrowed down.
+        if (rowColours_ && std::any_of(bits, bits + words, [](std::uint64_t w) { return w != 0; }))
+            narrow(y, bits);
 #endif
         std::optional<std::uint64_t> found;
         for (int n = 0; n < words && !found; ++n) {
