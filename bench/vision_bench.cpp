@@ -3,8 +3,8 @@
 //
 //     vision_bench [--narrow] [filter]
 //
-// --narrow times the engine without its 256-bit vector path, as on a
-// processor that lacks it.
+// --narrow times the engine without its 256-bit vector path and BMI2, as on
+// a processor that lacks them.
 // Per case: our search, OpenCV's template matching of the same picture over
 // the same area (one thread, TM_SQDIFF, then the best location), their ratio,
 // and our time over the floor, a single pass over the same pixels comparing

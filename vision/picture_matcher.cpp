@@ -54,6 +54,17 @@ bool wideScan() {
 #endif
 }
 
+// Whether the frame scans may use BMI2: where the processor has it, unless
+// turned off with the vector path.
+bool bmi2Scan() {
+#ifdef VISION_WIDE_SCAN
+    static const bool available = __builtin_cpu_supports("bmi2");
+    return available && wideScanAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
 struct Search {
     const Image& frame;
     const Rect& area;
@@ -658,7 +669,7 @@ private:
     void lookUpAlong(const std::uint32_t* row, int y, int first, int stride, std::ptrdiff_t step) {
         const int window = plan_.windowLength();
         const int last = plan_.vertical() ? s_.area.x2 : s_.area.x2 - window + 1;
-        const auto next = step == 1 ? alongRow(window) : downColumns(window);
+        const auto next = scanOf(window, step != 1);
         const Scan scan{plan_.filter(), row, last, s_.area.x2, stride, step, strideInverse_};
         if (!plan_.ranged()) {
             for (int x = next(scan, first); x <= last; x = next(scan, x + stride))
@@ -789,11 +800,10 @@ private:
     // vectors, slow on processors that guard gathers against side channels).
     // A group in which a window passes is looked through again for the
     // first that does. A group that starts with eight pixels of one colour
-    // is left to heldAlongRow(), which skips the flat part at once. Out of
-    // line, small and with the window length fixed, so that its loop stays
-    // in registers: it runs once per stride pixels of every frame row.
+    // is left to heldAlongRow(), which skips the flat part at once. It runs
+    // once per stride pixels of every frame row.
     template <int Window>
-    [[gnu::noinline]] static int nextAlongRow(const Scan& s, int x) {
+    [[gnu::always_inline]] static inline int scanAlongRow(const Scan& s, int x) {
         const PicturePlan::KeyFilter filter = s.filter;
         const std::uint32_t* row = s.row;
         const int stride = s.stride, last = s.last;
@@ -841,7 +851,7 @@ private:
     // are looked at one by one. A window of one colour is no key, and is
     // passed over where it passes the filter.
     template <int Window>
-    [[gnu::noinline]] static int nextDownColumns(const Scan& s, int x) {
+    [[gnu::always_inline]] static inline int scanDownColumns(const Scan& s, int x) {
         const PicturePlan::KeyFilter filter = s.filter;
         const std::uint32_t* row = s.row;
         const std::ptrdiff_t step = s.step;
@@ -865,20 +875,43 @@ private:
         return x;
     }
 
-    static NextWindow alongRow(int window) {
-        switch (window) {
-            case 2: return &nextAlongRow<2>;
-            case 4: return &nextAlongRow<4>;
-            case 6: return &nextAlongRow<6>;
-            default: assert(window == 8); return &nextAlongRow<8>;
-        }
+    // The window scans out of line, small and with the window length
+    // fixed, so that their loops stay in registers. Where the processor has
+    // BMI2 they are compiled for it too: a filter lookup shifts by a count
+    // in a register, one instruction there and three without, and shifts
+    // are most of the work per window.
+    template <int Window>
+    [[gnu::noinline]] static int nextAlongRow(const Scan& s, int x) {
+        return scanAlongRow<Window>(s, x);
     }
-    static NextWindow downColumns(int window) {
+    template <int Window>
+    [[gnu::noinline]] static int nextDownColumns(const Scan& s, int x) {
+        return scanDownColumns<Window>(s, x);
+    }
+#ifdef VISION_WIDE_SCAN
+    template <int Window>
+    [[gnu::noinline, gnu::target("bmi2")]] static int nextAlongRowBmi2(const Scan& s, int x) {
+        return scanAlongRow<Window>(s, x);
+    }
+    template <int Window>
+    [[gnu::noinline, gnu::target("bmi2")]] static int nextDownColumnsBmi2(const Scan& s, int x) {
+        return scanDownColumns<Window>(s, x);
+    }
+#endif
+
+    template <int Window>
+    static NextWindow scanOf(bool vertical) {
+#ifdef VISION_WIDE_SCAN
+        if (bmi2Scan()) return vertical ? &nextDownColumnsBmi2<Window> : &nextAlongRowBmi2<Window>;
+#endif
+        return vertical ? &nextDownColumns<Window> : &nextAlongRow<Window>;
+    }
+    static NextWindow scanOf(int window, bool vertical) {
         switch (window) {
-            case 2: return &nextDownColumns<2>;
-            case 4: return &nextDownColumns<4>;
-            case 6: return &nextDownColumns<6>;
-            default: assert(window == 8); return &nextDownColumns<8>;
+            case 2: return scanOf<2>(vertical);
+            case 4: return scanOf<4>(vertical);
+            case 6: return scanOf<6>(vertical);
+            default: assert(window == 8); return scanOf<8>(vertical);
         }
     }
 
