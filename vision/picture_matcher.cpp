@@ -848,8 +848,32 @@ private:
     // The same for windows down the columns, at every column, eight
     // columns at a time after the first four. In a row of shaded buttons
     // most calls end within a few columns, where the next key is, and those
-    // are looked at one by one. A window of one colour is no key, and is
-    // passed over where it passes the filter.
+    // are looked at one by one. A window of one colour is no key: eight such
+    // side by side are passed with a compare, and one that passes the
+    // filter is passed over.
+    // Whether the eight windows down the columns from p on are each of one
+    // colour, as in a flat panel: then none of them is a key.
+    template <int Window>
+    [[gnu::always_inline]] static inline bool flatDown(const std::uint32_t* p,
+                                                       std::ptrdiff_t step) {
+#ifdef __SSE2__
+        const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbMask));
+        const auto four = [&](const std::uint32_t* at) {
+            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), rgb);
+        };
+        const __m128i top0 = four(p), top1 = four(p + 4);
+        __m128i same = _mm_set1_epi32(-1);
+        for (int i = 1; i < Window; ++i)
+            same = _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi32(four(p + i * step), top0),
+                                                     _mm_cmpeq_epi32(four(p + i * step + 4), top1)));
+        return _mm_movemask_epi8(same) == 0xffff;
+#else
+        for (int k = 0; k < 8; ++k)
+            if (!uniform(p + k, Window, step)) return false;
+        return true;
+#endif
+    }
+
     template <int Window>
     [[gnu::always_inline]] static inline int scanDownColumns(const Scan& s, int x) {
         const PicturePlan::KeyFilter filter = s.filter;
@@ -864,6 +888,8 @@ private:
         for (const int end = x + 4; x < end; ++x)
             if (x > last || held(x)) return x;
         for (; x + 7 <= last; x += 8) {
+            const std::uint32_t* p = row + x;
+            if (!((p[0] ^ p[(Window - 1) * step]) & kRgbMask) && flatDown<Window>(p, step)) continue;
             std::uint64_t any = 0;
             for (int k = 0; k < 8; ++k)
                 any |= filter.bits(PicturePlan::windowKey(row + x + k, Window, step));

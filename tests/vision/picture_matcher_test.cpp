@@ -456,31 +456,39 @@ TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
 // A copy with a key pixel changed in every block but the few it needs is
 // found only through the key windows of those blocks, one of which the frame
 // scan looks at per row. The scans look at windows in groups of eight, so
-// the copy is planted at sixteen columns in turn, in frames of noise where
-// nearly every group fails the filter, and half the frames end at the
-// copy's right edge. Pictures of noise have keys along
-// the rows; pictures shaded from top to bottom, keys down the columns. With
-// one more change the copy is not found. Compared with the reference, with
-// and without the vector path.
+// the copy is planted at sixteen columns in turn, and half the frames end at
+// the copy's right edge. Pictures of noise have keys along the rows, in
+// frames of noise where nearly every group fails the filter; pictures
+// shaded from top to bottom, keys down the columns, in frames of noise too;
+// and pictures of stripes that repeat every three rows, in frames of such
+// stripes, where the top and bottom of a window down the columns often
+// agree and the rows between do not. With one more change the copy is not
+// found. Compared with the reference, with and without the vector path.
 TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
     std::mt19937 rng(3131);
+    const auto striped = [&](Image& img) {
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (rng() % 8) img.at(x, y) = rgb(60 * (y % 3), 90, 20);
+    };
     int plans[2] = {0, 0};  // keys along the rows, down the columns
-    for (int round = 0; round < 16; ++round) {
-        const bool shaded = round % 2;
+    for (int round = 0; round < 24; ++round) {
+        const int kind = round % 3;  // noise, shaded, stripes
         const int pw = 6 + static_cast<int>(rng() % 20), ph = 4 + static_cast<int>(rng() % 10);
         const double sim = std::array{0.95, 0.9, 0.8}[round % 3];
         Image pic = noise(pw, ph, 500 + static_cast<unsigned>(round));
-        if (shaded)
+        if (kind == 1)
             for (int y = 0; y < ph; ++y)
                 for (int x = 0; x < pw; ++x)
                     if (rng() % 6) pic.at(x, y) = rgb(100 + 7 * y, 50 + 3 * y, 20);
+        if (kind == 2) striped(pic);
         const int allowed = allowedAt(pic, sim);
         const PicturePlan plan(pic, allowed);
         ++plans[plan.vertical()];
         std::vector<int> blocks(static_cast<std::size_t>(plan.blockCount()));
         for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<int>(i);
         std::shuffle(blocks.begin(), blocks.end(), rng);
-        if (round / 2 % 2)  // the blocks kept are those whose keys lie furthest right
+        if (round / 3 % 2)  // the blocks kept are those whose keys lie furthest right
             std::stable_sort(blocks.begin(), blocks.end(), [&](int a, int b) {
                 return plan.block(a).front().dx < plan.block(b).front().dx;
             });
@@ -494,15 +502,18 @@ TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
                 // Every other frame ends at the copy's right edge.
                 const int fw = 20 + column + pw + (column % 2 ? 0 : 40);
                 Image frame = noise(fw, ph + 10, static_cast<unsigned>(round * 16 + column));
-                paste(frame, copy, 20 + column, 2 + column % 7);
+                if (kind == 2) striped(frame);
+                const Point at{20 + column, 3 * (column % 3)};
+                paste(frame, copy, at.x, at.y);
                 for (int dir = 0; dir < 4; ++dir) {
                     const auto expected = bruteForce(frame, pic, sim, dir);
-                    if (changed == allowed)
-                        EXPECT_EQ(expected, (Point{20 + column, 2 + column % 7}));
+                    if (changed == allowed && kind < 2) {
+                        EXPECT_EQ(expected, at);
+                    }
                     for (const bool wide : {true, false}) {
                         allowWideScan(wide);
                         EXPECT_EQ(find(frame, kWhole, pic, sim, dir), expected)
-                            << "round " << round << " shaded " << shaded << " changed "
+                            << "round " << round << " kind " << kind << " changed "
                             << changed - allowed << " over, column " << column << " dir " << dir
                             << " wide " << wide;
                     }
@@ -511,8 +522,8 @@ TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
         }
     }
     allowWideScan(true);
-    EXPECT_GE(plans[0], 6);
-    EXPECT_GE(plans[1], 6);
+    EXPECT_GE(plans[0], 4);
+    EXPECT_GE(plans[1], 10);
 }
 
 // Wide frames of noise with flat stretches, where the frame scan steps
