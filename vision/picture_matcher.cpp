@@ -845,12 +845,6 @@ private:
         return false;
     }
 
-    // The same for windows down the columns, at every column, eight
-    // columns at a time after the first four. In a row of shaded buttons
-    // most calls end within a few columns, where the next key is, and those
-    // are looked at one by one. A window of one colour is no key: eight such
-    // side by side are passed with a compare, and one that passes the
-    // filter is passed over.
     // Whether the eight windows down the columns from p on are each of one
     // colour, as in a flat panel: then none of them is a key.
     template <int Window>
@@ -874,6 +868,12 @@ private:
 #endif
     }
 
+    // The same for windows down the columns, at every column, eight
+    // columns at a time after the first four. In a row of shaded buttons
+    // most calls end within a few columns, where the next key is, and those
+    // are looked at one by one. A window of one colour is no key: eight such
+    // side by side are passed with a compare, and one that passes the
+    // filter is passed over.
     template <int Window>
     [[gnu::always_inline]] static inline int scanDownColumns(const Scan& s, int x) {
         const PicturePlan::KeyFilter filter = s.filter;
