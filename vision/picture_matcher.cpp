@@ -43,27 +43,20 @@ constexpr std::size_t kCachedPlans = 16;
 
 std::atomic<bool> wideScanAllowed{true};
 
-// Whether searches may use 256-bit vectors: where the processor has them,
-// unless turned off.
-bool wideScan() {
+// The processor extensions searches may use: 256-bit vectors (AVX2) and, in
+// the window scans, BMI2; where the processor has them, unless turned off.
+struct Extensions {
+    bool avx2 = false, bmi2 = false;
+};
+Extensions usableExtensions() {
 #ifdef VISION_WIDE_SCAN
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available && wideScanAllowed.load(std::memory_order_relaxed);
-#else
-    return false;
+    static const Extensions available{__builtin_cpu_supports("avx2") != 0,
+                                      __builtin_cpu_supports("bmi2") != 0};
+    if (wideScanAllowed.load(std::memory_order_relaxed)) return available;
 #endif
+    return {};
 }
-
-// Whether the frame scans may use BMI2: where the processor has it, unless
-// turned off with the vector path.
-bool bmi2Scan() {
-#ifdef VISION_WIDE_SCAN
-    static const bool available = __builtin_cpu_supports("bmi2");
-    return available && wideScanAllowed.load(std::memory_order_relaxed);
-#else
-    return false;
-#endif
-}
+bool wideScan() { return usableExtensions().avx2; }
 
 struct Search {
     const Image& frame;
@@ -669,7 +662,7 @@ private:
     void lookUpAlong(const std::uint32_t* row, int y, int first, int stride, std::ptrdiff_t step) {
         const int window = plan_.windowLength();
         const int last = plan_.vertical() ? s_.area.x2 : s_.area.x2 - window + 1;
-        const auto next = scanOf(window, step != 1);
+        const NextWindow next = next_;
         const Scan scan{plan_.filter(), row, last, s_.area.x2, stride, step, strideInverse_};
         if (!plan_.ranged()) {
             for (int x = next(scan, first); x <= last; x = next(scan, x + stride))
@@ -928,7 +921,8 @@ private:
     template <int Window>
     static NextWindow scanOf(bool vertical) {
 #ifdef VISION_WIDE_SCAN
-        if (bmi2Scan()) return vertical ? &nextDownColumnsBmi2<Window> : &nextAlongRowBmi2<Window>;
+        if (usableExtensions().bmi2)
+            return vertical ? &nextDownColumnsBmi2<Window> : &nextAlongRowBmi2<Window>;
 #endif
         return vertical ? &nextDownColumns<Window> : &nextAlongRow<Window>;
     }
@@ -1215,6 +1209,11 @@ private:
     const FramePixels* blocks_;  // the plan's block pixels, in the frame
     // Of the column step of lookUpAlong(), worked out once per search.
     std::uint64_t strideInverse_;
+    // The window scan of lookUpAlong(), chosen once per search; none for
+    // plans whose keys are single pixels or coded.
+    NextWindow next_ = plan_.runLength() == 1 || plan_.coded()
+                           ? nullptr
+                           : scanOf(plan_.windowLength(), plan_.vertical());
     // The picture's colours row by row, where rows of places with many
     // candidates are narrowed down before they are compared.
     const RowColours* rowColours_ = nullptr;
