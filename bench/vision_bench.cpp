@@ -28,6 +28,7 @@
 
 #include "bench/bench_frames.h"
 #include "vision/dictionary.h"
+#include "vision/extensions.h"
 #include "vision/picture_matcher.h"
 #include "vision/text_finder.h"
 #include "vision/text_mask.h"

@@ -1,7 +1,6 @@
 #include "vision/picture_matcher.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -21,6 +20,7 @@
 #define VISION_WIDE_SCAN 1
 #endif
 
+#include "vision/extensions.h"
 #include "vision/picture_plan.h"
 #include "vision/trimmed_list.h"
 
@@ -41,21 +41,6 @@ constexpr int kRowsPerStopCheck = 4;
 constexpr std::size_t kCachedPlanPixels = 1 << 16;
 constexpr std::size_t kCachedPlans = 16;
 
-std::atomic<bool> wideScanAllowed{true};
-
-// The processor extensions searches may use: 256-bit vectors (AVX2) and, in
-// the window scans, BMI2; where the processor has them, unless turned off.
-struct Extensions {
-    bool avx2 = false, bmi2 = false;
-};
-Extensions usableExtensions() {
-#ifdef VISION_WIDE_SCAN
-    static const Extensions available{__builtin_cpu_supports("avx2") != 0,
-                                      __builtin_cpu_supports("bmi2") != 0};
-    if (wideScanAllowed.load(std::memory_order_relaxed)) return available;
-#endif
-    return {};
-}
 bool wideScan() { return usableExtensions().avx2; }
 
 struct Search {
@@ -1557,8 +1542,6 @@ std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double s
 }
 
 }  // namespace
-
-void allowWideScan(bool allowed) { wideScanAllowed = allowed; }
 
 std::optional<PictureMatch> findPictureIn(const Image& frame, const Rect& requested,
                                           std::span<const Image* const> pictures,

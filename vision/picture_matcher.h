@@ -37,8 +37,3 @@ std::optional<PictureMatch> findPictureIn(const Image& frame, const Rect& area,
                                           std::span<const Image* const> pictures,
                                           std::uint32_t delta, double similarity, int direction,
                                           std::stop_token stop = {});
-
-// Whether picture searches may use 256-bit vector instructions and BMI2
-// where the processor has them (the default). Results are the same either
-// way; tests turn them off to check the other path.
-void allowWideScan(bool allowed);

@@ -1,5 +1,4 @@
 #include "vision/picture_matcher.h"
-#include "vision/picture_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,9 @@
 #include <cmath>
 #include <random>
 #include <stop_token>
+
+#include "vision/extensions.h"
+#include "vision/picture_plan.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "glyph_art.h"
+#include "vision/extensions.h"
 
 namespace {
 
@@ -143,9 +144,11 @@ TEST(TextFinder, StopEndsFindAndReadWithNothing) {
 }
 
 // The mask holds exactly the pixels the colour format accepts, whatever the
-// area's width (whole groups of four pixels or not, one word or several) and
-// however many colour ranges the format joins: pixels at a channel's exact
-// deviation are in, one step further out, and the alpha byte is ignored.
+// area's width (whole groups of four, eight or 32 pixels or not, narrower
+// than eight, one word or several) and however many colour ranges the
+// format joins: pixels at a channel's exact deviation are in, one step
+// further out, and the alpha byte is ignored. With and without the 256-bit
+// path.
 TEST(TextMask, HoldsExactlyThePixelsTheFormatAccepts) {
     const char* formats[] = {
         "c8a050-000000", "c8a050-0a0005", "00ff00-000000|ffffff-101010",
@@ -168,17 +171,25 @@ TEST(TextMask, HoldsExactlyThePixelsTheFormatAccepts) {
                         pixel = (pixel << 8) | static_cast<std::uint32_t>(std::clamp(c[k], 0, 255));
                     near.push_back(pixel | (rng() % 2 ? 0xff000000u : 0u));
                 }
-        for (const int width : {1, 3, 4, 5, 63, 64, 65, 130}) {
-            Image img(width + 3, 4);
-            for (auto& p : img.pixels) p = rng() % 3 ? near[rng() % near.size()] : rng();
-            const Rect area{2, 1, width + 1, 3};
-            const TextMask mask(img, area, format);
-            ASSERT_EQ(mask.width(), width);
-            for (int y = 0; y < mask.height(); ++y)
-                for (int x = 0; x < mask.width(); ++x)
-                    ASSERT_EQ(mask.at(x, y), format.matches(img.at(x + 2, y + 1)))
-                        << text << " width " << width << " at " << x << "," << y;
-        }
+        for (const int width : {1, 3, 4, 5, 7, 8, 12, 31, 40, 63, 64, 65, 71, 100, 130})
+            for (const bool wide : {true, false}) {
+                allowWideScan(wide);
+                Image img(width + 3, 4);
+                for (auto& p : img.pixels) p = rng() % 3 ? near[rng() % near.size()] : rng();
+                const Rect area{2, 1, width + 1, 3};
+                const TextMask mask(img, area, format);
+                ASSERT_EQ(mask.width(), width);
+                for (int y = 0; y < mask.height(); ++y) {
+                    for (int x = 0; x < mask.width(); ++x)
+                        ASSERT_EQ(mask.at(x, y), format.matches(img.at(x + 2, y + 1)))
+                            << text << " width " << width << (wide ? "" : " narrow") << " at " << x
+                            << "," << y;
+                    // Nothing past the last column.
+                    ASSERT_EQ(mask.window(width - 1, y, 64) << 1, 0u)
+                        << text << " width " << width << (wide ? "" : " narrow") << " row " << y;
+                }
+            }
+        allowWideScan(true);
     }
 }
 
