@@ -294,20 +294,35 @@ bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTo
         }
         return hits;
     }
-    // When nothing may differ, the first text pixel of the glyph's top row
-    // must sit on a text pixel of the mask: only those places are tried.
-    const int lead = std::countl_zero(g.rows[0]);
+    // When nothing may differ, a place must have the glyph's top and middle
+    // rows exactly. That is tested for the 64 places of a mask word at once,
+    // a column of the row at a time (its text pixels first, as the mask has
+    // fewer of them), and only the places left are tried.
+    const std::uint64_t box = ~0ull << (64 - g.width);
+    const auto agreeing = [&](std::uint64_t places, int y, int k, std::uint64_t row)
+        __attribute__((always_inline)) {
+        for (const bool ink : {true, false})
+            for (std::uint64_t cols = (ink ? row : ~row) & box; cols && places; cols &= cols - 1) {
+                const int c = 63 - std::countr_zero(cols);
+                const std::uint64_t there = mask.window(k * 64 + c, y, 64);
+                places &= ink ? there : ~there;
+            }
+        return places;
+    };
+    const std::uint64_t top = g.rows[0], middle = g.rows[static_cast<std::size_t>(g.height / 2)];
     for (int y = firstY; y <= lastY; ++y) {
         if (stopped(y)) return hits;
-        const auto words = mask.row(y);
-        for (std::size_t i = static_cast<std::size_t>((firstX + lead) >> 6); i < words.size();
-             ++i) {
-            if (static_cast<int>(i) * 64 > lastX + lead) break;
-            for (std::uint64_t bits = words[i]; bits;) {
-                const int b = std::countl_zero(bits);
-                bits &= ~(1ull << (63 - b));
-                const int x = static_cast<int>(i) * 64 + b - lead;
-                if (x >= firstX && x <= lastX) tryAt(x, y);
+        for (int k = firstX >> 6; k <= lastX >> 6; ++k) {
+            // The places from firstX to lastX in this word.
+            std::uint64_t places = ~0ull;
+            if (k * 64 < firstX) places >>= firstX - k * 64;
+            if (lastX - k * 64 < 63) places &= ~0ull << (63 - (lastX - k * 64));
+            places = agreeing(places, y, k, top);
+            if (places) places = agreeing(places, y + g.height / 2, k, middle);
+            while (places) {
+                const int b = std::countl_zero(places);
+                places &= ~(1ull << (63 - b));
+                tryAt(k * 64 + b, y);
             }
         }
     }

@@ -274,6 +274,66 @@ TEST(TextFinder, AllEntriesAtOnceAgreeWithEachEntryAlone) {
     EXPECT_GT(exactPlaces, 80u);  // many of the 320 glyphs of five pixels or wider drawn apart
 }
 
+// An entry of which no pixel may differ is found exactly where trying every
+// place finds it: its box the same, no text in the rows just above and
+// below it, in masks one word wide and more, with the corners tried cut
+// down or reaching past the mask. The entries include bars across the whole
+// box, single pixels, and boxes that are not tight (an empty top row or
+// left column), as in a dictionary made by hand.
+TEST(TextFinder, ExactEntryFoundWhereTryingEveryPlaceFindsIt) {
+    std::mt19937_64 rng(17);
+    std::size_t found = 0;
+    for (int round = 0; round < 300; ++round) {
+        Glyph g;
+        g.width = 1 + static_cast<int>(rng() % ((round / 8) % 3 ? 14 : 64));
+        g.height = 1 + static_cast<int>(rng() % 12);
+        const std::uint64_t box = ~0ull << (64 - g.width);
+        for (int y = 0; y < g.height; ++y) g.rows.push_back(rng() & rng() & box);
+        // An empty top row, a bar, an empty left column, or a top row with text.
+        const int kind = round % 4;
+        if (kind == 0) g.rows[0] = 0;
+        if (kind == 1) g.rows[0] = box;
+        if (kind == 2)
+            for (auto& r : g.rows) r &= box >> 1;
+        if (kind == 3) g.rows[0] |= 1ull << (63 - rng() % g.width);
+        const int width = g.width + static_cast<int>(rng() % 150), height = g.height + 6;
+        Image img(width, height);
+        for (int n = 0; n < 4; ++n) {
+            const int x0 = static_cast<int>(rng() % static_cast<unsigned>(width - g.width + 1));
+            const int y0 = static_cast<int>(rng() % static_cast<unsigned>(height - g.height + 1));
+            for (int y = 0; y < g.height; ++y)
+                for (int x = 0; x < g.width; ++x)
+                    img.at(x0 + x, y0 + y) = g.pixel(x, y) ? kWhite : 0u;
+        }
+        for (int n = 0; n < 3; ++n) img.at(rng() % width, rng() % height) ^= kWhite;
+        const TextMask mask(img, kWhole, kWhiteText);
+        const Rect corners =
+            (round / 4) % 2
+                ? Rect{0, 0, 1 << 20, 1 << 20}
+                : Rect{static_cast<int>(rng() % 80) - 10, static_cast<int>(rng() % 4) - 1,
+                       static_cast<int>(rng() % 200) - 10, static_cast<int>(rng() % 10) - 1};
+        std::vector<Point> expected;
+        for (int y = std::max(0, corners.y1); y <= std::min(height - g.height, corners.y2); ++y)
+            for (int x = std::max(0, corners.x1); x <= std::min(width - g.width, corners.x2); ++x) {
+                bool same = true;
+                for (int r = -1; r <= g.height && same; ++r)
+                    for (int c = 0; c < g.width && same; ++c)
+                        same = mask.at(x + c, y + r) == (r >= 0 && r < g.height && g.pixel(c, r));
+                if (same) expected.push_back({x, y});
+            }
+        const std::vector<GlyphHit> hits = findGlyph(mask, g, 1.0, corners);
+        ASSERT_EQ(hits.size(), expected.size()) << "round " << round;
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            ASSERT_TRUE(hits[i].x == expected[i].x && hits[i].y == expected[i].y)
+                << "round " << round << " place " << i << ": " << hits[i].x << "," << hits[i].y
+                << ", expected " << expected[i].x << "," << expected[i].y;
+            EXPECT_EQ(hits[i].mismatches, 0);
+        }
+        found += hits.size();
+    }
+    EXPECT_GT(found, 300u);  // most drawn entries are found
+}
+
 // A box that would reach past the mask's right edge is no place, whatever
 // the mask's width: a bar entry with blank columns to its right, next to a
 // bar in the mask's last column, for masks one word wide and more and entry
