@@ -502,7 +502,7 @@ public:
             if (settled < pl_.yMin || settled > pl_.yMax) continue;
             if (s_.key(s_.rightToLeft() ? pl_.xMax : pl_.xMin, settled) >= s_.bound)
                 return std::nullopt;
-            if (auto k = settle(settled)) return k;
+            if (const std::uint64_t k = settle(settled); k != kNoPlace) return k;
         }
         return std::nullopt;
     }
@@ -1119,9 +1119,15 @@ private:
     }
 #endif
 
+    // The scan-order key of no place, for settle() to return: a key stays
+    // below the bound, which is at most this. Not an optional, which the
+    // compiler passed through memory in two stores and one wider load that
+    // the processor cannot forward from them, once per frame row.
+    static constexpr std::uint64_t kNoPlace = std::numeric_limits<std::uint64_t>::max();
+
     // Compares the candidates of a row of positions in scan order and clears
-    // the row for reuse.
-    std::optional<std::uint64_t> settle(int y) {
+    // the row for reuse; the key of the first that matches, else kNoPlace.
+    std::uint64_t settle(int y) {
         std::uint64_t* bits = rows_.row(rows_.slot(y));
         const int words = rows_.words();
         const int span = pl_.xMax - pl_.xMin;
@@ -1164,10 +1170,10 @@ private:
         if (rowColours_ && std::any_of(bits, bits + words, [](std::uint64_t w) { return w != 0; }))
             narrow(y, bits);
 #endif
-        std::optional<std::uint64_t> found;
-        for (int n = 0; n < words && !found; ++n) {
+        std::uint64_t found = kNoPlace;
+        for (int n = 0; n < words && found == kNoPlace; ++n) {
             const int w = s_.rightToLeft() ? words - 1 - n : n;
-            for (std::uint64_t word = bits[w]; word && !found;) {
+            for (std::uint64_t word = bits[w]; word && found == kNoPlace;) {
                 const int b =
                     s_.rightToLeft() ? 63 - std::countl_zero(word) : std::countr_zero(word);
                 word &= ~(1ull << b);
