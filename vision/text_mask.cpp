@@ -111,9 +111,9 @@ std::uint64_t reversed(std::uint64_t v) {
 // The rows of a mask with 256-bit vectors, for formats of up to
 // kVectorRanges ranges: the pixels of 32 columns are matched and their bits
 // packed into one number, pixel i in bit i, and a word's bits are reversed
-// once it is full. Twice as many pixels per instruction as RowMatcher, and
-// without a table lookup per four pixels: a whole frame's mask is what a
-// text search over the frame mostly costs.
+// once it is full: eight pixels per instruction instead of RowMatcher's
+// four, and no table lookup per four pixels. A whole frame's mask is most
+// of what a text search over the frame costs.
 [[gnu::target("avx2")]] void wideRows(const Image& frame, const Rect& area,
                                       const ColorFormat& format, std::uint64_t* words,
                                       int wordsPerRow) {
