@@ -71,9 +71,7 @@ std::vector<std::string> splitUtf8(std::string_view text) {
     return out;
 }
 
-// Compiled with and without the processor's bit-count instruction: a read
-// ranks every place found by its glyph's ink.
-[[gnu::target_clones("popcnt", "default")]] int Glyph::inkCount() const {
+int Glyph::inkCount() const {
     int n = 0;
     for (std::uint64_t r : rows) n += std::popcount(r);
     return n;
