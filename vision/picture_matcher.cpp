@@ -664,9 +664,7 @@ private:
             const auto entries = plan_.entriesOf(PicturePlan::windowKey(row + x, window, step));
             if (entries.empty()) continue;
             if (!rowsOf) rowsOf = rangedRows(y);
-            int end = x;
-            if (runs)
-                while (end < last && sameWindow(row + x, row + end + 1, window, step)) ++end;
+            const int end = runs ? lastSameWindow(row, x, last, window, step) : x;
             markRuns(rowsOf, entries, x, end);
             x = end;
         }
@@ -742,6 +740,32 @@ private:
         for (int i = 0; i < n; ++i)
             if ((a[i * step] ^ b[i * step]) & kRgbMask) return false;
         return true;
+    }
+
+    // The last column from x to `last` up to which every window down the
+    // columns (n pixels, `step` apart) is the one at x. A row of shaded
+    // buttons repeats a window across a button's width, so four columns
+    // are compared at a time.
+    static int lastSameWindow(const std::uint32_t* row, int x, int last, int n,
+                              std::ptrdiff_t step) {
+        int end = x;
+#ifdef __SSE2__
+        const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbMask));
+        for (; end + 4 <= last; end += 4) {
+            __m128i same = _mm_set1_epi32(-1);
+            for (int i = 0; i < n; ++i) {
+                const __m128i wanted =
+                    _mm_set1_epi32(static_cast<int>(row[x + i * step] & kRgbMask));
+                const __m128i four =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + end + 1 + i * step));
+                same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_and_si128(four, rgb), wanted));
+            }
+            const int alike = _mm_movemask_ps(_mm_castsi128_ps(same));
+            if (alike != 0xf) return end + std::countr_one(static_cast<unsigned>(alike));
+        }
+#endif
+        while (end < last && sameWindow(row + x, row + end + 1, n, step)) ++end;
+        return end;
     }
 
     // 2^32 / stride rounded up.
