@@ -369,7 +369,7 @@ struct Lanes {
 }
 [[gnu::always_inline]] inline Lanes allOnes() { return {_mm256_set1_epi64x(-1)}; }
 [[gnu::always_inline]] inline Lanes operator~(Lanes a) {
-    return {_mm256_andnot_si256(a.v, allOnes().v)};
+    return {_mm256_xor_si256(a.v, allOnes().v)};
 }
 [[gnu::always_inline]] inline Lanes loadWords(const std::uint64_t* at) {
     return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))};
