@@ -1,10 +1,13 @@
 // Bytes as a small frame, a picture, a similarity and a direction: the
 // matcher, with its shortcut for exact searches, must report the same first
-// position as comparing the picture at every position.
+// position as comparing the picture at every position, with the processor's
+// vector extensions used or not (one byte chooses), so that both forms of
+// the searches are checked.
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
+#include "vision/extensions.h"
 #include "vision/picture_matcher.h"
 
 namespace {
@@ -38,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Four or eight colours only, so that the picture's pieces recur all
     // over the frame.
     const unsigned shades = data[5] & 4 ? 7u : 3u;
+    allowWideScan(!(data[5] & 8));
     data += 6;
     size -= 6;
     auto colour = [&](std::size_t i) {

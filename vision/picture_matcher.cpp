@@ -287,92 +287,24 @@ std::optional<std::uint64_t> scanAll(Search& s, PreparedPlan& prepared, const Pl
 }
 
 #ifdef VISION_WIDE_SCAN
-// Bit-sliced counting of differing pixels, 256 places at a time: bit b of
-// counter[i] is bit i of the count of place b. The counters start at
-// 2^Bits - 1 - allowed, so that a place's counter carries out of its top
-// bit exactly when more than allowed pixels differ there.
+// A group of 256 places is narrowed down when it has at least this many
+// candidates, and only until this many are left: one row of the picture
+// costs about as much for the whole group as for a dozen candidates
+// compared one by one.
+constexpr int kNarrowFrom = 24;
+constexpr int kNarrowTo = 8;
 
-// A full adder of 256 lanes.
-[[gnu::always_inline, gnu::target("avx2")]] inline void add3(__m256i a, __m256i b, __m256i c,
-                                                             __m256i& sum, __m256i& carry) {
-    const __m256i u = _mm256_xor_si256(a, b);
-    sum = _mm256_xor_si256(u, c);
-    carry = _mm256_or_si256(_mm256_and_si256(a, b), _mm256_and_si256(u, c));
-}
+// Whether `allowed` differing pixels can be counted bit-sliced (counters of
+// up to eight bits). Every x86-64 processor can: with 256-bit vectors where
+// it has them, else with pairs of the 128-bit ones that all of them have.
+bool bitSlicedCounting(int allowed) { return allowed >= 1 && allowed <= 255; }
 
-// Counters of Bits bits for `allowed` pixels: 2^Bits - 1 - allowed >= 0.
-template <int Bits>
-[[gnu::always_inline, gnu::target("avx2")]] inline void startCounters(__m256i (&counter)[Bits],
-                                                                      int allowed) {
-    const std::uint32_t start = (1u << Bits) - 1 - static_cast<std::uint32_t>(allowed);
-    for (int b = 0; b < Bits; ++b)
-        counter[b] = (start >> b) & 1 ? _mm256_set1_epi64x(-1) : _mm256_setzero_si256();
-}
-
-// Adds to the counters, place by place, how many of the eight masks have
-// the place's bit set (the pixels that differ there): eight pixels go
-// through an adder tree into a four-bit number first. Returns the places
-// whose counters carried out.
-template <int Bits>
-[[gnu::always_inline, gnu::target("avx2")]] inline __m256i addEight(__m256i (&counter)[Bits],
-                                                                    const __m256i (&m)[8]) {
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i s1, c1, s2, c2, b0, c4, s5, c5;
-    add3(m[0], m[1], m[2], s1, c1);
-    add3(m[3], m[4], m[5], s2, c2);
-    const __m256i s3 = _mm256_xor_si256(m[6], m[7]);
-    const __m256i c3 = _mm256_and_si256(m[6], m[7]);
-    add3(s1, s2, s3, b0, c4);
-    add3(c1, c2, c3, s5, c5);
-    const __m256i b1 = _mm256_xor_si256(s5, c4), c6 = _mm256_and_si256(s5, c4);
-    const __m256i add[4] = {b0, b1, _mm256_xor_si256(c5, c6), _mm256_and_si256(c5, c6)};
-    // Added to a counter of fewer than four bits, the higher bits of the
-    // number carry out by themselves.
-    __m256i carry = zero;
-    for (int b = 0; b < Bits; ++b)
-        add3(counter[b], b < 4 ? add[b] : zero, carry, counter[b], carry);
-    for (int b = Bits; b < 4; ++b) carry = _mm256_or_si256(carry, add[b]);
-    return carry;
-}
-
-// The places of a chunk where a picture pixel differs: 256 bits of a plane
-// of frame columns (bit u set where column u has the pixel's colour) from
-// bit `right` of word at[0] on, inverted; `left` is 64 - right. The shift
-// counts are vectors, so that a caller can keep them per pixel.
-[[gnu::always_inline, gnu::target("avx2")]] inline __m256i differsAt(const std::uint64_t* at,
-                                                                     __m128i right, __m128i left) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-    return _mm256_andnot_si256(
-        _mm256_or_si256(_mm256_srl_epi64(low, right), _mm256_sll_epi64(high, left)),
-        _mm256_set1_epi64x(-1));
-}
-
-// The same for the pixel at dx of a chunk: bits dx to dx + 255 of the
-// plane, which holds at least dx / 64 + 5 words.
-[[gnu::always_inline, gnu::target("avx2")]] inline __m256i differsAt(const std::uint64_t* plane,
-                                                                     int dx) {
-    return differsAt(plane + (dx >> 6), _mm_cvtsi32_si128(dx & 63),
-                     _mm_cvtsi32_si128(64 - (dx & 63)));
-}
-
-// Bit i set where pixel i of the 32 in v (rgb only) is `wanted`: the
-// compares packed to bytes, whose top bits make the mask; the packs work
-// within 128-bit halves, which the permute puts back in order.
-[[gnu::always_inline, gnu::target("avx2")]] inline std::uint32_t equalMask(const __m256i* v,
-                                                                           __m256i wanted) {
-    const __m256i bytes = _mm256_packs_epi16(
-        _mm256_packs_epi32(_mm256_cmpeq_epi32(v[0], wanted), _mm256_cmpeq_epi32(v[1], wanted)),
-        _mm256_packs_epi32(_mm256_cmpeq_epi32(v[2], wanted), _mm256_cmpeq_epi32(v[3], wanted)));
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7))));
-}
-
-// Whether `allowed` differing pixels can be counted this way (counters of
-// up to eight bits) on this processor: 256-bit vectors and a bit count.
-bool bitSlicedCounting(int allowed) {
+// Whether the bit-sliced searches run with 256-bit vectors (and the bit
+// count instruction, which every processor with them has) rather than with
+// pairs of 128-bit ones: twice the places per instruction.
+bool wideLanes() {
     static const bool counts = __builtin_cpu_supports("popcnt");
-    return wideScan() && counts && allowed >= 1 && allowed <= 255;
+    return wideScan() && counts;
 }
 
 // Calls f with std::integral_constant<int, Bits>, the counter width for
@@ -398,6 +330,146 @@ auto withCounterBits(int allowed, F&& f) {
             return f(std::integral_constant<int, 8>{});
     }
 }
+
+// A row of places whose candidates narrow() rules out: bit c of word c / 64
+// of the row's bits is the place xMin + c.
+struct CandidateRow {
+    const PicturePlan& plan;
+    const RowColours& colours;
+    const Image& frame;
+    int xMin;
+    int lastColumn;  // of the area searched
+    int words;
+};
+
+// The bit-sliced searches with 256-bit vectors, for processors that have
+// them. Everything in this namespace is compiled for them, so that the
+// vector helpers are inlined all along a search's call chain; it is only
+// entered when wideLanes() says so.
+namespace avx2 {
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt")
+#endif
+
+struct Lanes {
+    __m256i v;
+};
+[[gnu::always_inline]] inline Lanes operator&(Lanes a, Lanes b) {
+    return {_mm256_and_si256(a.v, b.v)};
+}
+[[gnu::always_inline]] inline Lanes operator|(Lanes a, Lanes b) {
+    return {_mm256_or_si256(a.v, b.v)};
+}
+[[gnu::always_inline]] inline Lanes operator^(Lanes a, Lanes b) {
+    return {_mm256_xor_si256(a.v, b.v)};
+}
+[[gnu::always_inline]] inline Lanes allOnes() { return {_mm256_set1_epi64x(-1)}; }
+[[gnu::always_inline]] inline Lanes operator~(Lanes a) {
+    return {_mm256_xor_si256(a.v, allOnes().v)};
+}
+[[gnu::always_inline]] inline Lanes loadWords(const std::uint64_t* at) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))};
+}
+[[gnu::always_inline]] inline void storeWords(std::uint64_t* at, Lanes a) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), a.v);
+}
+[[gnu::always_inline]] inline Lanes shiftedRight(Lanes a, __m128i count) {
+    return {_mm256_srl_epi64(a.v, count)};
+}
+[[gnu::always_inline]] inline Lanes shiftedLeft(Lanes a, __m128i count) {
+    return {_mm256_sll_epi64(a.v, count)};
+}
+[[gnu::always_inline]] inline bool full(Lanes a) { return _mm256_testc_si256(a.v, allOnes().v); }
+[[gnu::always_inline]] inline Lanes eightPixels(const std::uint32_t* p) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+}
+[[gnu::always_inline]] inline Lanes everyPixel(std::uint32_t colour) {
+    return {_mm256_set1_epi32(static_cast<int>(colour))};
+}
+// The compares packed to bytes, whose top bits make the mask; the packs
+// work within 128-bit halves, which the permute puts back in order.
+[[gnu::always_inline]] inline std::uint32_t equalMask(const Lanes* v, Lanes wanted) {
+    const __m256i w = wanted.v;
+    const __m256i bytes = _mm256_packs_epi16(
+        _mm256_packs_epi32(_mm256_cmpeq_epi32(v[0].v, w), _mm256_cmpeq_epi32(v[1].v, w)),
+        _mm256_packs_epi32(_mm256_cmpeq_epi32(v[2].v, w), _mm256_cmpeq_epi32(v[3].v, w)));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7))));
+}
+
+#include "vision/bit_sliced_scan.inc"
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+}  // namespace avx2
+
+// The same searches with pairs of 128-bit vectors, which every x86-64
+// processor has: the low half holds places 0 to 127, the high half 128 to
+// 255.
+namespace sse2 {
+
+struct Lanes {
+    __m128i low, high;
+};
+[[gnu::always_inline]] inline Lanes operator&(Lanes a, Lanes b) {
+    return {_mm_and_si128(a.low, b.low), _mm_and_si128(a.high, b.high)};
+}
+[[gnu::always_inline]] inline Lanes operator|(Lanes a, Lanes b) {
+    return {_mm_or_si128(a.low, b.low), _mm_or_si128(a.high, b.high)};
+}
+[[gnu::always_inline]] inline Lanes operator^(Lanes a, Lanes b) {
+    return {_mm_xor_si128(a.low, b.low), _mm_xor_si128(a.high, b.high)};
+}
+[[gnu::always_inline]] inline Lanes allOnes() { return {_mm_set1_epi32(-1), _mm_set1_epi32(-1)}; }
+[[gnu::always_inline]] inline Lanes operator~(Lanes a) { return a ^ allOnes(); }
+[[gnu::always_inline]] inline Lanes loadWords(const std::uint64_t* at) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2))};
+}
+[[gnu::always_inline]] inline void storeWords(std::uint64_t* at, Lanes a) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), a.low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2), a.high);
+}
+[[gnu::always_inline]] inline Lanes shiftedRight(Lanes a, __m128i count) {
+    return {_mm_srl_epi64(a.low, count), _mm_srl_epi64(a.high, count)};
+}
+[[gnu::always_inline]] inline Lanes shiftedLeft(Lanes a, __m128i count) {
+    return {_mm_sll_epi64(a.low, count), _mm_sll_epi64(a.high, count)};
+}
+[[gnu::always_inline]] inline bool full(Lanes a) {
+    const __m128i both = _mm_and_si128(a.low, a.high);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(both, _mm_set1_epi32(-1))) == 0xffff;
+}
+[[gnu::always_inline]] inline Lanes eightPixels(const std::uint32_t* p) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4))};
+}
+[[gnu::always_inline]] inline Lanes everyPixel(std::uint32_t colour) {
+    return {_mm_set1_epi32(static_cast<int>(colour)), _mm_set1_epi32(static_cast<int>(colour))};
+}
+// Bit i set where pixel i of the sixteen in a and b is `wanted`: the
+// compares packed to bytes in order, whose top bits make the mask.
+[[gnu::always_inline]] inline std::uint32_t equalSixteen(Lanes a, Lanes b, __m128i wanted) {
+    const __m128i bytes = _mm_packs_epi16(
+        _mm_packs_epi32(_mm_cmpeq_epi32(a.low, wanted), _mm_cmpeq_epi32(a.high, wanted)),
+        _mm_packs_epi32(_mm_cmpeq_epi32(b.low, wanted), _mm_cmpeq_epi32(b.high, wanted)));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+}
+[[gnu::always_inline]] inline std::uint32_t equalMask(const Lanes* v, Lanes wanted) {
+    return equalSixteen(v[0], v[1], wanted.low) | equalSixteen(v[2], v[3], wanted.low) << 16;
+}
+
+#include "vision/bit_sliced_scan.inc"
+
+}  // namespace sse2
 #endif
 
 // Candidate top-left positions, one bit each, for the picture-height rows of
@@ -1035,111 +1107,18 @@ private:
 #endif
 
 #ifdef VISION_WIDE_SCAN
-    // A group of 256 places is narrowed down when it has at least this many
-    // candidates, and only until this many are left: one row of the picture
-    // costs about as much for the whole group as for a dozen candidates
-    // compared one by one.
-    static constexpr int kNarrowFrom = 24;
-    static constexpr int kNarrowTo = 8;
     // A row of places is marked at least this many times before all its
     // places become candidates.
     static constexpr int kFewestMarks = 64;
 
     // Rules out candidates of a row of places that differ in more than the
-    // allowed pixels, 256 places at a time, where many are candidates: a
-    // picture tiled across the frame, whose copies shifted sideways keep
-    // most keys of a picture shaded from top to bottom. For each picture row
-    // in the compare order, the frame row under it becomes one bit plane
-    // per colour of that picture row, and each pixel gives, with two loads
-    // and two shifts, the places it differs at; these are counted in
-    // bit-sliced counters. A group is left once no place or only a few are
-    // standing: they are compared one by one as before.
-    template <int Bits>
-    [[gnu::noinline, gnu::target("avx2,popcnt")]] void narrowWith(int y, std::uint64_t* bits) {
-        const Image& pic = plan_.picture();
-        const int w = pic.width;
-        const RowColours& rc = *rowColours_;
-        const int words = rows_.words();
-        // Plane bit u is frame column x0 + u, u up to 255 + w - 1; a pixel
-        // at dx reads words dx / 64 to dx / 64 + 4.
-        const int planeWords = (w - 1) / 64 + 5;
-        thread_local std::vector<std::uint64_t> planes;
-        const TrimmedList trimPlanes(planes, 4096);
-        planes.resize(static_cast<std::size_t>(RowColours::kMostColours * planeWords));
-        const __m256i allOnes = _mm256_set1_epi64x(-1), zero = _mm256_setzero_si256();
-        for (int q0 = 0; q0 < words; q0 += 4) {
-            alignas(32) std::uint64_t alive[4];
-            int standing = 0;
-            for (int l = 0; l < 4; ++l) {
-                alive[l] = q0 + l < words ? bits[q0 + l] : 0;
-                standing += std::popcount(alive[l]);
-            }
-            if (standing < kNarrowFrom) continue;
-            __m256i dead = _mm256_andnot_si256(
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(alive)), allOnes);
-            __m256i counter[Bits];
-            startCounters(counter, plan_.allowed());
-            const int x0 = pl_.xMin + 64 * q0;
-            const int end = std::min(x0 + 255 + w, s_.area.x2 + 1);  // columns read: x0 to end - 1
-            for (int dy : plan_.rowOrder()) {
-                const int from = rc.first[static_cast<std::size_t>(dy)];
-                const int colours = rc.first[static_cast<std::size_t>(dy) + 1] - from;
-                makePlanes(rowOf(y + dy), x0, end, &rc.colours[static_cast<std::size_t>(from)],
-                           colours, planes.data(), planeWords);
-                const std::uint8_t* index = &rc.index[static_cast<std::size_t>(dy) * w];
-                for (int dx = 0; dx < w; dx += 8) {
-                    __m256i m[8];
-                    for (int t = 0; t < 8; ++t)
-                        m[t] = dx + t < w
-                                   ? differsAt(planes.data() + index[dx + t] * planeWords, dx + t)
-                                   : zero;
-                    dead = _mm256_or_si256(dead, addEight(counter, m));
-                }
-                if (_mm256_testc_si256(dead, allOnes)) break;
-                alignas(32) std::uint64_t out[4];
-                _mm256_store_si256(reinterpret_cast<__m256i*>(out), dead);
-                if (std::popcount(~out[0]) + std::popcount(~out[1]) + std::popcount(~out[2]) +
-                        std::popcount(~out[3]) <=
-                    kNarrowTo)
-                    break;
-            }
-            alignas(32) std::uint64_t out[4];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(out), dead);
-            for (int l = 0; l < 4 && q0 + l < words; ++l) bits[q0 + l] &= ~out[l];
-        }
-    }
-
-    // Bit u of plane k (planeWords words from planes + k * planeWords) is
-    // whether frame column x0 + u of the row has colours[k], for columns
-    // x0 to end - 1; the bits after them are clear. Thirty-two columns at
-    // a time.
-    [[gnu::always_inline, gnu::target("avx2")]] static inline void makePlanes(
-        const std::uint32_t* row, int x0, int end, const std::uint32_t* colours, int count,
-        std::uint64_t* planes, int planeWords) {
-        for (int k = 0; k < count; ++k)
-            std::fill(planes + k * planeWords, planes + (k + 1) * planeWords, 0);
-        const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgbMask));
-        int u = 0;
-        for (; x0 + u + 32 <= end; u += 32) {
-            __m256i v[4];
-            for (int i = 0; i < 4; ++i)
-                v[i] = _mm256_and_si256(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x0 + u + i * 8)),
-                    rgb);
-            for (int k = 0; k < count; ++k)
-                planes[k * planeWords + (u >> 6)] |=
-                    static_cast<std::uint64_t>(
-                        equalMask(v, _mm256_set1_epi32(static_cast<int>(colours[k]))))
-                    << (u & 32);
-        }
-        for (; x0 + u < end; ++u)
-            for (int k = 0; k < count; ++k)
-                planes[k * planeWords + (u >> 6)] |=
-                    static_cast<std::uint64_t>((row[x0 + u] & kRgbMask) == colours[k]) << (u & 63);
-    }
-
+    // allowed pixels, 256 places at a time (see narrowWith()).
     void narrow(int y, std::uint64_t* bits) {
-        withCounterBits(plan_.allowed(), [&](auto b) { narrowWith<decltype(b)::value>(y, bits); });
+        const CandidateRow row{plan_, *rowColours_, s_.frame, pl_.xMin, s_.area.x2, rows_.words()};
+        if (wideLanes())
+            avx2::narrow(row, y, bits);
+        else
+            sse2::narrow(row, y, bits);
     }
 #endif
 
@@ -1243,313 +1222,11 @@ private:
 };
 
 #ifdef VISION_WIDE_SCAN
-// The search for a picture of two to four colours, 256 places of a row at a
-// time, for processors with AVX2. Each frame row becomes one bit plane per
-// picture colour (bit x set where the pixel in column x of the area has that
-// colour). For a row of places, a picture pixel then gives, with two loads
-// and two shifts, the 256 of them it differs at, and these are added up in
-// bit-sliced counters, eight pixels through an adder tree at a time. The
-// counters start at 2^bits - 1 - allowed, so that a place's counter carries
-// out of its top bit exactly when more than allowed pixels differ there.
-// Pixels come rarest colour first, and a chunk of places is left as soon as
-// every place in it has carried out: where text or icons repeat, and the
-// key scan would count or compare at nearly every place, most places are
-// ruled out within a few dozen pixels. Before that, a row of places, then a
-// chunk, is passed at once when its band of frame rows holds too few pixels
-// of the picture's colours for any place in it to match (a flat panel, a
-// frame of other colours): the bits of each plane word are counted once per
-// frame row, and a row of one colour is only noted as such. Other searches
-// (pictures of one colour or of more than four, with no pixel or more than
-// 255 allowed to differ, with a delta, or without AVX2) go through the
-// plan's keys.
-class PlaneScan {
-public:
-    static bool suits(PreparedPlan& prepared) {
-        return bitSlicedCounting(prepared.plan().allowed()) && !prepared.colours().colours.empty();
-    }
-
-    PlaneScan(Search& s, PreparedPlan& prepared, const Placement& pl)
-        : s_(s),
-          prepared_(prepared),
-          program_(prepared.colours()),
-          pl_(pl),
-          width_(s.area.width()),
-          height_(prepared.plan().picture().height),
-          words_((width_ + 63) / 64 + 5),
-          colours_(static_cast<int>(program_.colours.size())) {}
-
-    std::optional<std::uint64_t> run() {
-        return withCounterBits(prepared_.plan().allowed(),
-                               [this](auto bits) { return runWith<decltype(bits)::value>(); });
-    }
-
-private:
-    std::size_t slotOf(int frameRow) const {
-        return static_cast<std::size_t>((frameRow - s_.area.y1) % height_);
-    }
-    std::uint64_t* plane(std::size_t slot, int colour) {
-        return planes_ +
-               (slot * static_cast<std::size_t>(colours_) + static_cast<std::size_t>(colour)) *
-                   static_cast<std::size_t>(words_);
-    }
-    std::uint8_t* wordCounts(std::size_t slot, int colour) {
-        return counts_ +
-               (slot * static_cast<std::size_t>(colours_) + static_cast<std::size_t>(colour)) *
-                   static_cast<std::size_t>(words_);
-    }
-
-    // What a ring slot's frame row is: of several colours (its planes and
-    // word counts are made), or of one colour, the picture's colour k or
-    // none of them (colours_), whose planes are made only when a chunk needs
-    // them.
-    static constexpr int kMixed = -1;
-    struct SlotState {
-        int uniform = kMixed;
-        bool filled = false;
-    };
-
-    // Adds frame row y to the band: its planes (or that it is of one colour)
-    // and its bit counts.
-    [[gnu::target("avx2,popcnt")]] void take(int y) {
-        const std::size_t slot = slotOf(y);
-        const std::uint32_t* row =
-            s_.frame.pixels.data() + static_cast<std::size_t>(y) * s_.frame.width + s_.area.x1;
-        const std::uint32_t* colours = program_.colours.data();
-        const int full = width_ / 64;
-        SlotState& state = slots_[slot];
-        const std::uint32_t first = row[0] & kRgbMask;
-        if (pastColour(row, 0, width_ - 1, first) == width_) {
-            state.uniform =
-                static_cast<int>(std::find(colours, colours + colours_, first) - colours);
-            state.filled = false;
-            if (state.uniform < colours_) {
-                int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(state.uniform) * words_;
-                for (int q = 0; q < full; ++q) sum[q] += 64;
-                sum[full] += width_ % 64;
-            }
-            return;
-        }
-        state.uniform = kMixed;
-        state.filled = true;
-        const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgbMask));
-        __m256i wanted[4];
-        for (int k = 0; k < colours_; ++k)
-            wanted[k] = _mm256_set1_epi32(static_cast<int>(colours[k]));
-        for (int q = 0; q < full; ++q) {
-            __m256i v[8];
-            for (int i = 0; i < 8; ++i)
-                v[i] = _mm256_and_si256(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + q * 64 + i * 8)),
-                    rgb);
-            for (int k = 0; k < colours_; ++k)
-                plane(slot, k)[q] = equalMask(v, wanted[k]) |
-                                    static_cast<std::uint64_t>(equalMask(v + 4, wanted[k])) << 32;
-        }
-        for (int k = 0; k < colours_; ++k) {
-            std::uint64_t* out = plane(slot, k);
-            std::uint64_t word = 0;
-            for (int x = full * 64; x < width_; ++x)
-                word |= static_cast<std::uint64_t>((row[x] & kRgbMask) == colours[k]) << (x & 63);
-            std::fill(out + full, out + words_, 0);
-            out[full] = word;
-            std::uint8_t* counted = wordCounts(slot, k);
-            int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(k) * words_;
-            for (int q = 0; q <= full; ++q) {
-                counted[q] = static_cast<std::uint8_t>(std::popcount(out[q]));
-                sum[q] += counted[q];
-            }
-        }
-    }
-    // Takes frame row y out of the band's counts.
-    void drop(int y) {
-        const std::size_t slot = slotOf(y);
-        const SlotState& state = slots_[slot];
-        const int full = width_ / 64;
-        if (state.uniform != kMixed) {
-            if (state.uniform < colours_) {
-                int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(state.uniform) * words_;
-                for (int q = 0; q < full; ++q) sum[q] -= 64;
-                sum[full] -= width_ % 64;
-            }
-            return;
-        }
-        for (int k = 0; k < colours_; ++k) {
-            const std::uint8_t* counted = wordCounts(slot, k);
-            int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(k) * words_;
-            for (int q = 0; q <= full; ++q) sum[q] -= counted[q];
-        }
-    }
-    // The planes of a slot whose row is of one colour, made when first
-    // needed.
-    void fill(std::size_t slot) {
-        SlotState& state = slots_[slot];
-        if (state.filled) return;
-        state.filled = true;
-        const int full = width_ / 64;
-        for (int k = 0; k < colours_; ++k) {
-            std::uint64_t* out = plane(slot, k);
-            std::fill(out, out + words_, 0);
-            if (k != state.uniform) continue;
-            std::fill(out, out + full, ~0ull);
-            out[full] = width_ % 64 ? ~0ull >> (64 - width_ % 64) : 0;
-        }
-    }
-    // Frame rows from..to (inclusive) in the planes and the band's counts.
-    void band(int from, int to) {
-        if (low_ > high_ || high_ < from || low_ > to) {
-            for (int y = low_; y <= high_; ++y) drop(y);
-            low_ = from;
-            high_ = from - 1;
-        }
-        while (low_ < from) drop(low_++);
-        while (high_ > to) drop(high_--);
-        while (low_ > from) take(--low_);
-        while (high_ < to) take(++high_);
-    }
-
-    template <int Bits>
-    [[gnu::target("avx2,popcnt")]] std::optional<std::uint64_t> runWith() {
-        const int allowed = prepared_.plan().allowed();
-        const int w = prepared_.plan().picture().width;
-        const std::size_t rowWords = static_cast<std::size_t>(colours_) * words_;
-        thread_local std::vector<std::uint64_t> planes, ones;
-        thread_local std::vector<std::uint8_t> counts;
-        thread_local std::vector<int> bandCounts;
-        slots_.assign(static_cast<std::size_t>(height_), SlotState{});
-        planes.assign(static_cast<std::size_t>(height_) * rowWords, 0);
-        counts.assign(static_cast<std::size_t>(height_) * rowWords, 0);
-        bandCounts.assign(rowWords, 0);
-        ones.assign(static_cast<std::size_t>(words_), ~0ull);
-        planes_ = planes.data();
-        counts_ = counts.data();
-        bandCounts_ = bandCounts.data();
-
-        // The pixels, eight at a time; those past the last never differ.
-        const auto& pixels = program_.pixels;
-        const std::size_t n = (pixels.size() + 7) / 8 * 8;
-        thread_local std::vector<const std::uint64_t*> from;
-        // The shifts of each pixel's column within its word, right and left.
-        struct alignas(32) Shifts {
-            __m128i right, left;
-        };
-        thread_local std::vector<Shifts> shifts;
-        thread_local std::vector<std::size_t> within;        // of its word, in its row's planes
-        thread_local std::vector<std::uint64_t*> rowPlanes;  // per picture row
-        // Room for the pixels of a picture of up to 64 x 64 is kept.
-        constexpr std::size_t kKeptPixels = 4096;
-        const TrimmedList trimFrom(from, kKeptPixels);
-        const TrimmedList trimShifts(shifts, kKeptPixels);
-        const TrimmedList trimWithin(within, kKeptPixels);
-        from.assign(n, ones.data());
-        shifts.assign(n, Shifts{_mm_setzero_si128(), _mm_cvtsi32_si128(64)});
-        within.assign(pixels.size(), 0);
-        rowPlanes.assign(static_cast<std::size_t>(height_), nullptr);
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            shifts[i] = {_mm_cvtsi32_si128(pixels[i].dx & 63),
-                         _mm_cvtsi32_si128(64 - (pixels[i].dx & 63))};
-            within[i] = static_cast<std::size_t>(pixels[i].colour) * words_ +
-                        static_cast<std::size_t>(pixels[i].dx >> 6);
-        }
-        int total = 0, picked[4] = {};
-        for (int k = 0; k < colours_; ++k) {
-            picked[k] = program_.counts[static_cast<std::size_t>(k)];
-            total += picked[k];
-        }
-        const int needed = total - allowed;
-
-        const int span = pl_.xMax - pl_.xMin;
-        const int chunks = span / 256 + 1;
-        const __m256i allOnes = _mm256_set1_epi64x(-1);
-        // At most how many pixels agree at any place whose frame columns lie
-        // in plane words first to last: as many as the band has of each
-        // colour there. A row of places, then each chunk, is passed when
-        // that is too few.
-        const auto mostAlike = [&](int first, int last) {
-            int most = 0;
-            for (int k = 0; k < colours_; ++k) {
-                const int* sum = bandCounts_ + static_cast<std::ptrdiff_t>(k) * words_;
-                int have = 0;
-                for (int q = first; q <= last; ++q) have += sum[q];
-                most += std::min(have, picked[k]);
-            }
-            return most;
-        };
-        int stopRows = 0;
-        for (int i = 0; i <= pl_.yMax - pl_.yMin; ++i) {
-            if (s_.stopNow(stopRows)) return std::nullopt;
-            const int y = s_.bottomUp() ? pl_.yMax - i : pl_.yMin + i;
-            if (s_.key(s_.rightToLeft() ? pl_.xMax : pl_.xMin, y) >= s_.bound) return std::nullopt;
-            band(y, y + height_ - 1);
-            if (mostAlike(0, (span + w - 1) >> 6) < needed) continue;
-            bool located = false;           // rowPlanes[] is for this row of places
-            std::size_t locatedPixels = 0;  // and from[] up to this pixel
-            for (int c = 0; c < chunks; ++c) {
-                const int x0 = (s_.rightToLeft() ? chunks - 1 - c : c) * 256;
-                const int last = std::min(x0 + 255, span);
-                if (mostAlike(x0 >> 6, (last + w - 1) >> 6) < needed) continue;
-                if (!located) {
-                    for (int dy = 0; dy < height_; ++dy) {
-                        fill(slotOf(y + dy));
-                        rowPlanes[static_cast<std::size_t>(dy)] = plane(slotOf(y + dy), 0);
-                    }
-                    located = true;
-                }
-
-                __m256i counter[Bits];
-                startCounters(counter, allowed);
-                // Places past the last are out from the start.
-                alignas(32) std::uint64_t out[4] = {};
-                for (int l = 0; l < 4; ++l) {
-                    const int valid = last - (x0 + 64 * l) + 1;
-                    out[l] = valid >= 64 ? 0 : valid <= 0 ? ~0ull : ~0ull << valid;
-                }
-                __m256i dead = _mm256_load_si256(reinterpret_cast<const __m256i*>(out));
-                const int q0 = x0 >> 6;
-                for (std::size_t p = 0; p < n; p += 8) {
-                    // Where the pixels are in this row's planes, worked out
-                    // as far as a chunk of the row has needed them.
-                    for (; locatedPixels < std::min(p + 8, pixels.size()); ++locatedPixels)
-                        from[locatedPixels] =
-                            rowPlanes[static_cast<std::size_t>(pixels[locatedPixels].dy)] +
-                            within[locatedPixels];
-                    __m256i m[8];
-                    for (int t = 0; t < 8; ++t)
-                        m[t] = differsAt(from[p + t] + q0, shifts[p + t].right, shifts[p + t].left);
-                    dead = _mm256_or_si256(dead, addEight(counter, m));
-                    if (_mm256_testc_si256(dead, allOnes)) break;
-                }
-                _mm256_store_si256(reinterpret_cast<__m256i*>(out), dead);
-                for (int l = 0; l < 4; ++l) {
-                    const int lane = s_.rightToLeft() ? 3 - l : l;
-                    for (std::uint64_t alive = ~out[lane]; alive;) {
-                        const int b = s_.rightToLeft() ? 63 - std::countl_zero(alive)
-                                                       : std::countr_zero(alive);
-                        alive &= ~(1ull << b);
-                        const int x = pl_.xMin + x0 + 64 * lane + b;
-                        const std::uint64_t k = s_.key(x, y);
-                        if (k >= s_.bound) return std::nullopt;
-                        const std::uint32_t* at = s_.frame.pixels.data() +
-                                                  static_cast<std::size_t>(y) * s_.frame.width + x;
-                        if (matchesWithin(at, prepared_.order(s_.frame.width), allowed, 0))
-                            return k;
-                    }
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
-    Search& s_;
-    PreparedPlan& prepared_;
-    const ColourProgram& program_;
-    const Placement& pl_;
-    int width_, height_, words_, colours_;
-    std::uint64_t* planes_ = nullptr;  // per ring slot, per colour, words_ each
-    std::uint8_t* counts_ = nullptr;   // bits set in each of those words
-    int* bandCounts_ = nullptr;        // their sums over the band, per colour
-    int low_ = 0, high_ = -1;          // the frame rows in the band
-    std::vector<SlotState> slots_;
-};
+// Whether a search goes through PlaneScan: a picture of two to four colours
+// with 1 to 255 pixels allowed to differ.
+bool planeScanSuits(PreparedPlan& prepared) {
+    return bitSlicedCounting(prepared.plan().allowed()) && !prepared.colours().colours.empty();
+}
 #endif
 
 std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double similarity,
@@ -1566,7 +1243,9 @@ std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double s
     const auto plan = planFor(picture, static_cast<int>(count - needed));
     if (delta != 0) return scanAll(s, *plan, pl, delta);
 #ifdef VISION_WIDE_SCAN
-    if (PlaneScan::suits(*plan)) return PlaneScan(s, *plan, pl).run();
+    if (planeScanSuits(*plan))
+        return wideLanes() ? avx2::PlaneScan(s, *plan, pl).run()
+                           : sse2::PlaneScan(s, *plan, pl).run();
 #endif
     return FilteredScan(s, *plan, pl).run();
 }
