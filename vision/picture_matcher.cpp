@@ -1043,7 +1043,8 @@ private:
     // Counts the differing pixels row by row, the rows richest in detail
     // first, and gives up once more differ than allowed: a wrong place
     // mostly fails within its first rows, and each row is compared with
-    // vector instructions (256-bit ones where the processor has them).
+    // vector instructions: eight pixels at a time where the processor has
+    // 256-bit ones, else four.
     bool matches(const std::uint32_t* at) const {
 #ifdef VISION_WIDE_SCAN
         if (wide_) return matchesWide(at, plan_, s_.frame.width);
@@ -1053,7 +1054,23 @@ private:
         for (int py : plan_.rowOrder()) {
             const std::uint32_t* f = at + static_cast<std::ptrdiff_t>(py) * s_.frame.width;
             const std::uint32_t* p = &pic.pixels[static_cast<std::size_t>(py) * pic.width];
-            for (int px = 0; px < pic.width; ++px) mismatches += ((f[px] ^ p[px]) & kRgbMask) != 0;
+            int px = 0;
+#ifdef __SSE2__
+            // Four pixels at a time: minus one per alike pixel, per lane.
+            const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbMask));
+            __m128i alike = _mm_setzero_si128();
+            for (; px + 4 <= pic.width; px += 4) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + px));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + px));
+                alike = _mm_add_epi32(
+                    alike,
+                    _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(a, b), rgb), _mm_setzero_si128()));
+            }
+            alike = _mm_add_epi32(alike, _mm_shuffle_epi32(alike, 0x4e));
+            alike = _mm_add_epi32(alike, _mm_shuffle_epi32(alike, 0xb1));
+            mismatches += px + _mm_cvtsi128_si32(alike);
+#endif
+            for (; px < pic.width; ++px) mismatches += ((f[px] ^ p[px]) & kRgbMask) != 0;
             if (mismatches > plan_.allowed()) return false;
         }
         return true;
