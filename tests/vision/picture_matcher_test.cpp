@@ -464,29 +464,42 @@ TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
 // shaded from top to bottom, keys down the columns, in frames of noise too;
 // and pictures of stripes that repeat every three rows, in frames of such
 // stripes, where the top and bottom of a window down the columns often
-// agree and the rows between do not. With one more change the copy is not
-// found. Compared with the reference, with and without the vector path.
+// agree and the rows between do not. Stripes of two rows of one colour and
+// one of another have keys in windows of four rows down the columns, whose
+// top and bottom agree in every column of such frames: a group of eight
+// columns must not be taken for flat by those rows alone. With one more
+// change the copy is not found. Compared with the reference, with and
+// without the vector path.
 TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
     std::mt19937 rng(3131);
-    const auto striped = [&](Image& img) {
+    // Stripes repeating every three rows, with one pixel in `odd` of
+    // another colour.
+    const auto striped = [&](Image& img, bool pairs, unsigned odd) {
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x)
-                if (rng() % 8) img.at(x, y) = rgb(60 * (y % 3), 90, 20);
+                if (rng() % odd)
+                    img.at(x, y) =
+                        pairs ? rgb(y % 3 == 2 ? 200 : 40, 90, 20) : rgb(60 * (y % 3), 90, 20);
     };
     int plans[2] = {0, 0};  // keys along the rows, down the columns
-    for (int round = 0; round < 24; ++round) {
-        const int kind = round % 3;  // noise, shaded, stripes
-        const int pw = 6 + static_cast<int>(rng() % 20), ph = 4 + static_cast<int>(rng() % 10);
-        const double sim = std::array{0.95, 0.9, 0.8}[round % 3];
+    int fourDown = 0;       // keys in windows of four or more down the columns
+    for (int round = 0; round < 32; ++round) {
+        // Noise, shaded, stripes, then stripes in pairs.
+        const int kind = round < 24 ? round % 3 : 3;
+        const int pw = 6 + static_cast<int>(rng() % 20),
+                  ph = (kind == 3 ? 8 : 4) + static_cast<int>(rng() % 10);
+        const double sim =
+            kind == 3 ? std::array{0.95, 0.9}[round % 2] : std::array{0.95, 0.9, 0.8}[round % 3];
         Image pic = noise(pw, ph, 500 + static_cast<unsigned>(round));
         if (kind == 1)
             for (int y = 0; y < ph; ++y)
                 for (int x = 0; x < pw; ++x)
                     if (rng() % 6) pic.at(x, y) = rgb(100 + 7 * y, 50 + 3 * y, 20);
-        if (kind == 2) striped(pic);
+        if (kind >= 2) striped(pic, kind == 3, 8);
         const int allowed = allowedAt(pic, sim);
         const PicturePlan plan(pic, allowed);
         ++plans[plan.vertical()];
+        fourDown += plan.vertical() && plan.windowLength() >= 4;
         std::vector<int> blocks(static_cast<std::size_t>(plan.blockCount()));
         for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<int>(i);
         std::shuffle(blocks.begin(), blocks.end(), rng);
@@ -504,7 +517,7 @@ TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
                 // Every other frame ends at the copy's right edge.
                 const int fw = 20 + column + pw + (column % 2 ? 0 : 40);
                 Image frame = noise(fw, ph + 10, static_cast<unsigned>(round * 16 + column));
-                if (kind == 2) striped(frame);
+                if (kind >= 2) striped(frame, kind == 3, kind == 3 ? 64 : 8);
                 const Point at{20 + column, 3 * (column % 3)};
                 paste(frame, copy, at.x, at.y);
                 for (int dir = 0; dir < 4; ++dir) {
@@ -526,6 +539,7 @@ TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
     allowWideScan(true);
     EXPECT_GE(plans[0], 4);
     EXPECT_GE(plans[1], 10);
+    EXPECT_GE(fourDown, 6);
 }
 
 // Wide frames of noise with flat stretches, where the frame scan steps
