@@ -11,7 +11,8 @@ std::atomic<bool> wideScanAllowed{true};
 Extensions usableExtensions() {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const Extensions available{__builtin_cpu_supports("avx2") != 0,
-                                      __builtin_cpu_supports("bmi2") != 0};
+                                      __builtin_cpu_supports("bmi2") != 0,
+                                      __builtin_cpu_supports("popcnt") != 0};
     if (wideScanAllowed.load(std::memory_order_relaxed)) return available;
 #endif
     return {};

@@ -1,9 +1,10 @@
 #pragma once
 
 // The processor extensions the engine's searches may use where the
-// processor has them: 256-bit vector instructions (AVX2) and BMI2.
+// processor has them: 256-bit vector instructions (AVX2), BMI2 and the
+// bit-count instruction (POPCNT).
 struct Extensions {
-    bool avx2 = false, bmi2 = false;
+    bool avx2 = false, bmi2 = false, popcnt = false;
 };
 
 // What this processor has, less what allowWideScan(false) turned off; none

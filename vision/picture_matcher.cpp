@@ -303,8 +303,8 @@ bool bitSlicedCounting(int allowed) { return allowed >= 1 && allowed <= 255; }
 // count instruction, which every processor with them has) rather than with
 // pairs of 128-bit ones: twice the places per instruction.
 bool wideLanes() {
-    static const bool counts = __builtin_cpu_supports("popcnt");
-    return wideScan() && counts;
+    const Extensions e = usableExtensions();
+    return e.avx2 && e.popcnt;
 }
 
 // Calls f with std::integral_constant<int, Bits>, the counter width for
@@ -1132,7 +1132,7 @@ private:
     // allowed pixels, 256 places at a time (see narrowWith()).
     void narrow(int y, std::uint64_t* bits) {
         const CandidateRow row{plan_, *rowColours_, s_.frame, pl_.xMin, s_.area.x2, rows_.words()};
-        if (wideLanes())
+        if (wideLanes_)
             avx2::narrow(row, y, bits);
         else
             sse2::narrow(row, y, bits);
@@ -1236,6 +1236,10 @@ private:
     // becomes a candidate either way, and narrowing them down costs less
     // than marking on.
     int fullAfter_ = std::numeric_limits<int>::max();
+#ifdef VISION_WIDE_SCAN
+    // Whether narrowing runs with 256-bit lanes, chosen once per search.
+    bool wideLanes_ = wideLanes();
+#endif
 };
 
 #ifdef VISION_WIDE_SCAN

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -182,7 +183,8 @@ private:
     // picture's search was no faster.
     static constexpr unsigned kFilterBits = 1u << 18;
     static unsigned filterBit(std::uint64_t key) {
-        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 46);
+        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >>
+                                     (64 - std::countr_zero(kFilterBits)));
     }
     std::span<const KeyEntry> find(std::uint64_t key) const;
     void rankPixels();

@@ -53,6 +53,20 @@ constexpr std::size_t kKeptPlaces = 1024;
     return GlyphHit{&g, x, y, off, leftInk, rightInk};
 }
 
+// Of `places`, the places of the 64 from mask column k * 64 on (the place
+// at x in bit 63 - x % 64) whose pixels in row y have text where `all` has
+// and none where `none` has, `all` and `none` being columns of a glyph row.
+// Both exact searches test 64 places at once this way.
+[[gnu::always_inline]] inline std::uint64_t agreeing(const TextMask& mask, int y, int k,
+                                                     std::uint64_t all, std::uint64_t none,
+                                                     std::uint64_t places = ~0ull) {
+    for (; all && places; all &= all - 1)
+        places &= mask.window(k * 64 + 63 - std::countr_zero(all), y, 64);
+    for (; none && places; none &= none - 1)
+        places &= ~mask.window(k * 64 + 63 - std::countr_zero(none), y, 64);
+    return places;
+}
+
 // Lookup tables for many glyphs of which no pixel may differ. Glyphs are
 // grouped by size and by where their top row's first text pixel is. A place
 // can only hold a glyph of a group where the mask has text in the columns
@@ -204,25 +218,14 @@ private:
     const TextMask& mask, const Dictionary& dict, const std::vector<std::size_t>& exact,
     std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
     const ExactTables& tables = ExactTables::of(dict, exact);
-    // The places of 64 from column k * 64 on (the place at x in bit
-    // 63 - x % 64) whose pixels in row y have text where `all` has and none
-    // where `none` has, `all` and `none` being columns of a glyph row.
-    const auto agreeing = [&](int y, int k, std::uint64_t all, std::uint64_t none) {
-        std::uint64_t places = ~0ull;
-        for (; all && places; all &= all - 1)
-            places &= mask.window(k * 64 + 63 - std::countr_zero(all), y, 64);
-        for (; none && places; none &= none - 1)
-            places &= ~mask.window(k * 64 + 63 - std::countr_zero(none), y, 64);
-        return places;
-    };
     for (int y = 0; y + tables.lowest() <= mask.height(); ++y) {
         if (y % kRowsPerStopCheck == 0 && stop.stop_requested()) return false;
         for (const ExactTables::Group& gr : tables.groups()) {
             if (y + gr.height > mask.height()) continue;
             const int lastX = mask.width() - gr.width;
             for (int k = 0; k * 64 <= lastX; ++k) {
-                std::uint64_t places = agreeing(y, k, gr.topAll, gr.topNone);
-                if (places) places &= agreeing(y + gr.height / 2, k, gr.middleAll, gr.middleNone);
+                std::uint64_t places = agreeing(mask, y, k, gr.topAll, gr.topNone);
+                places = agreeing(mask, y + gr.height / 2, k, gr.middleAll, gr.middleNone, places);
                 if (lastX - k * 64 < 63) places &= ~0ull << (63 - (lastX - k * 64));
                 while (places) {
                     const int b = std::countl_zero(places);
@@ -307,16 +310,6 @@ bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTo
     // a column of the row at a time (its text pixels first, as the mask has
     // fewer of them), and only the places left are tried.
     const std::uint64_t box = ~0ull << (64 - g.width);
-    const auto agreeing = [&](std::uint64_t places, int y, int k, std::uint64_t row)
-        __attribute__((always_inline)) {
-        for (const bool ink : {true, false})
-            for (std::uint64_t cols = (ink ? row : ~row) & box; cols && places; cols &= cols - 1) {
-                const int c = 63 - std::countr_zero(cols);
-                const std::uint64_t there = mask.window(k * 64 + c, y, 64);
-                places &= ink ? there : ~there;
-            }
-        return places;
-    };
     const std::uint64_t top = g.rows[0], middle = g.rows[static_cast<std::size_t>(g.height / 2)];
     for (int y = firstY; y <= lastY; ++y) {
         if (stopped(y)) return hits;
@@ -325,8 +318,8 @@ bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTo
             std::uint64_t places = ~0ull;
             if (k * 64 < firstX) places >>= firstX - k * 64;
             if (lastX - k * 64 < 63) places &= ~0ull << (63 - (lastX - k * 64));
-            places = agreeing(places, y, k, top);
-            if (places) places = agreeing(places, y + g.height / 2, k, middle);
+            places = agreeing(mask, y, k, top & box, ~top & box, places);
+            places = agreeing(mask, y + g.height / 2, k, middle & box, ~middle & box, places);
             while (places) {
                 const int b = std::countl_zero(places);
                 places &= ~(1ull << (63 - b));
