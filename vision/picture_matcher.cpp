@@ -499,8 +499,9 @@ public:
         marks.assign(static_cast<std::size_t>(height_), 0);
         marks_ = marks.data();
     }
-    // How many ranges of places a row has had marked since it was cleared
-    // (by the caller); none when it has no changes to sum up.
+    // How many times a row has had places (or, for ranged plans, ranges of
+    // places) marked since it was cleared (by the caller); none when it has
+    // no candidates and no changes to sum up.
     int& marks(int slot) { return marks_[slot]; }
     // Second differences of the hit count along a row of positions, for
     // ranged plans: the count at a position is the sum, over the positions
@@ -557,13 +558,18 @@ public:
     }
 
     std::optional<std::uint64_t> run() {
+        if (collect_) return runAlongRows();
         const Rect& a = s_.area;
         const int height = plan_.picture().height;
         int stopRows = 0;
+        // The ring slot moves one row per frame row, up or down: worked out
+        // once instead of with a division per row.
+        const int step = s_.bottomUp() ? height - 1 : 1;
+        frameSlot_ = rows_.slot(s_.bottomUp() ? a.y2 : a.y1);
         for (int i = 0; i < a.height(); ++i) {
             if (s_.stopNow(stopRows)) return std::nullopt;
             const int y = s_.bottomUp() ? a.y2 - i : a.y1 + i;
-            frameSlot_ = rows_.slot(y);
+            if (i) frameSlot_ = rows_.slotAbove(frameSlot_, height - step);
             if (plan_.runLength() == 1)
                 lookUpPixels(y);
             else if (plan_.coded())
@@ -574,12 +580,68 @@ public:
             if (settled < pl_.yMin || settled > pl_.yMax) continue;
             if (s_.key(s_.rightToLeft() ? pl_.xMax : pl_.xMin, settled) >= s_.bound)
                 return std::nullopt;
-            if (const std::uint64_t k = settle(settled); k != kNoPlace) return k;
+            // The settled row's slot: the frame row's own when the scan goes
+            // up, else that of the row height - 1 above it.
+            const int slot = s_.bottomUp() ? frameSlot_ : rows_.slotAbove(frameSlot_, height - 1);
+            if (const std::uint64_t k = settle(settled, slot); k != kNoPlace) return k;
         }
         return std::nullopt;
     }
 
 private:
+    // run() for plans whose keys are windows along the rows, each of one
+    // block: most frames that are not panels or text. Their scan passes
+    // nearly every window, so a frame row costs little more than a pass
+    // over its pixels, and the work around it per row (a call, setting the
+    // scan up, settling the rows of places) would cost as much again in a
+    // small area such as a button's. So the windows that pass the filter
+    // are collected for several rows in one call, and a row of places is
+    // settled only when it has candidates.
+    std::optional<std::uint64_t> runAlongRows() {
+        const Rect& a = s_.area;
+        const int height = plan_.picture().height;
+        const int window = plan_.windowLength(), stride = plan_.stride();
+        const int last = a.x2 - window + 1;
+        const bool up = s_.bottomUp();
+        const std::ptrdiff_t rowStep = up ? -s_.frame.width : s_.frame.width;
+        // slotAbove() by this many steps from a frame row's slot to the next's.
+        const int nextSlot = up ? 1 : height - 1;
+        thread_local std::vector<int> passes;
+        const std::size_t perRow = static_cast<std::size_t>(std::max(last - a.x1, 0) / stride + 1);
+        passes.resize(perRow * kRowsPerStopCheck + 1);
+        int slot = rows_.slot(up ? a.y2 : a.y1);
+        const int firstPlace = s_.rightToLeft() ? pl_.xMax : pl_.xMin;
+        for (int i = 0; i < a.height(); i += kRowsPerStopCheck) {
+            if (s_.stop.stop_requested()) {
+                s_.cancelled = true;
+                return std::nullopt;
+            }
+            const int rows = std::min(kRowsPerStopCheck, a.height() - i);
+            const int y0 = up ? a.y2 - i : a.y1 + i;
+            int ends[kRowsPerStopCheck];
+            collect_(Scan{plan_.filter(), rowOf(y0), last, a.x2, stride, 1, strideInverse_}, a.x1,
+                     rows, rowStep, passes.data(), ends);
+            for (int r = 0, p = 0; r < rows; ++r, slot = rows_.slotAbove(slot, nextSlot)) {
+                const int y = up ? y0 - r : y0 + r;
+                const std::uint32_t* row = rowOf(y);
+                frameSlot_ = slot;
+                for (; p < ends[r]; ++p) {
+                    const int x = passes[static_cast<std::size_t>(p)];
+                    for (const auto& e :
+                         plan_.entriesOf(PicturePlan::windowKey(row + x, window, 1)))
+                        mark(e, x, y);
+                }
+                const int settled = up ? y : y - (height - 1);
+                if (settled < pl_.yMin || settled > pl_.yMax) continue;
+                if (s_.key(firstPlace, settled) >= s_.bound) return std::nullopt;
+                const int settledSlot = up ? slot : rows_.slotAbove(slot, height - 1);
+                if (!rows_.marks(settledSlot)) continue;
+                if (const std::uint64_t k = settle(settled, settledSlot); k != kNoPlace) return k;
+            }
+        }
+        return std::nullopt;
+    }
+
     const std::uint32_t* rowOf(int y) const {
         return &s_.frame
                     .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s_.frame.width)];
@@ -859,6 +921,11 @@ private:
         std::uint64_t strideInverse;
     };
     using NextWindow = int (*)(const Scan&, int);
+    // Collects the windows of `rows` frame rows, the first at s.row and the
+    // others rowStep apart, that the filter lets through: their columns in
+    // `out`, and after row r the count so far in ends[r].
+    using CollectRows = void (*)(const Scan& s, int first, int rows, std::ptrdiff_t rowStep,
+                                 int* out, int* ends);
 
     static bool uniform(const std::uint32_t* p, int n, std::ptrdiff_t step) {
         for (int i = 1; i < n; ++i)
@@ -895,6 +962,52 @@ private:
             for (const int end = x + 8 * stride; x <= last && x < end;)
                 if (heldAlongRow<Window>(s, x)) return x;
             if (x > last) return x;
+        }
+    }
+
+    // scanAlongRow() for every window of the row from x on: the columns of
+    // those the filter lets through are written from `out` on, and the end
+    // of them returned. A group of eight in which one passes is looked
+    // through again and each window written, but counted only if it passes:
+    // no branch per window.
+    template <int Window>
+    [[gnu::always_inline]] static inline int* collectAlongRow(const Scan& s, int x, int* out) {
+        const PicturePlan::KeyFilter filter = s.filter;
+        const std::uint32_t* row = s.row;
+        const int stride = s.stride, last = s.last;
+        for (;;) {
+            for (; x + 7 * stride <= last; x += 8 * stride) {
+                if (!((row[x] ^ row[x + 1]) & kRgbMask) && uniform(row + x, 8, 1)) break;
+                std::uint64_t held = 0;
+                const std::uint32_t* p = row + x;
+                for (int k = 0; k < 8; ++k, p += stride)
+                    held |= filter.bits(PicturePlan::windowKey(p, Window, 1));
+                if (held & 1) {
+                    p = row + x;
+                    for (int k = 0; k < 8; ++k, p += stride) {
+                        *out = x + k * stride;
+                        out += filter.mayHold(PicturePlan::windowKey(p, Window, 1));
+                    }
+                }
+            }
+            for (const int end = x + 8 * stride; x <= last && x < end;)
+                if (heldAlongRow<Window>(s, x)) {
+                    *out++ = x;
+                    x += stride;
+                }
+            if (x > last) return out;
+        }
+    }
+
+    template <int Window>
+    [[gnu::always_inline]] static inline void collectRows(const Scan& s, int first, int rows,
+                                                          std::ptrdiff_t rowStep, int* out,
+                                                          int* ends) {
+        int* const start = out;
+        Scan row = s;
+        for (int r = 0; r < rows; ++r, row.row += rowStep) {
+            out = collectAlongRow<Window>(row, first, out);
+            ends[r] = static_cast<int>(out - start);
         }
     }
 
@@ -1000,6 +1113,40 @@ private:
 #endif
 
     template <int Window>
+    [[gnu::noinline]] static void collectAlong(const Scan& s, int first, int rows,
+                                               std::ptrdiff_t rowStep, int* out, int* ends) {
+        collectRows<Window>(s, first, rows, rowStep, out, ends);
+    }
+#ifdef VISION_WIDE_SCAN
+    template <int Window>
+    [[gnu::noinline, gnu::target("bmi2")]] static void collectAlongBmi2(const Scan& s, int first,
+                                                                      int rows,
+                                                                      std::ptrdiff_t rowStep,
+                                                                      int* out, int* ends) {
+        collectRows<Window>(s, first, rows, rowStep, out, ends);
+    }
+#endif
+    template <int Window>
+    static CollectRows collectOf() {
+#ifdef VISION_WIDE_SCAN
+        if (usableExtensions().bmi2) return &collectAlongBmi2<Window>;
+#endif
+        return &collectAlong<Window>;
+    }
+    // The collecting scan for plans whose keys are windows along the rows,
+    // each of one block; none for the others.
+    static CollectRows collectOf(const PicturePlan& plan) {
+        if (plan.runLength() == 1 || plan.coded() || plan.ranged() || plan.vertical())
+            return nullptr;
+        switch (plan.windowLength()) {
+            case 2: return collectOf<2>();
+            case 4: return collectOf<4>();
+            case 6: return collectOf<6>();
+            default: assert(plan.windowLength() == 8); return collectOf<8>();
+        }
+    }
+
+    template <int Window>
     static NextWindow scanOf(bool vertical) {
 #ifdef VISION_WIDE_SCAN
         if (usableExtensions().bmi2)
@@ -1029,6 +1176,7 @@ private:
         if (bits[c >> 6] & bit) return;
         if (!blockThere(at(px, py), e.block)) return;
         bits[c >> 6] |= bit;
+        ++rows_.marks(slot);
     }
 
     const std::uint32_t* at(int x, int y) const { return rowOf(y) + x; }
@@ -1147,22 +1295,23 @@ private:
 
     // Compares the candidates of a row of positions in scan order and clears
     // the row for reuse; the key of the first that matches, else kNoPlace.
-    std::uint64_t settle(int y) {
-        std::uint64_t* bits = rows_.row(rows_.slot(y));
+    std::uint64_t settle(int y, int slot) {
+        std::uint64_t* bits = rows_.row(slot);
         const int words = rows_.words();
         const int span = pl_.xMax - pl_.xMin;
-        int& marks = rows_.marks(rows_.slot(y));
+        int& marks = rows_.marks(slot);
+        if (!plan_.ranged()) marks = 0;
         if (plan_.ranged() && marks >= fullAfter_) {
             marks = 0;
             std::fill(bits, bits + words, ~0ull);
             if ((span + 1) % 64) bits[words - 1] = ~0ull >> (64 - (span + 1) % 64);
-            std::int32_t* changes = rows_.changes(rows_.slot(y));
+            std::int32_t* changes = rows_.changes(slot);
             std::fill(changes, changes + rows_.changesLength(), 0);
         } else if (plan_.ranged() && marks) {
             // Sum up the changes twice: places with hits() hits become
             // candidates.
             marks = 0;
-            std::int32_t* changes = rows_.changes(rows_.slot(y));
+            std::int32_t* changes = rows_.changes(slot);
             const int hits = plan_.hits(), margin = rows_.changesMargin();
             std::int32_t slope = 0, count = 0;
             for (int c = 0; c < margin; ++c) {
@@ -1184,11 +1333,14 @@ private:
             }
             std::fill(changes, changes + rows_.changesLength(), 0);
         }
-#ifdef VISION_WIDE_SCAN
         // Most rows of a frame that is not tiled with the picture have no
-        // candidates, and are not narrowed down.
-        if (rowColours_ && std::any_of(bits, bits + words, [](std::uint64_t w) { return w != 0; }))
-            narrow(y, bits);
+        // candidates, and are done with here.
+        if (std::all_of(bits, bits + words, [](std::uint64_t w) { return w == 0; })) {
+            if (plan_.coded()) clearHits(slot);
+            return kNoPlace;
+        }
+#ifdef VISION_WIDE_SCAN
+        if (rowColours_) narrow(y, bits);
 #endif
         std::uint64_t found = kNoPlace;
         for (int n = 0; n < words && found == kNoPlace; ++n) {
@@ -1204,11 +1356,13 @@ private:
             }
         }
         std::fill(bits, bits + words, 0);
-        if (plan_.coded()) {
-            std::uint8_t* hits = rows_.hits(rows_.slot(y));
-            std::fill(hits, hits + rows_.rowLength(), std::uint8_t{0});
-        }
+        if (plan_.coded()) clearHits(slot);
         return found;
+    }
+
+    void clearHits(int slot) {
+        std::uint8_t* hits = rows_.hits(slot);
+        std::fill(hits, hits + rows_.rowLength(), std::uint8_t{0});
     }
 
     Search& s_;
@@ -1225,6 +1379,8 @@ private:
     NextWindow next_ = plan_.runLength() == 1 || plan_.coded()
                            ? nullptr
                            : scanOf(plan_.windowLength(), plan_.vertical());
+    // The scan of runAlongRows(), where the plan suits it.
+    CollectRows collect_ = collectOf(plan_);
     // The picture's colours row by row, where rows of places with many
     // candidates are narrowed down before they are compared.
     const RowColours* rowColours_ = nullptr;
