@@ -589,8 +589,8 @@ public:
     }
 
 private:
-    // run() for plans whose keys are windows along the rows, each of one
-    // block: most frames that are not panels or text. Their scan passes
+    // run() for plans whose keys are windows along the rows: most frames
+    // that are not panels or text. Their scan passes
     // nearly every window, so a frame row costs little more than a pass
     // over its pixels, and the work around it per row (a call, setting the
     // scan up, settling the rows of places) would cost as much again in a
@@ -602,7 +602,7 @@ private:
         const int height = plan_.picture().height;
         const int window = plan_.windowLength(), stride = plan_.stride();
         const int last = a.x2 - window + 1;
-        const bool up = s_.bottomUp();
+        const bool up = s_.bottomUp(), ranged = plan_.ranged();
         const std::ptrdiff_t rowStep = up ? -s_.frame.width : s_.frame.width;
         // slotAbove() by this many steps from a frame row's slot to the next's.
         const int nextSlot = up ? 1 : height - 1;
@@ -625,11 +625,17 @@ private:
                 const int y = up ? y0 - r : y0 + r;
                 const std::uint32_t* row = rowOf(y);
                 frameSlot_ = slot;
+                const RangedRow* rowsOf = nullptr;  // from the first hit on
                 for (; p < ends[r]; ++p) {
                     const int x = passes[static_cast<std::size_t>(p)];
-                    for (const auto& e :
-                         plan_.entriesOf(PicturePlan::windowKey(row + x, window, 1)))
-                        mark(e, x, y);
+                    const auto entries =
+                        plan_.entriesOf(PicturePlan::windowKey(row + x, window, 1));
+                    if (!ranged) {
+                        for (const auto& e : entries) mark(e, x, y);
+                    } else if (!entries.empty()) {
+                        if (!rowsOf) rowsOf = rangedRows(y);
+                        markRuns(rowsOf, entries, x, x);
+                    }
                 }
                 const int settled = up ? y : y - (height - 1);
                 if (settled < pl_.yMin || settled > pl_.yMax) continue;
@@ -751,11 +757,11 @@ private:
         const __m128i c2 = _mm_set1_epi32(static_cast<int>(colours[2]));
         const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbMask));
         for (; x + 3 <= last; x += 4) {
-            const __m128i four = _mm_and_si128(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), rgb);
-            const __m128i any = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi32(four, c0), _mm_cmpeq_epi32(four, c1)),
-                _mm_cmpeq_epi32(four, c2));
+            const __m128i four =
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), rgb);
+            const __m128i any =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(four, c0), _mm_cmpeq_epi32(four, c1)),
+                             _mm_cmpeq_epi32(four, c2));
             if (_mm_movemask_epi8(any)) break;
         }
 #endif
@@ -763,28 +769,17 @@ private:
         return x;
     }
 
+    // Windows down the columns, which start on every stride-th row only.
     void lookUpWindows(int y) {
-        const std::uint32_t* row = rowOf(y);
-        const int stride = plan_.stride(), window = plan_.windowLength();
-        if (plan_.vertical()) {
-            // Windows down the columns start on every stride-th row only.
-            if ((y - s_.area.y1) % stride != 0 || y + window - 1 > s_.area.y2) return;
-            lookUpAlong(row, y, s_.area.x1, 1, s_.frame.width);
-            return;
-        }
-        lookUpAlong(row, y, s_.area.x1, stride, 1);
-    }
-
-    // The windows starting at columns from `first` on, `stride` apart (1 down
-    // the columns, the plan's stride along the rows), their pixels `step`
-    // apart.
-    void lookUpAlong(const std::uint32_t* row, int y, int first, int stride, std::ptrdiff_t step) {
         const int window = plan_.windowLength();
-        const int last = plan_.vertical() ? s_.area.x2 : s_.area.x2 - window + 1;
+        if ((y - s_.area.y1) % plan_.stride() != 0 || y + window - 1 > s_.area.y2) return;
+        const std::uint32_t* row = rowOf(y);
+        const std::ptrdiff_t step = s_.frame.width;
+        const int first = s_.area.x1, last = s_.area.x2;
         const NextWindow next = next_;
-        const Scan scan{plan_.filter(), row, last, s_.area.x2, stride, step, strideInverse_};
+        const Scan scan{plan_.filter(), row, last, last, 1, step, strideInverse_};
         if (!plan_.ranged()) {
-            for (int x = next(scan, first); x <= last; x = next(scan, x + stride))
+            for (int x = next(scan, first); x <= last; x = next(scan, x + 1))
                 for (const auto& e : plan_.entriesOf(PicturePlan::windowKey(row + x, window, step)))
                     mark(e, x, y);
             return;
@@ -793,12 +788,11 @@ private:
         // window over many columns side by side, and such a run is marked
         // at once.
         const RangedRow* rowsOf = nullptr;  // from the first hit on
-        const bool runs = plan_.vertical();
-        for (int x = next(scan, first); x <= last; x = next(scan, x + stride)) {
+        for (int x = next(scan, first); x <= last; x = next(scan, x + 1)) {
             const auto entries = plan_.entriesOf(PicturePlan::windowKey(row + x, window, step));
             if (entries.empty()) continue;
             if (!rowsOf) rowsOf = rangedRows(y);
-            const int end = runs ? lastSameWindow(row, x, last, window, step) : x;
+            const int end = lastSameWindow(row, x, last, window, step);
             markRuns(rowsOf, entries, x, end);
             x = end;
         }
@@ -933,43 +927,17 @@ private:
         return true;
     }
 
-    // The first window from column x on (every stride-th, along the row)
-    // that the filter lets through; past `last` when none. Eight windows
-    // are looked up at a time with plain loads and their filter bits tested
-    // at once: nearly every frame window fails the filter, and a branch per
-    // window costs more than the lookups (as does gathering the windows into
-    // vectors, slow on processors that guard gathers against side channels).
-    // A group in which a window passes is looked through again for the
-    // first that does. A group that starts with eight pixels of one colour
-    // is left to heldAlongRow(), which skips the flat part at once. It runs
+    // The windows of the row from column x on (every stride-th) that the
+    // filter lets through: their columns are written from `out` on, and the
+    // end of them returned. Eight windows are looked up at a time with plain
+    // loads and their filter bits tested at once: nearly every frame window
+    // fails the filter, and a branch per window costs more than the lookups
+    // (as does gathering the windows into vectors, slow on processors that
+    // guard gathers against side channels). A group in which a window
+    // passes is looked through again, each window written but counted only
+    // if it passes. A group that starts with eight pixels of one colour is
+    // left to heldAlongRow(), which skips the flat part at once. It runs
     // once per stride pixels of every frame row.
-    template <int Window>
-    [[gnu::always_inline]] static inline int scanAlongRow(const Scan& s, int x) {
-        const PicturePlan::KeyFilter filter = s.filter;
-        const std::uint32_t* row = s.row;
-        const int stride = s.stride, last = s.last;
-        for (;;) {
-            for (; x + 7 * stride <= last; x += 8 * stride) {
-                if (!((row[x] ^ row[x + 1]) & kRgbMask) && uniform(row + x, 8, 1)) break;
-                std::uint64_t held = 0;
-                const std::uint32_t* p = row + x;
-                for (int k = 0; k < 8; ++k, p += stride)
-                    held |= filter.bits(PicturePlan::windowKey(p, Window, 1));
-                if (held & 1)
-                    for (p = row + x;; x += stride, p += stride)
-                        if (filter.mayHold(PicturePlan::windowKey(p, Window, 1))) return x;
-            }
-            for (const int end = x + 8 * stride; x <= last && x < end;)
-                if (heldAlongRow<Window>(s, x)) return x;
-            if (x > last) return x;
-        }
-    }
-
-    // scanAlongRow() for every window of the row from x on: the columns of
-    // those the filter lets through are written from `out` on, and the end
-    // of them returned. A group of eight in which one passes is looked
-    // through again and each window written, but counted only if it passes:
-    // no branch per window.
     template <int Window>
     [[gnu::always_inline]] static inline int* collectAlongRow(const Scan& s, int x, int* out) {
         const PicturePlan::KeyFilter filter = s.filter;
@@ -1045,8 +1013,9 @@ private:
         const __m128i top0 = four(p), top1 = four(p + 4);
         __m128i same = _mm_set1_epi32(-1);
         for (int i = 1; i < Window; ++i)
-            same = _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi32(four(p + i * step), top0),
-                                                     _mm_cmpeq_epi32(four(p + i * step + 4), top1)));
+            same =
+                _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi32(four(p + i * step), top0),
+                                                  _mm_cmpeq_epi32(four(p + i * step + 4), top1)));
         return _mm_movemask_epi8(same) == 0xffff;
 #else
         for (int k = 0; k < 8; ++k)
@@ -1076,7 +1045,8 @@ private:
             if (x > last || held(x)) return x;
         for (; x + 7 <= last; x += 8) {
             const std::uint32_t* p = row + x;
-            if (!((p[0] ^ p[(Window - 1) * step]) & kRgbMask) && flatDown<Window>(p, step)) continue;
+            if (!((p[0] ^ p[(Window - 1) * step]) & kRgbMask) && flatDown<Window>(p, step))
+                continue;
             std::uint64_t any = 0;
             for (int k = 0; k < 8; ++k)
                 any |= filter.bits(PicturePlan::windowKey(row + x + k, Window, step));
@@ -1094,18 +1064,10 @@ private:
     // in a register, one instruction there and three without, and shifts
     // are most of the work per window.
     template <int Window>
-    [[gnu::noinline]] static int nextAlongRow(const Scan& s, int x) {
-        return scanAlongRow<Window>(s, x);
-    }
-    template <int Window>
     [[gnu::noinline]] static int nextDownColumns(const Scan& s, int x) {
         return scanDownColumns<Window>(s, x);
     }
 #ifdef VISION_WIDE_SCAN
-    template <int Window>
-    [[gnu::noinline, gnu::target("bmi2")]] static int nextAlongRowBmi2(const Scan& s, int x) {
-        return scanAlongRow<Window>(s, x);
-    }
     template <int Window>
     [[gnu::noinline, gnu::target("bmi2")]] static int nextDownColumnsBmi2(const Scan& s, int x) {
         return scanDownColumns<Window>(s, x);
@@ -1120,9 +1082,9 @@ private:
 #ifdef VISION_WIDE_SCAN
     template <int Window>
     [[gnu::noinline, gnu::target("bmi2")]] static void collectAlongBmi2(const Scan& s, int first,
-                                                                      int rows,
-                                                                      std::ptrdiff_t rowStep,
-                                                                      int* out, int* ends) {
+                                                                        int rows,
+                                                                        std::ptrdiff_t rowStep,
+                                                                        int* out, int* ends) {
         collectRows<Window>(s, first, rows, rowStep, out, ends);
     }
 #endif
@@ -1133,33 +1095,44 @@ private:
 #endif
         return &collectAlong<Window>;
     }
-    // The collecting scan for plans whose keys are windows along the rows,
-    // each of one block; none for the others.
+    // The scan of runAlongRows() for plans whose keys are windows along the
+    // rows; none for the others.
     static CollectRows collectOf(const PicturePlan& plan) {
-        if (plan.runLength() == 1 || plan.coded() || plan.ranged() || plan.vertical())
-            return nullptr;
+        if (plan.runLength() == 1 || plan.coded() || plan.vertical()) return nullptr;
         switch (plan.windowLength()) {
-            case 2: return collectOf<2>();
-            case 4: return collectOf<4>();
-            case 6: return collectOf<6>();
-            default: assert(plan.windowLength() == 8); return collectOf<8>();
+            case 2:
+                return collectOf<2>();
+            case 4:
+                return collectOf<4>();
+            case 6:
+                return collectOf<6>();
+            default:
+                assert(plan.windowLength() == 8);
+                return collectOf<8>();
         }
     }
 
     template <int Window>
-    static NextWindow scanOf(bool vertical) {
+    static NextWindow scanOf() {
 #ifdef VISION_WIDE_SCAN
-        if (usableExtensions().bmi2)
-            return vertical ? &nextDownColumnsBmi2<Window> : &nextAlongRowBmi2<Window>;
+        if (usableExtensions().bmi2) return &nextDownColumnsBmi2<Window>;
 #endif
-        return vertical ? &nextDownColumns<Window> : &nextAlongRow<Window>;
+        return &nextDownColumns<Window>;
     }
-    static NextWindow scanOf(int window, bool vertical) {
-        switch (window) {
-            case 2: return scanOf<2>(vertical);
-            case 4: return scanOf<4>(vertical);
-            case 6: return scanOf<6>(vertical);
-            default: assert(window == 8); return scanOf<8>(vertical);
+    // The scan of lookUpWindows() for plans whose keys are windows down the
+    // columns; none for the others.
+    static NextWindow scanOf(const PicturePlan& plan) {
+        if (plan.runLength() == 1 || plan.coded() || !plan.vertical()) return nullptr;
+        switch (plan.windowLength()) {
+            case 2:
+                return scanOf<2>();
+            case 4:
+                return scanOf<4>();
+            case 6:
+                return scanOf<6>();
+            default:
+                assert(plan.windowLength() == 8);
+                return scanOf<8>();
         }
     }
 
@@ -1369,17 +1342,13 @@ private:
     const PicturePlan& plan_;
     const Placement& pl_;
     CandidateRows rows_;
-    int frameSlot_ = 0;  // the ring slot of the frame row being looked at
-    bool wide_ = wideScan();  // candidates are compared eight pixels at a time
+    int frameSlot_ = 0;          // the ring slot of the frame row being looked at
+    bool wide_ = wideScan();     // candidates are compared eight pixels at a time
     const FramePixels* blocks_;  // the plan's block pixels, in the frame
-    // Of the column step of lookUpAlong(), worked out once per search.
+    // Of the column step of runAlongRows(), worked out once per search.
     std::uint64_t strideInverse_;
-    // The window scan of lookUpAlong(), chosen once per search; none for
-    // plans whose keys are single pixels or coded.
-    NextWindow next_ = plan_.runLength() == 1 || plan_.coded()
-                           ? nullptr
-                           : scanOf(plan_.windowLength(), plan_.vertical());
-    // The scan of runAlongRows(), where the plan suits it.
+    // The window scans, chosen once per search.
+    NextWindow next_ = scanOf(plan_);
     CollectRows collect_ = collectOf(plan_);
     // The picture's colours row by row, where rows of places with many
     // candidates are narrowed down before they are compared.
