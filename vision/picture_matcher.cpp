@@ -562,14 +562,14 @@ public:
         const Rect& a = s_.area;
         const int height = plan_.picture().height;
         int stopRows = 0;
-        // The ring slot moves one row per frame row, up or down: worked out
-        // once instead of with a division per row.
-        const int step = s_.bottomUp() ? height - 1 : 1;
+        // The ring slot moves one row per frame row, up or down: slotAbove()
+        // by this many steps instead of a division per row.
+        const int nextSlot = s_.bottomUp() ? 1 : height - 1;
         frameSlot_ = rows_.slot(s_.bottomUp() ? a.y2 : a.y1);
         for (int i = 0; i < a.height(); ++i) {
             if (s_.stopNow(stopRows)) return std::nullopt;
             const int y = s_.bottomUp() ? a.y2 - i : a.y1 + i;
-            if (i) frameSlot_ = rows_.slotAbove(frameSlot_, height - step);
+            if (i) frameSlot_ = rows_.slotAbove(frameSlot_, nextSlot);
             if (plan_.runLength() == 1)
                 lookUpPixels(y);
             else if (plan_.coded())
@@ -590,8 +590,8 @@ public:
 
 private:
     // run() for plans whose keys are windows along the rows: most frames
-    // that are not panels or text. Their scan passes
-    // nearly every window, so a frame row costs little more than a pass
+    // that are not panels or text. Their scan rejects nearly every window
+    // with a filter lookup, so a frame row costs little more than a pass
     // over its pixels, and the work around it per row (a call, setting the
     // scan up, settling the rows of places) would cost as much again in a
     // small area such as a button's. So the windows that pass the filter
@@ -757,11 +757,11 @@ private:
         const __m128i c2 = _mm_set1_epi32(static_cast<int>(colours[2]));
         const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbMask));
         for (; x + 3 <= last; x += 4) {
-            const __m128i four =
-                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), rgb);
-            const __m128i any =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(four, c0), _mm_cmpeq_epi32(four, c1)),
-                             _mm_cmpeq_epi32(four, c2));
+            const __m128i four = _mm_and_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), rgb);
+            const __m128i any = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi32(four, c0), _mm_cmpeq_epi32(four, c1)),
+                _mm_cmpeq_epi32(four, c2));
             if (_mm_movemask_epi8(any)) break;
         }
 #endif
@@ -1013,9 +1013,8 @@ private:
         const __m128i top0 = four(p), top1 = four(p + 4);
         __m128i same = _mm_set1_epi32(-1);
         for (int i = 1; i < Window; ++i)
-            same =
-                _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi32(four(p + i * step), top0),
-                                                  _mm_cmpeq_epi32(four(p + i * step + 4), top1)));
+            same = _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi32(four(p + i * step), top0),
+                                                     _mm_cmpeq_epi32(four(p + i * step + 4), top1)));
         return _mm_movemask_epi8(same) == 0xffff;
 #else
         for (int k = 0; k < 8; ++k)
@@ -1045,8 +1044,7 @@ private:
             if (x > last || held(x)) return x;
         for (; x + 7 <= last; x += 8) {
             const std::uint32_t* p = row + x;
-            if (!((p[0] ^ p[(Window - 1) * step]) & kRgbMask) && flatDown<Window>(p, step))
-                continue;
+            if (!((p[0] ^ p[(Window - 1) * step]) & kRgbMask) && flatDown<Window>(p, step)) continue;
             std::uint64_t any = 0;
             for (int k = 0; k < 8; ++k)
                 any |= filter.bits(PicturePlan::windowKey(row + x + k, Window, step));
@@ -1100,15 +1098,10 @@ private:
     static CollectRows collectOf(const PicturePlan& plan) {
         if (plan.runLength() == 1 || plan.coded() || plan.vertical()) return nullptr;
         switch (plan.windowLength()) {
-            case 2:
-                return collectOf<2>();
-            case 4:
-                return collectOf<4>();
-            case 6:
-                return collectOf<6>();
-            default:
-                assert(plan.windowLength() == 8);
-                return collectOf<8>();
+            case 2: return collectOf<2>();
+            case 4: return collectOf<4>();
+            case 6: return collectOf<6>();
+            default: assert(plan.windowLength() == 8); return collectOf<8>();
         }
     }
 
@@ -1124,15 +1117,10 @@ private:
     static NextWindow scanOf(const PicturePlan& plan) {
         if (plan.runLength() == 1 || plan.coded() || !plan.vertical()) return nullptr;
         switch (plan.windowLength()) {
-            case 2:
-                return scanOf<2>();
-            case 4:
-                return scanOf<4>();
-            case 6:
-                return scanOf<6>();
-            default:
-                assert(plan.windowLength() == 8);
-                return scanOf<8>();
+            case 2: return scanOf<2>();
+            case 4: return scanOf<4>();
+            case 6: return scanOf<6>();
+            default: assert(plan.windowLength() == 8); return scanOf<8>();
         }
     }
 
