@@ -71,11 +71,21 @@ std::vector<std::string> splitUtf8(std::string_view text) {
     return out;
 }
 
-int Glyph::inkCount() const {
+namespace {
+
+// Compiled with and without the processor's bit-count instruction: a text
+// read ranks every place it finds by its glyph's ink. A helper rather than
+// the member itself, since Clang gives callers in other files no symbol for
+// a member compiled twice.
+[[gnu::target_clones("popcnt", "default")]] int inkOf(const std::vector<std::uint64_t>& rows) {
     int n = 0;
-    for (std::uint64_t r : rows) n += std::popcount(r);
+    for (const std::uint64_t r : rows) n += std::popcount(r);
     return n;
 }
+
+}  // namespace
+
+int Glyph::inkCount() const { return inkOf(rows); }
 
 std::optional<Glyph> parseGlyphLine(std::string_view line) {
     const std::size_t bitsTab = line.rfind('\t');

@@ -10,6 +10,7 @@
 #include <numeric>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #ifdef __SSE2__
@@ -501,7 +502,8 @@ public:
     }
     // How many times a row has had places (or, for ranged plans, ranges of
     // places) marked since it was cleared (by the caller); none when it has
-    // no candidates and no changes to sum up.
+    // no candidates and no changes to sum up, except for coded plans, which
+    // set candidates from their hit counts.
     int& marks(int slot) { return marks_[slot]; }
     // Second differences of the hit count along a row of positions, for
     // ranged plans: the count at a position is the sum, over the positions
@@ -560,30 +562,19 @@ public:
     std::optional<std::uint64_t> run() {
         if (collect_) return runAlongRows();
         const Rect& a = s_.area;
-        const int height = plan_.picture().height;
         int stopRows = 0;
-        // The ring slot moves one row per frame row, up or down: slotAbove()
-        // by this many steps instead of a division per row.
-        const int nextSlot = s_.bottomUp() ? 1 : height - 1;
         frameSlot_ = rows_.slot(s_.bottomUp() ? a.y2 : a.y1);
         for (int i = 0; i < a.height(); ++i) {
             if (s_.stopNow(stopRows)) return std::nullopt;
             const int y = s_.bottomUp() ? a.y2 - i : a.y1 + i;
-            if (i) frameSlot_ = rows_.slotAbove(frameSlot_, nextSlot);
+            if (i) frameSlot_ = nextSlot(frameSlot_);
             if (plan_.runLength() == 1)
                 lookUpPixels(y);
             else if (plan_.coded())
                 lookUpCoded(y);
             else
                 lookUpWindows(y);
-            const int settled = s_.bottomUp() ? y : y - (height - 1);
-            if (settled < pl_.yMin || settled > pl_.yMax) continue;
-            if (s_.key(s_.rightToLeft() ? pl_.xMax : pl_.xMin, settled) >= s_.bound)
-                return std::nullopt;
-            // The settled row's slot: the frame row's own when the scan goes
-            // up, else that of the row height - 1 above it.
-            const int slot = s_.bottomUp() ? frameSlot_ : rows_.slotAbove(frameSlot_, height - 1);
-            if (const std::uint64_t k = settle(settled, slot); k != kNoPlace) return k;
+            if (std::optional<std::uint64_t> found; settleAfter(y, frameSlot_, found)) return found;
         }
         return std::nullopt;
     }
@@ -599,18 +590,14 @@ private:
     // settled only when it has candidates.
     std::optional<std::uint64_t> runAlongRows() {
         const Rect& a = s_.area;
-        const int height = plan_.picture().height;
         const int window = plan_.windowLength(), stride = plan_.stride();
         const int last = a.x2 - window + 1;
         const bool up = s_.bottomUp(), ranged = plan_.ranged();
         const std::ptrdiff_t rowStep = up ? -s_.frame.width : s_.frame.width;
-        // slotAbove() by this many steps from a frame row's slot to the next's.
-        const int nextSlot = up ? 1 : height - 1;
         thread_local std::vector<int> passes;
         const std::size_t perRow = static_cast<std::size_t>(std::max(last - a.x1, 0) / stride + 1);
         passes.resize(perRow * kRowsPerStopCheck + 1);
         int slot = rows_.slot(up ? a.y2 : a.y1);
-        const int firstPlace = s_.rightToLeft() ? pl_.xMax : pl_.xMin;
         for (int i = 0; i < a.height(); i += kRowsPerStopCheck) {
             if (s_.stop.stop_requested()) {
                 s_.cancelled = true;
@@ -621,7 +608,7 @@ private:
             int ends[kRowsPerStopCheck];
             collect_(Scan{plan_.filter(), rowOf(y0), last, a.x2, stride, 1, strideInverse_}, a.x1,
                      rows, rowStep, passes.data(), ends);
-            for (int r = 0, p = 0; r < rows; ++r, slot = rows_.slotAbove(slot, nextSlot)) {
+            for (int r = 0, p = 0; r < rows; ++r, slot = nextSlot(slot)) {
                 const int y = up ? y0 - r : y0 + r;
                 const std::uint32_t* row = rowOf(y);
                 frameSlot_ = slot;
@@ -637,15 +624,39 @@ private:
                         markRuns(rowsOf, entries, x, x);
                     }
                 }
-                const int settled = up ? y : y - (height - 1);
-                if (settled < pl_.yMin || settled > pl_.yMax) continue;
-                if (s_.key(firstPlace, settled) >= s_.bound) return std::nullopt;
-                const int settledSlot = up ? slot : rows_.slotAbove(slot, height - 1);
-                if (!rows_.marks(settledSlot)) continue;
-                if (const std::uint64_t k = settle(settled, settledSlot); k != kNoPlace) return k;
+                if (std::optional<std::uint64_t> found; settleAfter(y, slot, found)) return found;
             }
         }
         return std::nullopt;
+    }
+
+    // The ring slot of the frame row after the one in `slot`, in scan
+    // order: one row on, up or down, without a division per row.
+    int nextSlot(int slot) const {
+        return rows_.slotAbove(slot, s_.bottomUp() ? 1 : plan_.picture().height - 1);
+    }
+
+    // Settles the row of places that frame row y (in ring slot `slot`)
+    // completes, if there is one. True when the search ends there, with its
+    // result in `found`.
+    bool settleAfter(int y, int slot, std::optional<std::uint64_t>& found) {
+        const int height = plan_.picture().height;
+        const int settled = s_.bottomUp() ? y : y - (height - 1);
+        if (settled < pl_.yMin || settled > pl_.yMax) return false;
+        if (s_.key(s_.rightToLeft() ? pl_.xMax : pl_.xMin, settled) >= s_.bound) {
+            found.reset();
+            return true;
+        }
+        // The settled row's slot: the frame row's own when the scan goes up,
+        // else that of the row height - 1 above it.
+        const int settledSlot = s_.bottomUp() ? slot : rows_.slotAbove(slot, height - 1);
+        // Nothing marked, no candidates: coded plans set their bits from hit
+        // counts instead, and only they must look.
+        if (!rows_.marks(settledSlot) && !plan_.coded()) return false;
+        const std::uint64_t k = settle(settled, settledSlot);
+        if (k == kNoPlace) return false;
+        found = k;
+        return true;
     }
 
     const std::uint32_t* rowOf(int y) const {
@@ -1260,10 +1271,8 @@ private:
         std::uint64_t* bits = rows_.row(slot);
         const int words = rows_.words();
         const int span = pl_.xMax - pl_.xMin;
-        int& marks = rows_.marks(slot);
-        if (!plan_.ranged()) marks = 0;
+        const int marks = std::exchange(rows_.marks(slot), 0);
         if (plan_.ranged() && marks >= fullAfter_) {
-            marks = 0;
             std::fill(bits, bits + words, ~0ull);
             if ((span + 1) % 64) bits[words - 1] = ~0ull >> (64 - (span + 1) % 64);
             std::int32_t* changes = rows_.changes(slot);
@@ -1271,7 +1280,6 @@ private:
         } else if (plan_.ranged() && marks) {
             // Sum up the changes twice: places with hits() hits become
             // candidates.
-            marks = 0;
             std::int32_t* changes = rows_.changes(slot);
             const int hits = plan_.hits(), margin = rows_.changesMargin();
             std::int32_t slope = 0, count = 0;

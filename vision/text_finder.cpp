@@ -247,14 +247,6 @@ private:
     return true;
 }
 
-// Glyph::inkCount(), compiled with and without the processor's bit-count
-// instruction: a read ranks every place found by its glyph's ink.
-[[gnu::target_clones("popcnt", "default")]] int inkOf(const Glyph& g) {
-    int n = 0;
-    for (const std::uint64_t r : g.rows) n += std::popcount(r);
-    return n;
-}
-
 bool verticallyOverlap(const GlyphHit& a, const GlyphHit& b) {
     return a.y <= b.bottom() && b.y <= a.bottom();
 }
@@ -448,7 +440,7 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
         const TrimmedList trimSorted(sorted, kKeptPlaces);
         ranked.clear();
         for (std::size_t i = 0; i < all.size(); ++i)
-            ranked.push_back({inkOf(*all[i].glyph), all[i].mismatches, i});
+            ranked.push_back({all[i].glyph->inkCount(), all[i].mismatches, i});
         std::sort(ranked.begin(), ranked.end());
         sorted.clear();
         for (const Ranked& r : ranked) sorted.push_back(all[r.order]);

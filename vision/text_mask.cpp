@@ -17,6 +17,15 @@ namespace {
 // Up to this many colour ranges are matched four pixels at a time.
 constexpr std::size_t kVectorRanges = 8;
 
+// A range's colour and its deviations as pixels (0x00RRGGBB), to compare
+// with frame pixels a byte per channel.
+std::uint32_t colourOf(const ColorRange& r) {
+    return (std::uint32_t{r.r} << 16) | (std::uint32_t{r.g} << 8) | r.b;
+}
+std::uint32_t deviationOf(const ColorRange& r) {
+    return (std::uint32_t{r.dr} << 16) | (std::uint32_t{r.dg} << 8) | r.db;
+}
+
 // Which pixels of a row fit a colour format, as the bits of one mask word.
 class RowMatcher {
 public:
@@ -26,10 +35,8 @@ public:
         vector_ = ranges.size() <= kVectorRanges;
         for (std::size_t i = 0; i < ranges.size() && vector_; ++i) {
             const ColorRange& r = ranges[i];
-            colour_[i] = _mm_set1_epi32(
-                static_cast<int>((std::uint32_t{r.r} << 16) | (std::uint32_t{r.g} << 8) | r.b));
-            deviation_[i] = _mm_set1_epi32(
-                static_cast<int>((std::uint32_t{r.dr} << 16) | (std::uint32_t{r.dg} << 8) | r.db));
+            colour_[i] = _mm_set1_epi32(static_cast<int>(colourOf(r)));
+            deviation_[i] = _mm_set1_epi32(static_cast<int>(deviationOf(r)));
         }
         count_ = ranges.size();
 #endif
@@ -122,10 +129,8 @@ std::uint64_t reversed(std::uint64_t v) {
     __m256i colour[kVectorRanges], deviation[kVectorRanges];
     for (std::size_t i = 0; i < count; ++i) {
         const ColorRange& r = ranges[i];
-        colour[i] = _mm256_set1_epi32(
-            static_cast<int>((std::uint32_t{r.r} << 16) | (std::uint32_t{r.g} << 8) | r.b));
-        deviation[i] = _mm256_set1_epi32(
-            static_cast<int>((std::uint32_t{r.dr} << 16) | (std::uint32_t{r.dg} << 8) | r.db));
+        colour[i] = _mm256_set1_epi32(static_cast<int>(colourOf(r)));
+        deviation[i] = _mm256_set1_epi32(static_cast<int>(deviationOf(r)));
     }
     const auto fitting = [&](const std::uint32_t* p)
         __attribute__((always_inline, target("avx2"))) {
