@@ -10,18 +10,23 @@
 // and our time over the floor, a single pass over the same pixels comparing
 // each with one colour. Times are the median per call of several batches,
 // in CPU time of the calling thread, so other load on the machine inflates
-// them little.
+// them little. The three of a case are timed in turns, a batch of each, on
+// the one processor core the benchmark holds itself to: the two cores of a
+// shared machine were seen to differ in speed by 1.8 times, and a ratio of
+// times taken on different cores, or minutes apart, was off by as much.
 //
 // OpenCV is timed with its allocator warm: the result matrix is reused across
 // calls, two calls warm up before timing, and glibc is told at start to keep
 // freed memory (no trimming, no mmap for large blocks), so OpenCV's temporary
 // buffers do not page-fault on every call.
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,28 +51,46 @@ double cpuMicros() {
     return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
-// Median microseconds per call over batches of at least 0.3 ms.
-double timeCall(const std::function<void()>& call) {
-    call();
-    const double start = cpuMicros();
-    call();
-    const double once = std::max(cpuMicros() - start, 0.01);
-    const int reps = std::max(1, static_cast<int>(300.0 / once));
-    const int batches = once > 20'000 ? 3 : 7;
-    std::vector<double> perCall;
-    for (int b = 0; b < batches; ++b) {
-        const double t0 = cpuMicros();
-        for (int i = 0; i < reps; ++i) call();
-        perCall.push_back((cpuMicros() - t0) / reps);
+// Median microseconds per call of each of `calls`, over batches of at least
+// 0.3 ms, timed in turns: batch b of every call runs before batch b + 1 of
+// any, so that a change of speed during the case falls on all of them. Each
+// batch starts with an untimed call, so that none is timed with its data
+// pushed out of the caches by another (OpenCV's buffers are megabytes).
+std::vector<double> timeCalls(const std::vector<std::function<void()>>& calls) {
+    struct Timing {
+        int reps = 1, batches = 7;
+        std::vector<double> perCall;
+    };
+    std::vector<Timing> timings(calls.size());
+    for (std::size_t c = 0; c < calls.size(); ++c) {
+        calls[c]();
+        const double start = cpuMicros();
+        calls[c]();
+        const double once = std::max(cpuMicros() - start, 0.01);
+        timings[c].reps = std::max(1, static_cast<int>(300.0 / once));
+        timings[c].batches = once > 20'000 ? 3 : 7;
     }
-    std::sort(perCall.begin(), perCall.end());
-    return perCall[perCall.size() / 2];
+    for (int b = 0; b < 7; ++b)
+        for (std::size_t c = 0; c < calls.size(); ++c) {
+            Timing& t = timings[c];
+            if (b >= t.batches) continue;
+            calls[c]();
+            const double t0 = cpuMicros();
+            for (int i = 0; i < t.reps; ++i) calls[c]();
+            t.perCall.push_back((cpuMicros() - t0) / t.reps);
+        }
+    std::vector<double> medians;
+    for (Timing& t : timings) {
+        std::sort(t.perCall.begin(), t.perCall.end());
+        medians.push_back(t.perCall[t.perCall.size() / 2]);
+    }
+    return medians;
 }
 
 // The floor: one pass over the area comparing every pixel with one colour.
-double floorMicros(const Image& frame, const Rect& area) {
+std::function<void()> floorCall(const Image& frame, const Rect& area) {
     const std::uint32_t wanted = frame.at(area.x1, area.y1) ^ 1u;
-    return timeCall([&] {
+    return [&frame, area, wanted] {
         int same = 0;
         for (int y = area.y1; y <= area.y2; ++y) {
             const std::uint32_t* row = &frame.pixels[static_cast<std::size_t>(y) * frame.width];
@@ -75,7 +98,17 @@ double floorMicros(const Image& frame, const Rect& area) {
         }
         volatile int sink = same;
         (void)sink;
-    });
+    };
+}
+
+// Holds the benchmark to the processor it started on.
+void holdToOneProcessor() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (sched_setaffinity(0, sizeof set, &set) == 0) std::printf("# held to processor %d\n", cpu);
 }
 
 #ifdef VISION_BENCH_OPENCV
@@ -91,19 +124,23 @@ cv::Mat toMat(const Image& img) {
     return m;
 }
 
-double openCvMicros(const Image& frame, const Rect& r, const Image& picture) {
-    const cv::Mat whole = toMat(frame), pic = toMat(picture);
-    const cv::Mat area = whole(cv::Rect(r.x1, r.y1, r.width(), r.height()));
-    cv::Mat result;
-    return timeCall([&] {
+// cv::matchTemplate of the picture over the area, then the best location;
+// the matrices are made once, outside the timing.
+struct OpenCvSearch {
+    cv::Mat whole, pic, area, result;
+    OpenCvSearch(const Image& frame, const Rect& r, const Image& picture)
+        : whole(toMat(frame)),
+          pic(toMat(picture)),
+          area(whole(cv::Rect(r.x1, r.y1, r.width(), r.height()))) {}
+    void operator()() {
         cv::matchTemplate(area, pic, result, cv::TM_SQDIFF);
         double minVal = 0;
         cv::Point minLoc;
         cv::minMaxLoc(result, &minVal, nullptr, &minLoc, nullptr);
         volatile int sink = minLoc.x;
         (void)sink;
-    });
-}
+    }
+};
 #endif
 
 struct PictureCase {
@@ -205,15 +242,17 @@ void runPictureCases(const std::string& filter, Worst& worst) {
         if (c.name.find(filter) == std::string::npos) continue;
         const Image* pics[] = {&c.picture};
         std::optional<PictureMatch> match;
-        const double ours =
-            timeCall([&] { match = findPictureIn(*c.frame, c.area, pics, 0, 0.9, 0); });
-        double cv = 0;
+        std::vector<std::function<void()>> calls{
+            [&] { match = findPictureIn(*c.frame, c.area, pics, 0, 0.9, 0); },
+            floorCall(*c.frame, c.area)};
 #ifdef VISION_BENCH_OPENCV
-        cv = openCvMicros(*c.frame, c.area, c.picture);
+        auto cvSearch = std::make_shared<OpenCvSearch>(*c.frame, c.area, c.picture);
+        calls.push_back([cvSearch] { (*cvSearch)(); });
 #endif
+        const std::vector<double> t = timeCalls(calls);
         const std::string found =
             match ? std::to_string(match->at.x) + "," + std::to_string(match->at.y) : "no";
-        printRow(c.name, found.c_str(), ours, cv, floorMicros(*c.frame, c.area), worst);
+        printRow(c.name, found.c_str(), t[0], t.size() > 2 ? t[2] : 0, t[1], worst);
     }
 }
 
@@ -272,21 +311,24 @@ void runTextCases(const std::string& filter, Worst& worst) {
         if (name.find(filter) == std::string::npos) continue;
         const Rect area = whole ? kWhole : t.region;
         std::optional<Point> at;
-        const double ours = timeCall([&] {
-            const TextMask mask(t.frame, area, white);
-            at = findTextIn(mask, t.dict, "可提交", 1.0);
-        });
-        printRow(name, at ? "yes" : "no", ours, 0, floorMicros(t.frame, area), worst);
+        const std::vector<double> times =
+            timeCalls({[&] {
+                           const TextMask mask(t.frame, area, white);
+                           at = findTextIn(mask, t.dict, "可提交", 1.0);
+                       },
+                       floorCall(t.frame, area)});
+        printRow(name, at ? "yes" : "no", times[0], 0, times[1], worst);
     }
     const std::string name = "readText 60x15";
     if (name.find(filter) == std::string::npos) return;
     const Rect area{436, 302, 495, 316};
     std::string text;
-    const double ours = timeCall([&] {
-        const TextMask mask(t.frame, area, white);
-        text = readTextIn(mask, t.dict, 1.0);
-    });
-    printRow(name, text.empty() ? "no" : "yes", ours, 0, floorMicros(t.frame, area), worst);
+    const std::vector<double> times = timeCalls({[&] {
+                                                     const TextMask mask(t.frame, area, white);
+                                                     text = readTextIn(mask, t.dict, 1.0);
+                                                 },
+                                                 floorCall(t.frame, area)});
+    printRow(name, text.empty() ? "no" : "yes", times[0], 0, times[1], worst);
 }
 
 }  // namespace
@@ -297,6 +339,7 @@ int main(int argc, char** argv) {
 #ifdef VISION_BENCH_OPENCV
     cv::setNumThreads(1);
 #endif
+    holdToOneProcessor();
     std::string filter;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
