@@ -586,8 +586,9 @@ private:
     // over its pixels, and the work around it per row (a call, setting the
     // scan up, settling the rows of places) would cost as much again in a
     // small area such as a button's. So the windows that pass the filter
-    // are collected for several rows in one call, and a row of places is
-    // settled only when it has candidates.
+    // are collected for several rows in one call, a row of places is
+    // settled only when it has candidates, and rows in which nothing passed
+    // while no row of places had candidates are passed at once.
     std::optional<std::uint64_t> runAlongRows() {
         const Rect& a = s_.area;
         const int window = plan_.windowLength(), stride = plan_.stride();
@@ -608,6 +609,17 @@ private:
             int ends[kRowsPerStopCheck];
             collect_(Scan{plan_.filter(), rowOf(y0), last, a.x2, stride, 1, strideInverse_}, a.x1,
                      rows, rowStep, passes.data(), ends);
+            if (ends[rows - 1] == 0 && unsettled_ == 0) {
+                // Nothing passed and no row of places waits to be settled,
+                // as in most of a frame the picture is not in: the rows need
+                // no settling, only the look at the bound of the last.
+                for (int r = 1; r < rows; ++r) slot = nextSlot(slot);
+                if (std::optional<std::uint64_t> found;
+                    settleAfter(up ? y0 - (rows - 1) : y0 + rows - 1, slot, found))
+                    return found;
+                slot = nextSlot(slot);
+                continue;
+            }
             for (int r = 0, p = 0; r < rows; ++r, slot = nextSlot(slot)) {
                 const int y = up ? y0 - r : y0 + r;
                 const std::uint32_t* row = rowOf(y);
@@ -855,6 +867,7 @@ private:
         --changes[from + 1];
         ++changes[to + 2];
         ++*row.marks;
+        ++unsettled_;
     }
 
     // markRun() for each of a key's entries. A ranged plan lists a key's
@@ -944,11 +957,12 @@ private:
     // loads and their filter bits tested at once: nearly every frame window
     // fails the filter, and a branch per window costs more than the lookups
     // (as does gathering the windows into vectors, slow on processors that
-    // guard gathers against side channels). A group in which a window
-    // passes is looked through again, each window written but counted only
-    // if it passes. A group that starts with eight pixels of one colour is
-    // left to heldAlongRow(), which skips the flat part at once. It runs
-    // once per stride pixels of every frame row.
+    // guard gathers against side channels). Where a window of the group
+    // passes, every window of it is written but counted only if it passes,
+    // from the filter bits kept: no branch per window, no lookup again. A
+    // group that starts with eight pixels of one colour is left to
+    // heldAlongRow(), which skips the flat part at once. It runs once per
+    // stride pixels of every frame row.
     template <int Window>
     [[gnu::always_inline]] static inline int* collectAlongRow(const Scan& s, int x, int* out) {
         const PicturePlan::KeyFilter filter = s.filter;
@@ -957,15 +971,16 @@ private:
         for (;;) {
             for (; x + 7 * stride <= last; x += 8 * stride) {
                 if (!((row[x] ^ row[x + 1]) & kRgbMask) && uniform(row + x, 8, 1)) break;
-                std::uint64_t held = 0;
+                std::uint64_t bits[8];
                 const std::uint32_t* p = row + x;
                 for (int k = 0; k < 8; ++k, p += stride)
-                    held |= filter.bits(PicturePlan::windowKey(p, Window, 1));
+                    bits[k] = filter.bits(PicturePlan::windowKey(p, Window, 1));
+                const std::uint64_t held =
+                    bits[0] | bits[1] | bits[2] | bits[3] | bits[4] | bits[5] | bits[6] | bits[7];
                 if (held & 1) {
-                    p = row + x;
-                    for (int k = 0; k < 8; ++k, p += stride) {
+                    for (int k = 0; k < 8; ++k) {
                         *out = x + k * stride;
-                        out += filter.mayHold(PicturePlan::windowKey(p, Window, 1));
+                        out += bits[k] & 1;
                     }
                 }
             }
@@ -1149,6 +1164,7 @@ private:
         if (!blockThere(at(px, py), e.block)) return;
         bits[c >> 6] |= bit;
         ++rows_.marks(slot);
+        ++unsettled_;
     }
 
     const std::uint32_t* at(int x, int y) const { return rowOf(y) + x; }
@@ -1272,6 +1288,7 @@ private:
         const int words = rows_.words();
         const int span = pl_.xMax - pl_.xMin;
         const int marks = std::exchange(rows_.marks(slot), 0);
+        unsettled_ -= marks;
         if (plan_.ranged() && marks >= fullAfter_) {
             std::fill(bits, bits + words, ~0ull);
             if ((span + 1) % 64) bits[words - 1] = ~0ull >> (64 - (span + 1) % 64);
@@ -1338,6 +1355,8 @@ private:
     const PicturePlan& plan_;
     const Placement& pl_;
     CandidateRows rows_;
+    // Marks of all rows of the ring not yet settled.
+    int unsettled_ = 0;
     int frameSlot_ = 0;          // the ring slot of the frame row being looked at
     bool wide_ = wideScan();     // candidates are compared eight pixels at a time
     const FramePixels* blocks_;  // the plan's block pixels, in the frame
