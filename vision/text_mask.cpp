@@ -26,6 +26,14 @@ std::uint32_t deviationOf(const ColorRange& r) {
     return (std::uint32_t{r.dr} << 16) | (std::uint32_t{r.dg} << 8) | r.db;
 }
 
+// The bits of a word in reverse order.
+std::uint64_t reversed(std::uint64_t v) {
+    v = __builtin_bswap64(v);
+    v = ((v >> 4) & 0x0f0f0f0f0f0f0f0full) | ((v & 0x0f0f0f0f0f0f0f0full) << 4);
+    v = ((v >> 2) & 0x3333333333333333ull) | ((v & 0x3333333333333333ull) << 2);
+    return ((v >> 1) & 0x5555555555555555ull) | ((v & 0x5555555555555555ull) << 1);
+}
+
 // Which pixels of a row fit a colour format, as the bits of one mask word.
 class RowMatcher {
 public:
@@ -43,41 +51,51 @@ public:
     }
 
     // The bits of pixels src[0 .. count - 1], count <= 64: pixel 0 in the
-    // highest bit.
+    // highest bit. They are gathered pixel i in bit i, sixteen pixels at a
+    // time where they are matched in vectors (their compares packed to
+    // bytes, whose top bits make sixteen bits at once), and the word is
+    // reversed once.
     std::uint64_t word(const std::uint32_t* src, int count) const {
-        std::uint64_t word = 0;
+        std::uint64_t bits = 0;
         int x = 0;
 #ifdef __SSE2__
-        if (vector_)
+        if (vector_) {
+            for (; x + 16 <= count; x += 16) {
+                const __m128i bytes =
+                    _mm_packs_epi16(_mm_packs_epi32(fitting(src + x), fitting(src + x + 4)),
+                                    _mm_packs_epi32(fitting(src + x + 8), fitting(src + x + 12)));
+                bits |=
+                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)))
+                    << x;
+            }
             for (; x + 4 <= count; x += 4)
-                word |= static_cast<std::uint64_t>(kReversed[fitting(src + x)]) << (60 - x);
+                bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                            _mm_movemask_ps(_mm_castsi128_ps(fitting(src + x)))))
+                        << x;
+        }
 #endif
-        for (; x < count; ++x)
-            word |= static_cast<std::uint64_t>(format_.matches(src[x])) << (63 - x);
-        return word;
+        for (; x < count; ++x) bits |= static_cast<std::uint64_t>(format_.matches(src[x])) << x;
+        return reversed(bits);
     }
 
 private:
 #ifdef __SSE2__
-    // Bit i set where pixel i of the four fits a range: each channel's
-    // distance from the range's colour is at most its deviation.
-    int fitting(const std::uint32_t* four) const {
+    // All ones in the lanes of the four pixels that fit a range: no
+    // channel's distance from the range's colour exceeds its deviation.
+    __m128i fitting(const std::uint32_t* four) const {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four));
         const __m128i rgb = _mm_set1_epi32(0x00ffffff);
         __m128i fit = _mm_setzero_si128();
         for (std::size_t i = 0; i < count_; ++i) {
             const __m128i distance =
                 _mm_or_si128(_mm_subs_epu8(pixels, colour_[i]), _mm_subs_epu8(colour_[i], pixels));
-            const __m128i near =
-                _mm_cmpeq_epi8(_mm_max_epu8(distance, deviation_[i]), deviation_[i]);
-            fit = _mm_or_si128(fit, _mm_cmpeq_epi32(_mm_and_si128(near, rgb), rgb));
+            const __m128i beyond = _mm_subs_epu8(distance, deviation_[i]);
+            fit =
+                _mm_or_si128(fit, _mm_cmpeq_epi32(_mm_and_si128(beyond, rgb), _mm_setzero_si128()));
         }
-        return _mm_movemask_ps(_mm_castsi128_ps(fit));
+        return fit;
     }
 
-    // The four bits of a nibble in reverse order.
-    static constexpr std::uint8_t kReversed[16] = {0, 8, 4, 12, 2, 10, 6, 14,
-                                                   1, 9, 5, 13, 3, 11, 7, 15};
     __m128i colour_[kVectorRanges];
     __m128i deviation_[kVectorRanges];
     std::size_t count_ = 0;
@@ -87,13 +105,6 @@ private:
 };
 
 #ifdef TEXT_MASK_WIDE
-// The bits of a word in reverse order.
-std::uint64_t reversed(std::uint64_t v) {
-    v = __builtin_bswap64(v);
-    v = ((v >> 4) & 0x0f0f0f0f0f0f0f0full) | ((v & 0x0f0f0f0f0f0f0f0full) << 4);
-    v = ((v >> 2) & 0x3333333333333333ull) | ((v & 0x3333333333333333ull) << 2);
-    return ((v >> 1) & 0x5555555555555555ull) | ((v & 0x5555555555555555ull) << 1);
-}
 
 // All ones in the lanes of the eight pixels from p on that fit one of
 // `count` ranges: no channel's distance from the range's colour exceeds
