@@ -105,7 +105,6 @@ private:
 };
 
 #ifdef TEXT_MASK_WIDE
-
 // All ones in the lanes of the eight pixels from p on that fit one of
 // `count` ranges: no channel's distance from the range's colour exceeds
 // its deviation.
@@ -129,9 +128,9 @@ private:
 // The rows of a mask with 256-bit vectors, for formats of up to
 // kVectorRanges ranges: the pixels of 32 columns are matched and their bits
 // packed into one number, pixel i in bit i, and a word's bits are reversed
-// once it is full: eight pixels per instruction instead of RowMatcher's
-// four, and no table lookup per four pixels. A whole frame's mask is most
-// of what a text search over the frame costs.
+// once it is full, as RowMatcher does with sixteen: eight pixels per
+// instruction instead of its four. A whole frame's mask is most of what a
+// text search over the frame costs.
 [[gnu::target("avx2")]] void wideRows(const Image& frame, const Rect& area,
                                       const ColorFormat& format, std::uint64_t* words,
                                       int wordsPerRow) {
@@ -200,7 +199,7 @@ TextMask::TextMask(const Image& frame, const Rect& requested, const ColorFormat&
     wordsPerRow_ = (width_ + 63) / 64 + 1;
     words_.assign(static_cast<std::size_t>(wordsPerRow_) * static_cast<std::size_t>(height_), 0);
 
-    // Masks of a whole frame are made for text searches over it: 32 or four
+    // Masks of a whole frame are made for text searches over it: 32 or 16
     // pixels are matched at a time where the processor allows.
 #ifdef TEXT_MASK_WIDE
     if (usableExtensions().avx2 && format.ranges().size() <= kVectorRanges) {
