@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -246,8 +245,7 @@ void runPictureCases(const std::string& filter, Worst& worst) {
             [&] { match = findPictureIn(*c.frame, c.area, pics, 0, 0.9, 0); },
             floorCall(*c.frame, c.area)};
 #ifdef VISION_BENCH_OPENCV
-        auto cvSearch = std::make_shared<OpenCvSearch>(*c.frame, c.area, c.picture);
-        calls.push_back([cvSearch] { (*cvSearch)(); });
+        calls.push_back(OpenCvSearch(*c.frame, c.area, c.picture));
 #endif
         const std::vector<double> t = timeCalls(calls);
         const std::string found =

@@ -14,7 +14,8 @@
 
 namespace {
 
-// Up to this many colour ranges are matched four pixels at a time.
+// Formats of up to this many colour ranges are matched in vectors, several
+// pixels at a time; longer ones pixel by pixel.
 constexpr std::size_t kVectorRanges = 8;
 
 // A range's colour and its deviations as pixels (0x00RRGGBB), to compare
