@@ -627,8 +627,7 @@ private:
                 const RangedRow* rowsOf = nullptr;  // from the first hit on
                 for (; p < ends[r]; ++p) {
                     const int x = passes[static_cast<std::size_t>(p)];
-                    const auto entries =
-                        plan_.entriesOf(PicturePlan::windowKey(row + x, window, 1));
+                    const auto entries = plan_.entriesOf(PicturePlan::windowKey(row + x, window));
                     if (!ranged) {
                         for (const auto& e : entries) mark(e, x, y);
                     } else if (!entries.empty()) {
@@ -803,7 +802,7 @@ private:
         const Scan scan{plan_.filter(), row, last, last, 1, step, strideInverse_};
         if (!plan_.ranged()) {
             for (int x = next(scan, first); x <= last; x = next(scan, x + 1))
-                for (const auto& e : plan_.entriesOf(PicturePlan::windowKey(row + x, window, step)))
+                for (const auto& e : plan_.entriesOf(PicturePlan::columnKey(row + x, window, step)))
                     mark(e, x, y);
             return;
         }
@@ -812,7 +811,7 @@ private:
         // at once.
         const RangedRow* rowsOf = nullptr;  // from the first hit on
         for (int x = next(scan, first); x <= last; x = next(scan, x + 1)) {
-            const auto entries = plan_.entriesOf(PicturePlan::windowKey(row + x, window, step));
+            const auto entries = plan_.entriesOf(PicturePlan::columnKey(row + x, window, step));
             if (entries.empty()) continue;
             if (!rowsOf) rowsOf = rangedRows(y);
             const int end = lastSameWindow(row, x, last, window, step);
@@ -974,7 +973,7 @@ private:
                 std::uint64_t bits[8];
                 const std::uint32_t* p = row + x;
                 for (int k = 0; k < 8; ++k, p += stride)
-                    bits[k] = filter.bits(PicturePlan::windowKey(p, Window, 1));
+                    bits[k] = filter.bits(PicturePlan::windowKey(p, Window));
                 const std::uint64_t held =
                     bits[0] | bits[1] | bits[2] | bits[3] | bits[4] | bits[5] | bits[6] | bits[7];
                 if (held & 1) {
@@ -1021,7 +1020,7 @@ private:
             x += std::max(steps, 1) * s.stride;
             return false;
         }
-        if (s.filter.mayHold(PicturePlan::windowKey(p, Window, 1))) return true;
+        if (s.filter.mayHold(PicturePlan::windowKey(p, Window))) return true;
         x += s.stride;
         return false;
     }
@@ -1063,7 +1062,7 @@ private:
         const int last = s.last;
         const auto held = [&](int at) {
             const std::uint32_t* p = row + at;
-            return filter.mayHold(PicturePlan::windowKey(p, Window, step)) &&
+            return filter.mayHold(PicturePlan::columnKey(p, Window, step)) &&
                    !uniform(p, Window, step);
         };
         for (const int end = x + 4; x < end; ++x)
@@ -1073,7 +1072,7 @@ private:
             if (!((p[0] ^ p[(Window - 1) * step]) & kRgbMask) && flatDown<Window>(p, step)) continue;
             std::uint64_t any = 0;
             for (int k = 0; k < 8; ++k)
-                any |= filter.bits(PicturePlan::windowKey(row + x + k, Window, step));
+                any |= filter.bits(PicturePlan::columnKey(row + x + k, Window, step));
             if (any & 1)
                 for (int k = 0; k < 8; ++k)
                     if (held(x + k)) return x + k;
@@ -1095,6 +1094,73 @@ private:
     template <int Window>
     [[gnu::noinline, gnu::target("bmi2")]] static int nextDownColumnsBmi2(const Scan& s, int x) {
         return scanDownColumns<Window>(s, x);
+    }
+
+    // scanDownColumns() with the windows of eight columns keyed at once in
+    // 256-bit lanes, where the processor has them: a window's pixels are one
+    // load per row for all eight, the high half of its columnKey() a
+    // multiply and an add per pixel past the second, and its filter bit the
+    // top of the key times the filter's multiplier. There is no 64-bit
+    // multiply in these lanes, so the top half of that product is put
+    // together from 32-bit ones: the key's low half times the multiplier's
+    // low half gives its carry into the top, and the cross terms their low
+    // halves. The eight bits are then read from the filter one by one with
+    // plain loads (gathers are slow on processors that guard them against
+    // side channels). On a smooth frame, such as a shaded background, no
+    // window is flat and this is most of the search; it takes about 60 % of
+    // the time of keying the windows one by one.
+    template <int Window>
+    [[gnu::noinline, gnu::target("avx2,bmi2")]] static int nextDownColumnsWide(const Scan& s,
+                                                                               int x) {
+        const PicturePlan::KeyFilter filter = s.filter;
+        const std::uint32_t* row = s.row;
+        const std::ptrdiff_t step = s.step;
+        const int last = s.last;
+        const auto held = [&](int at) {
+            const std::uint32_t* p = row + at;
+            return filter.mayHold(PicturePlan::columnKey(p, Window, step)) &&
+                   !uniform(p, Window, step);
+        };
+        for (const int end = x + 4; x < end; ++x)
+            if (x > last || held(x)) return x;
+        const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgbMask));
+        const __m256i lowFactor =
+            _mm256_set1_epi32(static_cast<int>(PicturePlan::kFilterMultiplier & 0xffffffffu));
+        const __m256i highFactor =
+            _mm256_set1_epi32(static_cast<int>(PicturePlan::kFilterMultiplier >> 32));
+        for (; x + 7 <= last; x += 8) {
+            const std::uint32_t* p = row + x;
+            __m256i pixels[Window];
+            for (int i = 0; i < Window; ++i)
+                pixels[i] = _mm256_and_si256(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i * step)), rgb);
+            __m256i flat = _mm256_cmpeq_epi32(pixels[1], pixels[0]);
+            for (int i = 2; i < Window; ++i)
+                flat = _mm256_and_si256(flat, _mm256_cmpeq_epi32(pixels[i], pixels[0]));
+            if (_mm256_movemask_epi8(flat) == -1) continue;
+            __m256i high = pixels[1];
+            for (int i = 2; i < Window; ++i)
+                high = _mm256_add_epi32(
+                    high, _mm256_mullo_epi32(pixels[i], _mm256_set1_epi32(static_cast<int>(
+                                                            PicturePlan::kColumnMix[i]))));
+            const __m256i low = pixels[0];
+            const __m256i evenCarry = _mm256_srli_epi64(_mm256_mul_epu32(low, lowFactor), 32);
+            const __m256i oddProduct = _mm256_mul_epu32(_mm256_srli_epi64(low, 32), lowFactor);
+            const __m256i top =
+                _mm256_add_epi32(_mm256_blend_epi32(evenCarry, oddProduct, 0xaa),
+                                 _mm256_add_epi32(_mm256_mullo_epi32(low, highFactor),
+                                                  _mm256_mullo_epi32(high, lowFactor)));
+            alignas(32) std::uint32_t bit[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(bit),
+                               _mm256_srli_epi32(top, PicturePlan::kFilterShift - 32));
+            std::uint64_t any = 0;
+            for (int k = 0; k < 8; ++k) any |= filter.bitsAt(bit[k]);
+            if (any & 1)
+                for (int k = 0; k < 8; ++k)
+                    if ((filter.bitsAt(bit[k]) & 1) && !uniform(p + k, Window, step)) return x + k;
+        }
+        while (x <= last && !held(x)) ++x;
+        return x;
     }
 #endif
 
@@ -1134,7 +1200,9 @@ private:
     template <int Window>
     static NextWindow scanOf() {
 #ifdef VISION_WIDE_SCAN
-        if (usableExtensions().bmi2) return &nextDownColumnsBmi2<Window>;
+        const Extensions has = usableExtensions();
+        if (has.avx2 && has.bmi2) return &nextDownColumnsWide<Window>;
+        if (has.bmi2) return &nextDownColumnsBmi2<Window>;
 #endif
         return &nextDownColumns<Window>;
     }

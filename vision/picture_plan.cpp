@@ -75,7 +75,7 @@ double PicturePlan::keyRepeats() const {
                 &picture_.pixels[static_cast<std::size_t>(vertical_ ? at * w + line : line * w + at)];
             bool mixed = false;
             for (int i = 1; i < windowLength_ && !mixed; ++i) mixed = (p[i * step] ^ p[0]) & kRgbMask;
-            if (mixed) keys.push_back(windowKey(p, windowLength_, step));
+            if (mixed) keys.push_back(keyOf(p, windowLength_, step));
         }
     if (keys.empty()) return 1.0;
     std::sort(keys.begin(), keys.end());
@@ -163,18 +163,22 @@ std::vector<PicturePlan::Run> PicturePlan::keyRuns(const Image& picture_, int le
 
 // The first `blocks` runs, those whose windows repeat no key of a run
 // taken before them first: a frame window then hits few blocks at once.
+// `down`: the picture is turned, and its keys are those of windows down the
+// columns.
 std::vector<PicturePlan::Run> PicturePlan::preferUnrepeated(const Image& pic,
                                                             const std::vector<Run>& runs,
                                                             std::size_t blocks, int length,
-                                                            int window) {
+                                                            int window, bool down) {
     std::vector<Run> picked, repeated;
     std::unordered_set<std::uint64_t> seen;
     std::vector<std::uint64_t> keys;
     for (const Run& r : runs) {
         keys.clear();
-        for (int o = 0; o + window <= length; ++o)
-            keys.push_back(windowKey(
-                &pic.pixels[static_cast<std::size_t>(r.y * pic.width + r.x + o)], window, 1));
+        for (int o = 0; o + window <= length; ++o) {
+            const std::uint32_t* p =
+                &pic.pixels[static_cast<std::size_t>(r.y * pic.width + r.x + o)];
+            keys.push_back(down ? columnKey(p, window, 1) : windowKey(p, window));
+        }
         const bool fresh = std::none_of(keys.begin(), keys.end(),
                                         [&](std::uint64_t k) { return seen.count(k) > 0; });
         if (!fresh || picked.size() == blocks) {
@@ -222,13 +226,14 @@ std::vector<std::vector<int>> PicturePlan::chooseKeys(const std::vector<int>& ra
                 if (runs.size() >= blocks) break;
             }
             if (length < window) continue;
-            runs = preferUnrepeated(pic, runs, blocks, length, window);
+            runs = preferUnrepeated(pic, runs, blocks, length, window, down);
             std::vector<std::uint64_t> keys;
             for (const Run& r : runs)
-                for (int o = 0; o + window <= length; ++o)
-                    keys.push_back(
-                        windowKey(&pic.pixels[static_cast<std::size_t>(r.y * pic.width + r.x + o)],
-                                  window, 1));
+                for (int o = 0; o + window <= length; ++o) {
+                    const std::uint32_t* p =
+                        &pic.pixels[static_cast<std::size_t>(r.y * pic.width + r.x + o)];
+                    keys.push_back(down ? columnKey(p, window, 1) : windowKey(p, window));
+                }
             std::sort(keys.begin(), keys.end());
             const auto distinct =
                 static_cast<std::size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
@@ -288,10 +293,9 @@ void PicturePlan::dealBlocks(const std::vector<std::vector<int>>& keyPixels) {
             const int dx = vertical_ ? first.dx : first.dx + o,
                       dy = vertical_ ? first.dy + o : first.dy;
             const std::size_t at = static_cast<std::size_t>(dy * w + dx);
-            const std::uint64_t key = coded()
-                                          ? codeKey(&picture_.pixels[at], windowLength_)
-                                          : windowKey(&picture_.pixels[at], windowLength_,
-                                                      vertical_ ? w : 1);
+            const std::uint64_t key =
+                coded() ? codeKey(&picture_.pixels[at], windowLength_)
+                        : keyOf(&picture_.pixels[at], windowLength_, vertical_ ? w : 1);
             entries_.push_back({key, dx, dy, static_cast<int>(b)});
         }
     }

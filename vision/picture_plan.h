@@ -69,20 +69,50 @@ public:
     // along the rows; the frame scan then looks at every stride()-th row.
     bool vertical() const { return vertical_; }
 
-    // The key of the n pixels from p on, `step` apart; for one pixel its
+    // The key of the n pixels from p on along a row; for one pixel its
     // colour. The first two pixels are the low and high halves of a 64-bit
-    // number, so that along a row they are read with one load.
-    static std::uint64_t windowKey(const std::uint32_t* p, int n, std::ptrdiff_t step) {
+    // number, read with one load.
+    static std::uint64_t windowKey(const std::uint32_t* p, int n) {
         if (n == 1) return p[0] & 0xffffffu;
         std::uint64_t key;
-        if (step == 1) {
-            std::memcpy(&key, p, sizeof key);
-            key &= 0x00ffffff00ffffffull;
-        } else {
-            key = (p[0] & 0xffffffu) | (static_cast<std::uint64_t>(p[step] & 0xffffffu) << 32);
-        }
-        for (int i = 2; i < n; ++i) key = (key ^ (p[i * step] & 0xffffffu)) * 0x100000001B3ull;
+        std::memcpy(&key, p, sizeof key);
+        key &= 0x00ffffff00ffffffull;
+        for (int i = 2; i < n; ++i) key = (key ^ (p[i] & 0xffffffu)) * 0x100000001B3ull;
         return key;
+    }
+    // The key of a window of n (two or more) pixels down a column, `step`
+    // apart: the first pixel in the low half, as in windowKey(), and in the
+    // high half the second plus each further pixel times its own odd number,
+    // in 32 bits; two pixels make a key of windowKey()'s form. The windows of
+    // neighbouring columns lie side by side, so the frame scan works out
+    // eight of these at once in 32-bit vector lanes; windowKey()'s chain of
+    // 64-bit products has no such form.
+    static std::uint64_t columnKey(const std::uint32_t* p, int n, std::ptrdiff_t step) {
+        std::uint32_t high = p[step] & 0xffffffu;
+        for (int i = 2; i < n; ++i) high += (p[i * step] & 0xffffffu) * kColumnMix[i];
+        return (p[0] & 0xffffffu) | (static_cast<std::uint64_t>(high) << 32);
+    }
+    static constexpr std::uint32_t kColumnMix[8] = {
+        0, 1, 0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu, 0x165667B1u, 0xD3A2646Du};
+    // The key of this plan's kind for the n pixels from p on, `step` apart:
+    // columnKey() for plans whose keys go down the columns, else windowKey().
+    std::uint64_t keyOf(const std::uint32_t* p, int n, std::ptrdiff_t step) const {
+        return vertical_ && n > 1 ? columnKey(p, n, step) : windowKey(p, n);
+    }
+    // The filter's size: 32 KB, within a first-level cache. A frame window
+    // holding no key then passes for less than one in a hundred even for a
+    // picture of 2,400 pixels with 240 allowed to differ (1,700 keys). With
+    // a quarter of the size, four times as many false passes made that
+    // picture's search in a textured frame 40 % slower, and a small
+    // picture's search was no faster.
+    static constexpr unsigned kFilterBits = 1u << 18;
+    // A key's bit in the filter: the top bits of the key times this
+    // multiplier. The frame scan down the columns works the product's top
+    // half out of 32-bit products in vector lanes.
+    static constexpr std::uint64_t kFilterMultiplier = 0x9E3779B97F4A7C15ull;
+    static constexpr int kFilterShift = 64 - std::countr_zero(kFilterBits);
+    static unsigned filterBit(std::uint64_t key) {
+        return static_cast<unsigned>((key * kFilterMultiplier) >> kFilterShift);
     }
     // A one-bit-per-hash filter of the keys: false for most keys that no
     // entry has, so a frame scan passes over them without a table lookup.
@@ -93,10 +123,9 @@ public:
         // The key's filter word shifted down to its bit: bit 0 is what
         // mayHold() tells. Several keys' words can be or-ed together and
         // tested once.
-        std::uint64_t bits(std::uint64_t key) const {
-            const unsigned bit = filterBit(key);
-            return words_[bit >> 6] >> (bit & 63);
-        }
+        std::uint64_t bits(std::uint64_t key) const { return bitsAt(filterBit(key)); }
+        // The same for a key's filter bit worked out elsewhere.
+        std::uint64_t bitsAt(unsigned bit) const { return words_[bit >> 6] >> (bit & 63); }
 
     private:
         const std::uint64_t* words_;
@@ -175,21 +204,10 @@ private:
         int x, y, score;
     };
 
-    // The filter's size: 32 KB, within a first-level cache. A frame window
-    // holding no key then passes for less than one in a hundred even for a
-    // picture of 2,400 pixels with 240 allowed to differ (1,700 keys). With
-    // a quarter of the size, four times as many false passes made that
-    // picture's search in a textured frame 40 % slower, and a small
-    // picture's search was no faster.
-    static constexpr unsigned kFilterBits = 1u << 18;
-    static unsigned filterBit(std::uint64_t key) {
-        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >>
-                                     (64 - std::countr_zero(kFilterBits)));
-    }
     std::span<const KeyEntry> find(std::uint64_t key) const;
     void rankPixels();
     static std::vector<Run> preferUnrepeated(const Image& pic, const std::vector<Run>& runs,
-                                             std::size_t blocks, int length, int window);
+                                             std::size_t blocks, int length, int window, bool down);
     static std::vector<Run> keyRuns(const Image& picture, int length, int window,
                                     const std::vector<int>& rank);
     std::vector<std::vector<int>> chooseKeys(const std::vector<int>& rank, int hits, bool coded);
