@@ -92,6 +92,10 @@ public:
         for (int i = 2; i < n; ++i) high += (p[i * step] & 0xffffffu) * kColumnMix[i];
         return (p[0] & 0xffffffu) | (static_cast<std::uint64_t>(high) << 32);
     }
+    // What columnKey() multiplies the third to the eighth pixel of a window
+    // by (windows are at most eight pixels long): odd, so that no pixel's
+    // bits are lost to the product, and unlike each other. The first two
+    // entries are not used.
     static constexpr std::uint32_t kColumnMix[8] = {
         0, 1, 0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu, 0x165667B1u, 0xD3A2646Du};
     // The key of this plan's kind for the n pixels from p on, `step` apart:
