@@ -470,11 +470,11 @@ struct Lanes {
     return equalSixteen(v[0], v[1], wanted.low) | equalSixteen(v[2], v[3], wanted.low) << 16;
 }
 
-// The bits set in a word. Processors without 256-bit vectors may lack the
-// bit-count instruction too, and for them std::popcount is a library call
-// per word; counted in place the same way, with shifts, masks and one
-// multiply, a row of a text picture's search over a noise-like frame costs
-// about a sixth less.
+// The bits set in a word. This namespace is compiled for any x86-64
+// processor, which may lack the bit-count instruction, so std::popcount is
+// a library call per word here; counted in place the same way, with shifts,
+// masks and one multiply, a text picture's search over a noise-like frame
+// costs about a sixth less.
 [[gnu::always_inline]] inline int bitCount(std::uint64_t word) {
 #ifdef __POPCNT__
     return std::popcount(word);
@@ -1168,6 +1168,7 @@ private:
                 _mm256_add_epi32(_mm256_blend_epi32(evenCarry, oddProduct, 0xaa),
                                  _mm256_add_epi32(_mm256_mullo_epi32(low, highFactor),
                                                   _mm256_mullo_epi32(high, lowFactor)));
+            static_assert(PicturePlan::kFilterShift >= 32, "the filter bit lies in the top half");
             alignas(32) std::uint32_t bit[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(bit),
                                _mm256_srli_epi32(top, PicturePlan::kFilterShift - 32));
