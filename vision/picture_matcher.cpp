@@ -1073,30 +1073,39 @@ private:
     // side by side are passed with a compare, and one that passes the
     // filter is passed over.
     template <int Window>
-    [[gnu::always_inline]] static inline int scanDownColumns(const Scan& s, int x) {
-        const PicturePlan::KeyFilter filter = s.filter;
+    [[gnu::always_inline]] static inline int scanDownColumns(const Scan& scan, int x) {
+        const Scan s = scan;  // kept in registers, not read through the reference
         const std::uint32_t* row = s.row;
-        const std::ptrdiff_t step = s.step;
         const int last = s.last;
-        const auto held = [&](int at) {
-            const std::uint32_t* p = row + at;
-            return filter.mayHold(PicturePlan::columnKey(p, Window, step)) &&
-                   !uniform(p, Window, step);
-        };
         for (const int end = x + 4; x < end; ++x)
-            if (x > last || held(x)) return x;
-        for (; x + 7 <= last; x += 8) {
-            const std::uint32_t* p = row + x;
-            if (!((p[0] ^ p[(Window - 1) * step]) & kRgbMask) && flatDown<Window>(p, step)) continue;
-            std::uint64_t any = 0;
-            for (int k = 0; k < 8; ++k)
-                any |= filter.bits(PicturePlan::columnKey(row + x + k, Window, step));
-            if (any & 1)
-                for (int k = 0; k < 8; ++k)
-                    if (held(x + k)) return x + k;
-        }
-        while (x <= last && !held(x)) ++x;
+            if (x > last || heldDown<Window>(s, row + x)) return x;
+        for (; x + 7 <= last; x += 8)
+            if (const int k = firstOfEight<Window>(s, row + x); k < 8) return x + k;
+        while (x <= last && !heldDown<Window>(s, row + x)) ++x;
         return x;
+    }
+
+    // Whether the window down the column from p on passes the filter and
+    // is not of one colour.
+    template <int Window>
+    [[gnu::always_inline]] static inline bool heldDown(const Scan& s, const std::uint32_t* p) {
+        return s.filter.mayHold(PicturePlan::columnKey(p, Window, s.step)) &&
+               !uniform(p, Window, s.step);
+    }
+
+    // The first of the eight windows down the columns from p on that
+    // heldDown() holds, keyed one by one; 8 when none is.
+    template <int Window>
+    [[gnu::always_inline]] static inline int firstOfEight(const Scan& s, const std::uint32_t* p) {
+        if (!((p[0] ^ p[(Window - 1) * s.step]) & kRgbMask) && flatDown<Window>(p, s.step))
+            return 8;
+        std::uint64_t any = 0;
+        for (int k = 0; k < 8; ++k)
+            any |= s.filter.bits(PicturePlan::columnKey(p + k, Window, s.step));
+        if (any & 1)
+            for (int k = 0; k < 8; ++k)
+                if (heldDown<Window>(s, p + k)) return k;
+        return 8;
     }
 
     // The window scans out of line, small and with the window length
@@ -1114,71 +1123,74 @@ private:
         return scanDownColumns<Window>(s, x);
     }
 
-    // scanDownColumns() with the windows of eight columns keyed at once in
-    // 256-bit lanes, where the processor has them: a window's pixels are one
-    // load per row for all eight, the high half of its columnKey() a
-    // multiply and an add per pixel past the second, and its filter bit the
-    // top of the key times the filter's multiplier. There is no 64-bit
-    // multiply in these lanes, so the top half of that product is put
-    // together from 32-bit ones: the key's low half times the multiplier's
-    // low half gives its carry into the top, and the cross terms their low
-    // halves. The eight bits are then read from the filter one by one with
-    // plain loads (gathers are slow on processors that guard them against
-    // side channels). On a smooth frame, such as a shaded background, no
-    // window is flat and this is most of the search; it takes about 60 % of
-    // the time of keying the windows one by one.
+    // firstOfEight() with the eight windows keyed at once in 256-bit lanes,
+    // where the processor has them: a window's pixels are one load per row
+    // for all eight, the high half of its columnKey() a multiply and an add
+    // per pixel past the second, and its filter bit the top of the key times
+    // the filter's multiplier. There is no 64-bit multiply in these lanes,
+    // so the top half of that product is put together from 32-bit ones: the
+    // key's low half times the multiplier's low half gives its carry into
+    // the top, and the cross terms their low halves. The eight bits are then
+    // read from the filter one by one with plain loads (gathers are slow on
+    // processors that guard them against side channels). On a smooth frame,
+    // such as a shaded background, no window is flat and this is most of
+    // the search; it takes about 60 % of the time of keying the windows one
+    // by one.
     template <int Window>
-    [[gnu::noinline, gnu::target("avx2,bmi2")]] static int nextDownColumnsWide(const Scan& s,
-                                                                               int x) {
-        const PicturePlan::KeyFilter filter = s.filter;
-        const std::uint32_t* row = s.row;
+    [[gnu::always_inline, gnu::target("avx2")]] static inline int firstOfEightInLanes(
+        const Scan& s, const std::uint32_t* p) {
         const std::ptrdiff_t step = s.step;
-        const int last = s.last;
-        const auto held = [&](int at) {
-            const std::uint32_t* p = row + at;
-            return filter.mayHold(PicturePlan::columnKey(p, Window, step)) &&
-                   !uniform(p, Window, step);
-        };
-        for (const int end = x + 4; x < end; ++x)
-            if (x > last || held(x)) return x;
         const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgbMask));
         const __m256i lowFactor =
             _mm256_set1_epi32(static_cast<int>(PicturePlan::kFilterMultiplier & 0xffffffffu));
         const __m256i highFactor =
             _mm256_set1_epi32(static_cast<int>(PicturePlan::kFilterMultiplier >> 32));
-        for (; x + 7 <= last; x += 8) {
-            const std::uint32_t* p = row + x;
-            __m256i pixels[Window];
-            for (int i = 0; i < Window; ++i)
-                pixels[i] = _mm256_and_si256(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i * step)), rgb);
-            __m256i flat = _mm256_cmpeq_epi32(pixels[1], pixels[0]);
-            for (int i = 2; i < Window; ++i)
-                flat = _mm256_and_si256(flat, _mm256_cmpeq_epi32(pixels[i], pixels[0]));
-            if (_mm256_movemask_epi8(flat) == -1) continue;
-            __m256i high = pixels[1];
-            for (int i = 2; i < Window; ++i)
-                high = _mm256_add_epi32(
-                    high, _mm256_mullo_epi32(pixels[i], _mm256_set1_epi32(static_cast<int>(
-                                                            PicturePlan::kColumnMix[i]))));
-            const __m256i low = pixels[0];
-            const __m256i evenCarry = _mm256_srli_epi64(_mm256_mul_epu32(low, lowFactor), 32);
-            const __m256i oddProduct = _mm256_mul_epu32(_mm256_srli_epi64(low, 32), lowFactor);
-            const __m256i top =
-                _mm256_add_epi32(_mm256_blend_epi32(evenCarry, oddProduct, 0xaa),
-                                 _mm256_add_epi32(_mm256_mullo_epi32(low, highFactor),
-                                                  _mm256_mullo_epi32(high, lowFactor)));
-            static_assert(PicturePlan::kFilterShift >= 32, "the filter bit lies in the top half");
-            alignas(32) std::uint32_t bit[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(bit),
-                               _mm256_srli_epi32(top, PicturePlan::kFilterShift - 32));
-            std::uint64_t any = 0;
-            for (int k = 0; k < 8; ++k) any |= filter.bitsAt(bit[k]);
-            if (any & 1)
-                for (int k = 0; k < 8; ++k)
-                    if ((filter.bitsAt(bit[k]) & 1) && !uniform(p + k, Window, step)) return x + k;
-        }
-        while (x <= last && !held(x)) ++x;
+        __m256i pixels[Window];
+        for (int i = 0; i < Window; ++i)
+            pixels[i] = _mm256_and_si256(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i * step)), rgb);
+        __m256i flat = _mm256_cmpeq_epi32(pixels[1], pixels[0]);
+        for (int i = 2; i < Window; ++i)
+            flat = _mm256_and_si256(flat, _mm256_cmpeq_epi32(pixels[i], pixels[0]));
+        if (_mm256_movemask_epi8(flat) == -1) return 8;
+        __m256i high = pixels[1];
+        for (int i = 2; i < Window; ++i)
+            high = _mm256_add_epi32(
+                high,
+                _mm256_mullo_epi32(
+                    pixels[i], _mm256_set1_epi32(static_cast<int>(PicturePlan::kColumnMix[i]))));
+        const __m256i low = pixels[0];
+        const __m256i evenCarry = _mm256_srli_epi64(_mm256_mul_epu32(low, lowFactor), 32);
+        const __m256i oddProduct = _mm256_mul_epu32(_mm256_srli_epi64(low, 32), lowFactor);
+        const __m256i top = _mm256_add_epi32(_mm256_blend_epi32(evenCarry, oddProduct, 0xaa),
+                                             _mm256_add_epi32(_mm256_mullo_epi32(low, highFactor),
+                                                              _mm256_mullo_epi32(high, lowFactor)));
+        static_assert(PicturePlan::kFilterShift >= 32, "the filter bit lies in the top half");
+        alignas(32) std::uint32_t bit[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bit),
+                           _mm256_srli_epi32(top, PicturePlan::kFilterShift - 32));
+        std::uint64_t any = 0;
+        for (int k = 0; k < 8; ++k) any |= s.filter.bitsAt(bit[k]);
+        if (any & 1)
+            for (int k = 0; k < 8; ++k)
+                if ((s.filter.bitsAt(bit[k]) & 1) && !uniform(p + k, Window, step)) return k;
+        return 8;
+    }
+
+    // scanDownColumns() with firstOfEightInLanes(); the vector code cannot
+    // be inlined into a loop compiled without it, so the loop is written out
+    // again here.
+    template <int Window>
+    [[gnu::noinline, gnu::target("avx2,bmi2")]] static int nextDownColumnsWide(const Scan& scan,
+                                                                               int x) {
+        const Scan s = scan;  // kept in registers, not read through the reference
+        const std::uint32_t* row = s.row;
+        const int last = s.last;
+        for (const int end = x + 4; x < end; ++x)
+            if (x > last || heldDown<Window>(s, row + x)) return x;
+        for (; x + 7 <= last; x += 8)
+            if (const int k = firstOfEightInLanes<Window>(s, row + x); k < 8) return x + k;
+        while (x <= last && !heldDown<Window>(s, row + x)) ++x;
         return x;
     }
 #endif
