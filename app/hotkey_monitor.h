@@ -19,8 +19,7 @@ public:
     explicit HotkeyMonitor(KeyState* keys = nullptr, QObject* parent = nullptr);
     ~HotkeyMonitor() override;
 
-    int registerHotkey(HotkeyRoutine routine, int keyCode, int modifierMask = 0,
-                       int secondKey = 0);
+    int registerHotkey(HotkeyRoutine routine, int keyCode, int modifierMask = 0, int secondKey = 0);
 
     bool polling() const { return timer_.isActive(); }
     const HotkeyTable& table() const { return *table_; }

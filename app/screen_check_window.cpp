@@ -153,7 +153,11 @@ void ScreenCheckWindow::showOutcomes() {
         ms += outcomes[i].result.ms;
         if (outcomes[i].search == selected) row->setSelected(true);
     }
-    showMessage(QString("%1 项中找到 %2 项，共用时 %3 ms").arg(outcomes.size()).arg(found).arg(ms, 0, 'f', 1), false);
+    showMessage(QString("%1 项中找到 %2 项，共用时 %3 ms")
+                    .arg(outcomes.size())
+                    .arg(found)
+                    .arg(ms, 0, 'f', 1),
+                false);
     applyFilters();
 }
 

@@ -12,5 +12,6 @@ void bindPlugin(Game& game) {
     game.plugin.setDictionary(0, selectedDictionary(game));
     game.state.preferSomersaultCloud =
         game.settings.readSetting("配置", "优先使用筋斗云", "假") == "真";
-    game.state.useWarehouseMaps = game.settings.readSetting("配置", "自动到仓库取宝图", "假") == "真";
+    game.state.useWarehouseMaps =
+        game.settings.readSetting("配置", "自动到仓库取宝图", "假") == "真";
 }

@@ -18,7 +18,9 @@ auto guarded(F&& op) {
 }
 }  // namespace
 
-void ScreenPlugin::bindWindow() { guarded([&] { doBindWindow(); }); }
+void ScreenPlugin::bindWindow() {
+    guarded([&] { doBindWindow(); });
+}
 
 void ScreenPlugin::setDictionary(int slot, const std::string& path) {
     guarded([&] { doSetDictionary(slot, path); });
@@ -43,11 +45,17 @@ bool ScreenPlugin::captureRegion(const Rect& area, const std::string& bmpPath) {
     return guarded([&] { return doCaptureRegion(area, bmpPath); });
 }
 
-void ScreenPlugin::moveTo(int x, int y) { guarded([&] { doMoveTo(x, y); }); }
+void ScreenPlugin::moveTo(int x, int y) {
+    guarded([&] { doMoveTo(x, y); });
+}
 
-void ScreenPlugin::leftClick() { guarded([&] { doLeftClick(); }); }
+void ScreenPlugin::leftClick() {
+    guarded([&] { doLeftClick(); });
+}
 
-void ScreenPlugin::itemAction() { guarded([&] { doItemAction(); }); }
+void ScreenPlugin::itemAction() {
+    guarded([&] { doItemAction(); });
+}
 
 std::string ScreenPlugin::getPixelColor(int x, int y) {
     return guarded([&] { return doGetPixelColor(x, y); });

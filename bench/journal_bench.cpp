@@ -54,8 +54,8 @@ private:
 // Status texts as the routines write them, taken in turn.
 const std::vector<std::string>& statusTexts() {
     static const std::vector<std::string> texts = {
-        "天道令任务→开始", "天道令任务→打开任务窗口", "天道令任务→寻找任务使者",
-        "师门任务→寻找任务怪", "运镖任务→护送中", "帮派任务→结束"};
+        "天道令任务→开始",     "天道令任务→打开任务窗口", "天道令任务→寻找任务使者",
+        "师门任务→寻找任务怪", "运镖任务→护送中",         "帮派任务→结束"};
     return texts;
 }
 
@@ -106,8 +106,7 @@ void statusLine(benchmark::State& state, Journaling journaling) {
             if (handed.size() > 4096) handed.pop_front();
         });
     }
-    JournalingShell shell(inner, pacer, board,
-                          journaling == Journaling::Off ? nullptr : &journal);
+    JournalingShell shell(inner, pacer, board, journaling == Journaling::Off ? nullptr : &journal);
     const auto& texts = statusTexts();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -142,8 +141,8 @@ void BM_PictureSearchSmallArea(benchmark::State& state) {
         if (match) ++found;
     }
     // The share of searches that found the picture: 1 or 0, as the case says.
-    state.counters["found"] =
-        static_cast<double>(found) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["found"] = static_cast<double>(found) /
+                              static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
 }  // namespace

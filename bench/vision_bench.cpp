@@ -352,7 +352,8 @@ int main(int argc, char** argv) {
     runPictureCases(filter, worst);
     runTextCases(filter, worst);
     if (worst.vsFloor > 0 && worst.vsOpenCv < 1e29)
-        std::printf("least OpenCV/ours %.1f, most ours/floor %.2f\n", worst.vsOpenCv, worst.vsFloor);
+        std::printf("least OpenCV/ours %.1f, most ours/floor %.2f\n", worst.vsOpenCv,
+                    worst.vsFloor);
     else if (worst.vsFloor > 0)
         std::printf("most ours/floor %.2f\n", worst.vsFloor);
     return 0;

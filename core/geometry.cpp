@@ -8,7 +8,9 @@ Rect Rect::clippedTo(int frameWidth, int frameHeight) const {
     return r;
 }
 
-std::ostream& operator<<(std::ostream& os, Point p) { return os << '(' << p.x << ',' << p.y << ')'; }
+std::ostream& operator<<(std::ostream& os, Point p) {
+    return os << '(' << p.x << ',' << p.y << ')';
+}
 
 std::ostream& operator<<(std::ostream& os, const Rect& r) {
     return os << '(' << r.x1 << ',' << r.y1 << ")-(" << r.x2 << ',' << r.y2 << ')';

@@ -11,7 +11,8 @@ RealPacer::RealPacer(double timeScale) : timeScale_(timeScale > 0 ? timeScale : 
 void RealPacer::sleep(int ms) {
     throwIfStopped();
     if (ms > 0) {
-        const auto scaled = std::chrono::microseconds(static_cast<std::int64_t>(ms * 1000.0 * timeScale_));
+        const auto scaled =
+            std::chrono::microseconds(static_cast<std::int64_t>(ms * 1000.0 * timeScale_));
         std::mutex mutex;
         std::condition_variable_any wake;
         std::unique_lock lock(mutex);

@@ -6,7 +6,8 @@ namespace {
 thread_local std::stop_token tlsToken;
 }
 
-StopScope::StopScope(std::stop_token token) : previous_(std::exchange(tlsToken, std::move(token))) {}
+StopScope::StopScope(std::stop_token token)
+    : previous_(std::exchange(tlsToken, std::move(token))) {}
 
 StopScope::~StopScope() { tlsToken = std::move(previous_); }
 

@@ -8,8 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto image = decodeBmp(std::span(data, size));
     if (!image) return 0;
-    if (image->width <= 0 || image->height <= 0 || image->width > kMaxBmpSide || image->height > kMaxBmpSide ||
-        image->pixels.size() != static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height))
+    if (image->width <= 0 || image->height <= 0 || image->width > kMaxBmpSide ||
+        image->height > kMaxBmpSide ||
+        image->pixels.size() !=
+            static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height))
         std::abort();
     const auto again = decodeBmp(encodeBmp24(*image));
     if (!again || again->pixels != image->pixels) std::abort();

@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto format = ColorFormat::parse(text);
     if (!format) return 0;
-    if (format->ranges().empty() || format->ranges().size() != static_cast<std::size_t>(std::count(text.begin(), text.end(), '|')) + 1)
+    if (format->ranges().empty() ||
+        format->ranges().size() !=
+            static_cast<std::size_t>(std::count(text.begin(), text.end(), '|')) + 1)
         std::abort();
     // A frame 1 to 100 pixels wide, so that masks end in every way a row of
     // 32, 8 or single pixels can.
@@ -28,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The format's own colours must match.
     frame.at(0, 0) = 0xff000000u | (static_cast<std::uint32_t>(format->ranges()[0].r) << 16) |
-                     (static_cast<std::uint32_t>(format->ranges()[0].g) << 8) | format->ranges()[0].b;
+                     (static_cast<std::uint32_t>(format->ranges()[0].g) << 8) |
+                     format->ranges()[0].b;
     if (!format->matches(frame.at(0, 0))) std::abort();
     // With and without the processor's vector extensions.
     for (const bool wide : {true, false}) {

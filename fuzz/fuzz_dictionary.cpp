@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < dict.glyphs.size(); ++i) {
         const Glyph& a = dict.glyphs[i];
         const Glyph& b = again.glyphs[i];
-        if (a.text != b.text || a.width != b.width || a.height != b.height || a.rows != b.rows) std::abort();
-        if (a.width < 1 || a.width > 64 || a.height < 1 || a.height > 64 || a.inkCount() == 0) std::abort();
+        if (a.text != b.text || a.width != b.width || a.height != b.height || a.rows != b.rows)
+            std::abort();
+        if (a.width < 1 || a.width > 64 || a.height < 1 || a.height > 64 || a.inkCount() == 0)
+            std::abort();
     }
     if (dict.glyphs.empty()) return 0;
 

@@ -21,7 +21,8 @@ std::optional<Point> reference(const Image& frame, const Image& pic, double sim,
             const int x = (dir & 2) ? frame.width - pic.width - j : j;
             long long same = 0;
             for (int v = 0; v < pic.height; ++v)
-                for (int u = 0; u < pic.width; ++u) same += ((frame.at(x + u, y + v) ^ pic.at(u, v)) & 0xffffff) == 0;
+                for (int u = 0; u < pic.width; ++u)
+                    same += ((frame.at(x + u, y + v) ^ pic.at(u, v)) & 0xffffff) == 0;
             if (same >= needed) return Point{x, y};
         }
     }

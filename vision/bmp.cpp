@@ -1,9 +1,9 @@
 #include "vision/bmp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 
 namespace {
 
@@ -98,9 +98,11 @@ std::optional<Image> decodeBmp(std::span<const std::uint8_t> b) {
     Image image(width, height);
     for (int row = 0; row < height; ++row) {
         const int y = topDown ? row : height - 1 - row;
-        const std::size_t rowStart = static_cast<std::size_t>(pixelOffset + stride * static_cast<std::uint64_t>(row));
+        const std::size_t rowStart =
+            static_cast<std::size_t>(pixelOffset + stride * static_cast<std::uint64_t>(row));
         for (int x = 0; x < width; ++x) {
-            const std::size_t at = rowStart + static_cast<std::size_t>(bytesPerPixel) * static_cast<std::size_t>(x);
+            const std::size_t at =
+                rowStart + static_cast<std::size_t>(bytesPerPixel) * static_cast<std::size_t>(x);
             if (bits == 8) {
                 if (b[at] >= palette.size()) return std::nullopt;
                 image.at(x, y) = palette[b[at]];

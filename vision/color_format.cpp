@@ -52,10 +52,12 @@ std::optional<ColorFormat> ColorFormat::parse(std::string_view text) {
         const auto color = parseHexColor(part.substr(0, 6));
         const auto deviation = parseHexColor(part.substr(7, 6));
         if (!color || !deviation) return std::nullopt;
-        auto channel = [](std::uint32_t v, int shift) { return static_cast<std::uint8_t>((v >> shift) & 0xff); };
-        format.ranges_.push_back(ColorRange{channel(*color, 16), channel(*color, 8), channel(*color, 0),
-                                            channel(*deviation, 16), channel(*deviation, 8),
-                                            channel(*deviation, 0)});
+        auto channel = [](std::uint32_t v, int shift) {
+            return static_cast<std::uint8_t>((v >> shift) & 0xff);
+        };
+        format.ranges_.push_back(ColorRange{channel(*color, 16), channel(*color, 8),
+                                            channel(*color, 0), channel(*deviation, 16),
+                                            channel(*deviation, 8), channel(*deviation, 0)});
         if (bar == std::string_view::npos) break;
         text.remove_prefix(bar + 1);
     }

@@ -1,12 +1,13 @@
 #include "vision/dictionary.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "vision/path_case.h"
 
@@ -101,11 +102,13 @@ std::optional<Glyph> parseGlyphLine(std::string_view line) {
     if (x == std::string_view::npos || !parseInt(size.substr(0, x), g.width) ||
         !parseInt(size.substr(x + 1), g.height))
         return std::nullopt;
-    if (g.width < 1 || g.height < 1 || g.width > Dictionary::kMaxGlyphSide || g.height > Dictionary::kMaxGlyphSide)
+    if (g.width < 1 || g.height < 1 || g.width > Dictionary::kMaxGlyphSide ||
+        g.height > Dictionary::kMaxGlyphSide)
         return std::nullopt;
 
     const std::string_view hex = line.substr(bitsTab + 1);
-    const std::size_t bitCount = static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height);
+    const std::size_t bitCount =
+        static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height);
     if (hex.size() != (bitCount + 3) / 4) return std::nullopt;
     g.rows.assign(static_cast<std::size_t>(g.height), 0);
     for (std::size_t i = 0; i < hex.size(); ++i) {
@@ -126,7 +129,8 @@ std::optional<Glyph> parseGlyphLine(std::string_view line) {
 
 std::string formatGlyphLine(const Glyph& g) {
     std::string hex;
-    const std::size_t bitCount = static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height);
+    const std::size_t bitCount =
+        static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height);
     int nibble = 0;
     for (std::size_t bit = 0; bit < bitCount; ++bit) {
         const int r = static_cast<int>(bit / static_cast<std::size_t>(g.width));
@@ -201,15 +205,19 @@ bool writeFileAtomically(const std::string& path, std::string_view content) {
     return true;
 }
 
-bool Dictionary::save(const std::string& path) const { return writeFileAtomically(path, serialize()); }
+bool Dictionary::save(const std::string& path) const {
+    return writeFileAtomically(path, serialize());
+}
 
-std::string updateDictionaryText(std::string_view text, const std::vector<Glyph>& glyphs, int maxGap) {
+std::string updateDictionaryText(std::string_view text, const std::vector<Glyph>& glyphs,
+                                 int maxGap) {
     const std::string gapLine = "@gap " + std::to_string(maxGap);
     std::string out;
     bool gapSet = false;
     while (!text.empty()) {
         const std::size_t nl = text.find('\n');
-        const std::string_view whole = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
+        const std::string_view whole =
+            text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
         text.remove_prefix(whole.size());
         std::string_view line = whole;
         if (line.ends_with('\n')) line.remove_suffix(1);
@@ -221,7 +229,9 @@ std::string updateDictionaryText(std::string_view text, const std::vector<Glyph>
             continue;
         }
         if (auto g = parseGlyphLine(line)) {
-            if (std::any_of(glyphs.begin(), glyphs.end(), [&](const Glyph& n) { return n.text == g->text; })) continue;
+            if (std::any_of(glyphs.begin(), glyphs.end(),
+                            [&](const Glyph& n) { return n.text == g->text; }))
+                continue;
         }
         out += whole;
         if (!whole.ends_with('\n')) out += '\n';

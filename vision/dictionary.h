@@ -59,7 +59,8 @@ struct Dictionary {
 // glyphs are appended, the first "@gap" line is set to maxGap (one is put in
 // front when there is none); every other line, comments and malformed lines
 // included, stays as it was.
-std::string updateDictionaryText(std::string_view original, const std::vector<Glyph>& glyphs, int maxGap);
+std::string updateDictionaryText(std::string_view original, const std::vector<Glyph>& glyphs,
+                                 int maxGap);
 
 // Writes text to path through a temporary file in the same folder and a
 // rename, so a reader sees the old file or the new one; false on failure.

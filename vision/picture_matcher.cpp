@@ -797,11 +797,11 @@ private:
         const __m128i c2 = _mm_set1_epi32(static_cast<int>(colours[2]));
         const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgbMask));
         for (; x + 3 <= last; x += 4) {
-            const __m128i four = _mm_and_si128(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), rgb);
-            const __m128i any = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi32(four, c0), _mm_cmpeq_epi32(four, c1)),
-                _mm_cmpeq_epi32(four, c2));
+            const __m128i four =
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), rgb);
+            const __m128i any =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(four, c0), _mm_cmpeq_epi32(four, c1)),
+                             _mm_cmpeq_epi32(four, c2));
             if (_mm_movemask_epi8(any)) break;
         }
 #endif
@@ -1056,8 +1056,9 @@ private:
         const __m128i top0 = four(p), top1 = four(p + 4);
         __m128i same = _mm_set1_epi32(-1);
         for (int i = 1; i < Window; ++i)
-            same = _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi32(four(p + i * step), top0),
-                                                     _mm_cmpeq_epi32(four(p + i * step + 4), top1)));
+            same =
+                _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi32(four(p + i * step), top0),
+                                                  _mm_cmpeq_epi32(four(p + i * step + 4), top1)));
         return _mm_movemask_epi8(same) == 0xffff;
 #else
         for (int k = 0; k < 8; ++k)
@@ -1221,10 +1222,15 @@ private:
     static CollectRows collectOf(const PicturePlan& plan) {
         if (plan.runLength() == 1 || plan.coded() || plan.vertical()) return nullptr;
         switch (plan.windowLength()) {
-            case 2: return collectOf<2>();
-            case 4: return collectOf<4>();
-            case 6: return collectOf<6>();
-            default: assert(plan.windowLength() == 8); return collectOf<8>();
+            case 2:
+                return collectOf<2>();
+            case 4:
+                return collectOf<4>();
+            case 6:
+                return collectOf<6>();
+            default:
+                assert(plan.windowLength() == 8);
+                return collectOf<8>();
         }
     }
 
@@ -1242,10 +1248,15 @@ private:
     static NextWindow scanOf(const PicturePlan& plan) {
         if (plan.runLength() == 1 || plan.coded() || !plan.vertical()) return nullptr;
         switch (plan.windowLength()) {
-            case 2: return scanOf<2>();
-            case 4: return scanOf<4>();
-            case 6: return scanOf<6>();
-            default: assert(plan.windowLength() == 8); return scanOf<8>();
+            case 2:
+                return scanOf<2>();
+            case 4:
+                return scanOf<4>();
+            case 6:
+                return scanOf<6>();
+            default:
+                assert(plan.windowLength() == 8);
+                return scanOf<8>();
         }
     }
 

@@ -52,7 +52,6 @@ std::uint32_t PicturePlan::codeKey(const std::uint32_t* p, int n) const {
     return key;
 }
 
-
 // Whether the picture has only two or three colours, as text has: its key
 // windows then take few different keys, each found in many frame places.
 bool PicturePlan::fewColours() const {
@@ -72,9 +71,11 @@ double PicturePlan::keyRepeats() const {
     for (int line = 0; line < along; ++line)
         for (int at = 0; at + windowLength_ <= across; ++at) {
             const std::uint32_t* p =
-                &picture_.pixels[static_cast<std::size_t>(vertical_ ? at * w + line : line * w + at)];
+                &picture_
+                     .pixels[static_cast<std::size_t>(vertical_ ? at * w + line : line * w + at)];
             bool mixed = false;
-            for (int i = 1; i < windowLength_ && !mixed; ++i) mixed = (p[i * step] ^ p[0]) & kRgbMask;
+            for (int i = 1; i < windowLength_ && !mixed; ++i)
+                mixed = (p[i * step] ^ p[0]) & kRgbMask;
             if (mixed) keys.push_back(keyOf(p, windowLength_, step));
         }
     if (keys.empty()) return 1.0;

@@ -210,16 +210,19 @@ TextMask::TextMask(const Image& frame, const Rect& requested, const ColorFormat&
 #endif
     const RowMatcher matcher(format);
     for (int y = 0; y < height_; ++y) {
-        const std::uint32_t* src = &frame.pixels[static_cast<std::size_t>(area.y1 + y) * static_cast<std::size_t>(frame.width) +
+        const std::uint32_t* src = &frame.pixels[static_cast<std::size_t>(area.y1 + y) *
+                                                     static_cast<std::size_t>(frame.width) +
                                                  static_cast<std::size_t>(area.x1)];
-        std::uint64_t* row = &words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_)];
+        std::uint64_t* row =
+            &words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_)];
         for (int start = 0; start < width_; start += 64)
             row[start >> 6] = matcher.word(src + start, std::min(width_ - start, 64));
     }
 }
 
 bool TextMask::rowEmpty(int y) const {
-    const std::uint64_t* row = &words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_)];
+    const std::uint64_t* row =
+        &words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(wordsPerRow_)];
     for (int i = 0; i < wordsPerRow_; ++i)
         if (row[i]) return false;
     return true;

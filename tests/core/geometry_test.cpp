@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/geometry.h"
+
+#include <gtest/gtest.h>
 
 TEST(Geometry, FoundMeansBothCoordinatesPositive) {
     EXPECT_TRUE(isFound({1, 1}));

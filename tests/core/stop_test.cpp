@@ -1,10 +1,11 @@
+#include "core/stop.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "core/real_pacer.h"
-#include "core/stop.h"
 
 TEST(Stop, WaitWithoutStopRunsToItsEnd) {
     RealPacer pacer;

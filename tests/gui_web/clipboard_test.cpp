@@ -1,5 +1,7 @@
 // The clipboard class checked from outside the program with xclip, as another
 // application of the desktop would see it. Needs an X display (Xvfb).
+#include "web/qt/clipboard.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -10,8 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include "web/qt/clipboard.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ QByteArray testPng() {
 }
 
 std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+           (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 TEST(Clipboard, TextIsReadByOtherApplicationsAsUtf8) {

@@ -1,8 +1,9 @@
 // The shared game actions against scenes: popup closing, the quest window's
 // opening clicks and the fast-travel button.
+#include "automation/common_actions.h"
+
 #include <gtest/gtest.h>
 
-#include "automation/common_actions.h"
 #include "tests/runtime/script.h"
 #include "tools/sim/simulation.h"
 
@@ -42,16 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
                       .clickWait(500, 100, 200)
                       .noPopup()},
         // Only x decides: a button at the top edge (y = 0) is still clicked.
-        PopupCase{"at the top edge",
-                  R"({"pictures":[{"id":"a","file":"关闭.bmp","at":[500,0]}],
+        PopupCase{
+            "at the top edge",
+            R"({"pictures":[{"id":"a","file":"关闭.bmp","at":[500,0]}],
                       "rules":[{"on":"click","area":[500,0,515,15],"hide":"a"}]})",
-                  Script()
-                      .findPicture(kPage, "关闭.bmp", 1, {500, 0})
-                      .clickWait(500, 0, 200)
-                      .noPopup()},
+            Script().findPicture(kPage, "关闭.bmp", 1, {500, 0}).clickWait(500, 0, 200).noPopup()},
         // ...and one at x = 0 counts as none.
-        PopupCase{"at the left edge",
-                  R"({"pictures":[{"id":"a","file":"关闭.bmp","at":[0,300]}]})",
+        PopupCase{"at the left edge", R"({"pictures":[{"id":"a","file":"关闭.bmp","at":[0,300]}]})",
                   Script().findPicture(kPage, "关闭.bmp", 1, {0, 300})}),
     [](const auto& info) {
         std::string name = info.param.name;
@@ -105,10 +103,9 @@ TEST(UseSomersaultCloud, ClicksTheButtonOnlyWhenItShows) {
         Simulation sim(Scene::fromJson(
             R"({"pictures":[{"file":"筋斗云.bmp","at":[560,338],"size":[40,16]}]})"));
         useSomersaultCloud(sim.game());
-        EXPECT_EQ(sim.trace().steps(), Script()
-                                           .findPicture(kCloudArea, "筋斗云.bmp", 0, {560, 338})
-                                           .click(560, 338)
-                                           .steps());
+        EXPECT_EQ(
+            sim.trace().steps(),
+            Script().findPicture(kCloudArea, "筋斗云.bmp", 0, {560, 338}).click(560, 338).steps());
     }
 }
 }  // namespace

@@ -134,7 +134,8 @@ TEST(ConnectionMonitor, RecoveryWhileTheDiggerRunsEndsInTheIdleAssistant) {
 
 TEST(ConnectionMonitor, EachDisconnectCausesOneReloadAndOneRestart) {
     std::string scene = kDisconnectScene;
-    scene.replace(scene.find(R"({"on":"reload")"), 0, R"({"on":"time","at":45000,"show":"notice"},)");
+    scene.replace(scene.find(R"({"on":"reload")"), 0,
+                  R"({"on":"time","at":45000,"show":"notice"},)");
     ControlRun run(scene, dig);
     run.control.startDigger();
     run.sim.runUntil(90'000);

@@ -9,8 +9,8 @@
 // The assistant control on a simulated run: its worker and monitor threads
 // run in the scene's virtual time.
 struct ControlRun {
-    explicit ControlRun(std::string_view sceneJson,
-                        std::function<void(Game&)> diggerBody = [](Game&) {})
+    explicit ControlRun(
+        std::string_view sceneJson, std::function<void(Game&)> diggerBody = [](Game&) {})
         : sim(Scene::fromJson(sceneJson)),
           control(sim.game(), sim.launcher(), std::move(diggerBody)) {
         sim.game().control = &control;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <latch>
 #include <random>
 #include <thread>
@@ -80,8 +80,9 @@ TEST(ControlThreads, StopAtAnyPointEndsTheRoutineWithinOneOperation) {
 
         EXPECT_FALSE(finished) << "round " << round;
         const auto ops = plugin.ops();
-        EXPECT_LE(std::count_if(ops.begin(), ops.end(), [&](const auto& op) { return op.at > stopAt; }),
-                  1)
+        EXPECT_LE(
+            std::count_if(ops.begin(), ops.end(), [&](const auto& op) { return op.at > stopAt; }),
+            1)
             << "round " << round;
     }
 }
@@ -152,7 +153,8 @@ TEST(ControlThreads, StopRacingStartLeavesMenusAndThreadsConsistent) {
 
         const MenuState last = run.shell.menuStates().back();
         if (last == MenuState::Idle) {
-            ASSERT_TRUE(run.launcher.joinAll(kHang)) << "a thread outlived the stop, round " << round;
+            ASSERT_TRUE(run.launcher.joinAll(kHang))
+                << "a thread outlived the stop, round " << round;
         } else {
             ASSERT_EQ(last, MenuState::AssistantStarted);
             // The worker runs the chores and starts the monitor, which keeps

@@ -14,7 +14,8 @@
 // The assistant control on real threads with a real pacer, a recording plugin
 // and shell, and no Config.ini (every job and setting off).
 struct RealRun {
-    explicit RealRun(double timeScale, std::function<void(Game&)> diggerBody = [](Game&) {})
+    explicit RealRun(
+        double timeScale, std::function<void(Game&)> diggerBody = [](Game&) {})
         : pacer(timeScale),
           settings("/nonexistent-run-directory/Config.ini"),
           game{plugin, pacer, settings, shell, "/nonexistent-run-directory", nullptr, {}},

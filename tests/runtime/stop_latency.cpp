@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> chores;
     for (int i = 0; i < stops; ++i) {
-        const double ms = stopLatencyMs([&] { DailyChores(game); },
-                                        std::chrono::microseconds(pointUs(random)));
+        const double ms =
+            stopLatencyMs([&] { DailyChores(game); }, std::chrono::microseconds(pointUs(random)));
         if (ms >= 0) chores.push_back(ms);
     }
     report("chores, random points", chores);

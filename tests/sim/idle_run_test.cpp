@@ -92,8 +92,8 @@ TEST(IdleAssistantRun, RecoveryStopsTheWorkerAndStartsAFreshAssistant) {
         if (e.step == Step::Menu) menus.push_back(e.text);
     }
     EXPECT_EQ(reloads, 2);
-    EXPECT_EQ(menus, (std::vector<std::string>{"assistant", "idle", "assistant", "idle",
-                                               "assistant"}));
+    EXPECT_EQ(menus,
+              (std::vector<std::string>{"assistant", "idle", "assistant", "idle", "assistant"}));
 }
 
 }  // namespace

@@ -29,7 +29,10 @@ TEST_P(FindTextCase, MatchesBoxInsideAreaAndColour) {
 INSTANTIATE_TEST_SUITE_P(
     Scene, FindTextCase,
     ::testing::Values(
-        TextCase{"exact fit of the matched glyphs", {124, 50, 153, 61}, "10/10", "72777b-000000",
+        TextCase{"exact fit of the matched glyphs",
+                 {124, 50, 153, 61},
+                 "10/10",
+                 "72777b-000000",
                  {124, 50}},
         TextCase{"right edge one short", {124, 50, 152, 61}, "10/10", "72777b-000000", kNotFound},
         TextCase{"bottom edge one short", {124, 50, 153, 60}, "10/10", "72777b-000000", kNotFound},
@@ -40,10 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"text absent", {0, 0, 1024, 768}, "11/10", "72777b-000000", kNotFound},
         TextCase{"other colour", {0, 0, 1024, 768}, "10/10", "ffffff-000000", kNotFound},
         TextCase{"within deviation", {0, 0, 1024, 768}, "10/10", "70797b-030303", {124, 50}},
-        TextCase{"just outside deviation", {0, 0, 1024, 768}, "10/10", "70797b-010303",
-                 kNotFound},
-        TextCase{"second of two formats", {0, 0, 1024, 768}, "10/10",
-                 "ffffff-000000|72777b-000000", {124, 50}},
+        TextCase{"just outside deviation", {0, 0, 1024, 768}, "10/10", "70797b-010303", kNotFound},
+        TextCase{"second of two formats",
+                 {0, 0, 1024, 768},
+                 "10/10",
+                 "ffffff-000000|72777b-000000",
+                 {124, 50}},
         TextCase{"upper-case hex", {0, 0, 1024, 768}, "10/10", "72777B-000000", {124, 50}},
         TextCase{"empty area", {200, 50, 100, 61}, "10/10", "72777b-000000", kNotFound}));
 
@@ -98,8 +103,7 @@ TEST_P(PictureDirection, PicksTheFirstInScanOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Scene, PictureDirection,
                          ::testing::Values(PictureCase{0, {100, 100}}, PictureCase{1, {100, 300}},
-                                           PictureCase{2, {300, 100}},
-                                           PictureCase{3, {300, 300}}));
+                                           PictureCase{2, {300, 100}}, PictureCase{3, {300, 300}}));
 
 TEST(SceneFindPicture, NamesBoxesAndErrors) {
     Scene scene;

@@ -15,8 +15,10 @@ Scene popupScene() {
 
 TEST(SceneRules, ClickInsideAreaWithCondition) {
     Scene scene = popupScene();
-    scene.onClick({500, 100, 515, 115}).when(SceneCondition::visible("close")).hide("close").add(
-        "closed", 1);
+    scene.onClick({500, 100, 515, 115})
+        .when(SceneCondition::visible("close"))
+        .hide("close")
+        .add("closed", 1);
     scene.click({499, 100}, false, 0);  // just outside
     EXPECT_TRUE(scene.visible("close"));
     scene.click({500, 100}, true, 0);  // a right click is not a click
@@ -46,9 +48,9 @@ TEST(SceneRules, VariableComparisons) {
         const char* op;
         long long value;
         bool fires;
-    } cases[] = {{"<", 4, true},   {"<", 3, false}, {"<=", 3, true}, {"==", 3, true},
-                 {"==", 2, false}, {"!=", 3, false}, {">=", 3, true}, {">", 3, false},
-                 {">", 2, true}};
+    } cases[] = {{"<", 4, true},  {"<", 3, false},  {"<=", 3, true},
+                 {"==", 3, true}, {"==", 2, false}, {"!=", 3, false},
+                 {">=", 3, true}, {">", 3, false},  {">", 2, true}};
     for (const auto& c : cases) {
         Scene scene = popupScene();
         scene.variables["n"] = 3;

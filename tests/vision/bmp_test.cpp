@@ -10,8 +10,8 @@ namespace {
 
 // Writes BMP files in the forms other programs produce, for the reader.
 struct BmpSpec {
-    int bits = 24;             // 8, 24 or 32
-    bool bitfields = false;    // 32-bit with BI_BITFIELDS
+    int bits = 24;           // 8, 24 or 32
+    bool bitfields = false;  // 32-bit with BI_BITFIELDS
     bool topDown = false;
     std::uint32_t infoSize = 40;
 };
@@ -35,7 +35,9 @@ std::vector<std::uint8_t> writeBmp(const Image& img, const BmpSpec& spec) {
     const std::uint32_t masks = (spec.bitfields && spec.infoSize == 40) ? 12 : 0;
     const std::uint32_t paletteBytes = static_cast<std::uint32_t>(palette.size()) * 4;
     const std::uint32_t offset = 14 + spec.infoSize + masks + paletteBytes;
-    const std::uint32_t stride = (static_cast<std::uint32_t>(img.width) * static_cast<std::uint32_t>(spec.bits) + 31) / 32 * 4;
+    const std::uint32_t stride =
+        (static_cast<std::uint32_t>(img.width) * static_cast<std::uint32_t>(spec.bits) + 31) / 32 *
+        4;
     std::vector<std::uint8_t> out{'B', 'M'};
     put32(out, offset + stride * static_cast<std::uint32_t>(img.height));
     put32(out, 0);
@@ -69,7 +71,8 @@ std::vector<std::uint8_t> writeBmp(const Image& img, const BmpSpec& spec) {
         for (int x = 0; x < img.width; ++x) {
             const std::uint32_t p = img.at(x, y);
             if (spec.bits == 8) {
-                out.push_back(static_cast<std::uint8_t>(std::find(palette.begin(), palette.end(), p) - palette.begin()));
+                out.push_back(static_cast<std::uint8_t>(
+                    std::find(palette.begin(), palette.end(), p) - palette.begin()));
             } else {
                 out.push_back(static_cast<std::uint8_t>(p));
                 out.push_back(static_cast<std::uint8_t>(p >> 8));
@@ -109,13 +112,16 @@ TEST_P(BmpVariants, DecodesEveryPixelAndRejectsEveryTruncation) {
         EXPECT_FALSE(decodeBmp(std::span(bytes.data(), len))) << "truncated to " << len;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, BmpVariants,
-    ::testing::Values(VariantCase{"rgb24", {24, false, false, 40}}, VariantCase{"rgb24_topdown", {24, false, true, 40}},
-                      VariantCase{"rgb32", {32, false, false, 40}}, VariantCase{"bitfields32", {32, true, false, 40}},
-                      VariantCase{"bitfields32_v4", {32, true, true, 108}}, VariantCase{"rgb24_v5", {24, false, false, 124}},
-                      VariantCase{"palette8", {8, false, false, 40}}, VariantCase{"palette8_topdown", {8, false, true, 40}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, BmpVariants,
+                         ::testing::Values(VariantCase{"rgb24", {24, false, false, 40}},
+                                           VariantCase{"rgb24_topdown", {24, false, true, 40}},
+                                           VariantCase{"rgb32", {32, false, false, 40}},
+                                           VariantCase{"bitfields32", {32, true, false, 40}},
+                                           VariantCase{"bitfields32_v4", {32, true, true, 108}},
+                                           VariantCase{"rgb24_v5", {24, false, false, 124}},
+                                           VariantCase{"palette8", {8, false, false, 40}},
+                                           VariantCase{"palette8_topdown", {8, false, true, 40}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct CorruptCase {
     const char* name;
@@ -144,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"height_zero", 22, {0, 0, 0, 0}},
                       CorruptCase{"height_most_negative", 22, {0, 0, 0, 0x80}},
                       CorruptCase{"height_4097", 22, {0x01, 0x10, 0, 0}},
-                      CorruptCase{"planes_2", 26, {2, 0}},
-                      CorruptCase{"bits_16", 28, {16, 0}},
+                      CorruptCase{"planes_2", 26, {2, 0}}, CorruptCase{"bits_16", 28, {16, 0}},
                       CorruptCase{"rle8", 30, {1, 0, 0, 0}},
                       CorruptCase{"palette_300", 46, {0x2c, 0x01, 0, 0}},
                       CorruptCase{"rows_past_end", 22, {40, 0, 0, 0}}),
@@ -170,7 +175,8 @@ TEST(Bmp, BitfieldsWithOtherMasksAreUnreadable) {
 
 TEST(Bmp, WrittenFileReadsBackAs24Bit) {
     const Image img = sample(5, 3);
-    const auto path = (std::filesystem::temp_directory_path() / "vision_bmp_roundtrip.bmp").string();
+    const auto path =
+        (std::filesystem::temp_directory_path() / "vision_bmp_roundtrip.bmp").string();
     ASSERT_TRUE(writeBmpFile(img, path));
     const auto back = readBmpFile(path);
     ASSERT_TRUE(back);
@@ -182,7 +188,8 @@ TEST(Bmp, WrittenFileReadsBackAs24Bit) {
 }
 
 TEST(Bmp, WriteFailsForEmptyImageOrMissingDirectory) {
-    EXPECT_FALSE(writeBmpFile(Image{}, (std::filesystem::temp_directory_path() / "vision_empty.bmp").string()));
+    EXPECT_FALSE(writeBmpFile(
+        Image{}, (std::filesystem::temp_directory_path() / "vision_empty.bmp").string()));
     EXPECT_FALSE(writeBmpFile(sample(2, 2), "/nonexistent-dir/x.bmp"));
     EXPECT_FALSE(readBmpFile("/nonexistent-dir/x.bmp"));
 }

@@ -20,10 +20,14 @@ TEST_P(ColorFormatMatch, AcceptsPixelsWithinDeviation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColorFormatMatch,
-    ::testing::Values(FormatCase{"ffffff-000000", 0xffffffff, true}, FormatCase{"ffffff-000000", 0x00ffffff, true},
-                      FormatCase{"ffffff-000000", 0xfffffffe, false}, FormatCase{"fe5c57-000000", 0xfffe5c57, true},
-                      FormatCase{"808080-102030", 0xff6f9070, false}, FormatCase{"808080-102030", 0xff706050, true},
-                      FormatCase{"808080-102030", 0xff9060b0, true}, FormatCase{"808080-102030", 0xff9160b0, false},
+    ::testing::Values(FormatCase{"ffffff-000000", 0xffffffff, true},
+                      FormatCase{"ffffff-000000", 0x00ffffff, true},
+                      FormatCase{"ffffff-000000", 0xfffffffe, false},
+                      FormatCase{"fe5c57-000000", 0xfffe5c57, true},
+                      FormatCase{"808080-102030", 0xff6f9070, false},
+                      FormatCase{"808080-102030", 0xff706050, true},
+                      FormatCase{"808080-102030", 0xff9060b0, true},
+                      FormatCase{"808080-102030", 0xff9160b0, false},
                       FormatCase{"808080-102030", 0xff8080b1, false},
                       FormatCase{"00ff00-000000|fff799-000000", 0xff00ff00, true},
                       FormatCase{"00ff00-000000|fff799-000000", 0xfffff799, true},
@@ -31,9 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"FFF799-000000", 0xfffff799, true}));
 
 TEST(ColorFormat, MalformedTextsAreRejected) {
-    for (const char* bad : {"", "ffffff", "ffffff-00000", "ffffff-0000000", "fffff-000000", "ffffff_000000",
-                            "gfffff-000000", "ffffff-000000|", "|ffffff-000000", "ffffff-000000||00ff00-000000",
-                            "ffffff-000000|00ff00", " ffffff-000000", "ffffff-000000 "}) {
+    for (const char* bad :
+         {"", "ffffff", "ffffff-00000", "ffffff-0000000", "fffff-000000", "ffffff_000000",
+          "gfffff-000000", "ffffff-000000|", "|ffffff-000000", "ffffff-000000||00ff00-000000",
+          "ffffff-000000|00ff00", " ffffff-000000", "ffffff-000000 "}) {
         EXPECT_FALSE(ColorFormat::parse(bad)) << bad;
     }
 }

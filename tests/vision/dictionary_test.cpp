@@ -14,18 +14,20 @@ TEST(Dictionary, MalformedLinesAreSkippedAndTheRestKept) {
         "\xEF\xBB\xBF@gap 5\r\n"
         "# a comment\n"
         "\n"
-        "A\t2x2\t9\r\n"            // 1001: a diagonal
-        "B\t2x2\t9\t\n"            // trailing tab: bitmap field empty
-        "C\t2x2\t99\n"             // too many digits
-        "D\t2x2\tg\n"              // not hexadecimal
-        "E\t0x2\t0\n"              // zero width
-        "F\t65x1\t" + std::string(17, 'f') + "\n"  // wider than 64
-        "G\t2x2\t0\n"              // no text pixel
-        "H\t3x1\tf\n"              // padding bit set
-        "\t2x2\t9\n"               // no text
-        "\xff\t2x2\t9\n"           // not UTF-8
-        "I 2x2 9\n"                // no tabs
-        "可提交\t3x1\te\n"          // 111 + padding
+        "A\t2x2\t9\r\n"  // 1001: a diagonal
+        "B\t2x2\t9\t\n"  // trailing tab: bitmap field empty
+        "C\t2x2\t99\n"   // too many digits
+        "D\t2x2\tg\n"    // not hexadecimal
+        "E\t0x2\t0\n"    // zero width
+        "F\t65x1\t" +
+        std::string(17, 'f') +
+        "\n"                // wider than 64
+        "G\t2x2\t0\n"       // no text pixel
+        "H\t3x1\tf\n"       // padding bit set
+        "\t2x2\t9\n"        // no text
+        "\xff\t2x2\t9\n"    // not UTF-8
+        "I 2x2 9\n"         // no tabs
+        "可提交\t3x1\te\n"  // 111 + padding
         "J\tAxB\t9\n";
     const Dictionary d = Dictionary::parse(text);
     EXPECT_EQ(d.maxGap, 5);
@@ -64,8 +66,8 @@ TEST(Dictionary, SaveAndLoadRoundTripAndPutReplaces) {
 TEST(Dictionary, Utf8Checks) {
     EXPECT_TRUE(isValidUtf8("摇10/10"));
     EXPECT_FALSE(isValidUtf8("\xe6\x91"));
-    EXPECT_FALSE(isValidUtf8("\xc0\xaf"));        // overlong
-    EXPECT_FALSE(isValidUtf8("\xed\xa0\x80"));    // surrogate
+    EXPECT_FALSE(isValidUtf8("\xc0\xaf"));      // overlong
+    EXPECT_FALSE(isValidUtf8("\xed\xa0\x80"));  // surrogate
     EXPECT_EQ(splitUtf8("可1/"), (std::vector<std::string>{"可", "1", "/"}));
 }
 

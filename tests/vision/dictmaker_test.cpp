@@ -1,12 +1,11 @@
-#include "commands.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "commands.h"
 #include "vision/dictionary.h"
 
 namespace {
@@ -36,8 +35,8 @@ std::vector<Placed> placedTexts() {
     std::ifstream in(kData + "/shots.txt");
     std::vector<Placed> out;
     Placed p;
-    while (std::getline(in, p.shot, '\t') && std::getline(in, p.text, '\t') && std::getline(in, p.colour, '\t') &&
-           in >> p.x >> p.y) {
+    while (std::getline(in, p.shot, '\t') && std::getline(in, p.text, '\t') &&
+           std::getline(in, p.colour, '\t') && in >> p.x >> p.y) {
         in.ignore(1);
         out.push_back(p);
     }
@@ -49,7 +48,8 @@ std::vector<std::string> around(const Placed& p, int margin) {
     int width = 0;
     for (const std::string& c : splitUtf8(p.text)) width += c.size() > 1 ? 12 : 7;
     return {std::to_string(std::max(0, p.x - margin)), std::to_string(std::max(0, p.y - margin)),
-            std::to_string(std::min(399, p.x + width + margin)), std::to_string(std::min(139, p.y + 13 + margin))};
+            std::to_string(std::min(399, p.x + width + margin)),
+            std::to_string(std::min(139, p.y + 13 + margin))};
 }
 
 class DictmakerTest : public ::testing::Test {
@@ -84,8 +84,11 @@ TEST_F(DictmakerTest, DictionaryFromOneScreenshotFindsTextsInAnother) {
     }
     const Dictionary d = Dictionary::load(dict);
     EXPECT_GE(d.maxGap, 1);
-    for (const char* c : {"摇", "可", "领", "取", "师", "门", "任", "务", "未", "完", "成", "提", "交", "10/10", "3/3"})
-        EXPECT_TRUE(std::any_of(d.glyphs.begin(), d.glyphs.end(), [&](const Glyph& g) { return g.text == c; })) << c;
+    for (const char* c : {"摇", "可", "领", "取", "师", "门", "任", "务", "未", "完", "成", "提",
+                          "交", "10/10", "3/3"})
+        EXPECT_TRUE(std::any_of(d.glyphs.begin(), d.glyphs.end(), [&](const Glyph& g) {
+            return g.text == c;
+        })) << c;
 
     for (const std::string shot : {"shot_b.bmp", "shot_b.png"}) {
         for (const Placed& p : placed) {
@@ -95,7 +98,8 @@ TEST_F(DictmakerTest, DictionaryFromOneScreenshotFindsTextsInAnother) {
             find.insert(find.end(), region.begin(), region.end());
             find.insert(find.end(), {p.text, p.colour + "-000000"});
             const Outcome f = dictmaker(find);
-            EXPECT_EQ(f.out, std::to_string(p.x) + " " + std::to_string(p.y) + "\n") << p.text << " in " << shot;
+            EXPECT_EQ(f.out, std::to_string(p.x) + " " + std::to_string(p.y) + "\n")
+                << p.text << " in " << shot;
 
             std::vector<std::string> read{"read-text", dict, kData + "/" + shot};
             read.insert(read.end(), region.begin(), region.end());
@@ -104,7 +108,8 @@ TEST_F(DictmakerTest, DictionaryFromOneScreenshotFindsTextsInAnother) {
         }
     }
     // The wrong colour finds nothing.
-    const Outcome miss = dictmaker({"find-text", dict, kData + "/shot_b.bmp", "0", "0", "399", "139", "可领取", "ffffff-000000"});
+    const Outcome miss = dictmaker({"find-text", dict, kData + "/shot_b.bmp", "0", "0", "399",
+                                    "139", "可领取", "ffffff-000000"});
     EXPECT_EQ(miss.status, 1);
     EXPECT_EQ(miss.out, "-1 -1\n");
 }
@@ -120,7 +125,8 @@ TEST_F(DictmakerTest, AddKeepsEveryOtherLineOfTheFile) {
         "X\t1x1\t8\n"
         "领\t1x1\t8";
     std::ofstream(dict, std::ios::binary) << before;
-    const std::vector<std::string> add{"add", dict, kData + "/shot_a.bmp", "57", "7", "99", "25", "00ff00-000000", "可领取"};
+    const std::vector<std::string> add{"add", dict, kData + "/shot_a.bmp", "57",    "7",
+                                       "99",  "25", "00ff00-000000",       "可领取"};
     // Replacing 可 and 领 is refused until the user allows it.
     EXPECT_EQ(dictmaker(add).status, 3);
     auto replace = add;
@@ -142,20 +148,28 @@ TEST_F(DictmakerTest, AddKeepsEveryOtherLineOfTheFile) {
     // A dictionary that cannot be read is not replaced.
     const std::string folder = (dir / "folder.txt").string();
     fs::create_directories(folder);
-    EXPECT_EQ(dictmaker({"add", folder, kData + "/shot_a.bmp", "57", "7", "99", "25", "00ff00-000000", "可领取"}).status, 2);
+    EXPECT_EQ(dictmaker({"add", folder, kData + "/shot_a.bmp", "57", "7", "99", "25",
+                         "00ff00-000000", "可领取"})
+                  .status,
+              2);
     EXPECT_TRUE(fs::is_directory(folder));
 }
 
 TEST_F(DictmakerTest, CropPictureFindsItAndPixelPrintsColour) {
     const std::string pic = (dir / "part.bmp").string();
     ASSERT_EQ(dictmaker({"crop", kData + "/shot_b.bmp", "120", "70", "149", "99", pic}).status, 0);
-    EXPECT_EQ(dictmaker({"find-picture", kData + "/shot_b.bmp", "0", "0", "399", "139", pic}).out, "120 70\n");
-    EXPECT_EQ(dictmaker({"find-picture", kData + "/shot_a.bmp", "0", "0", "399", "139", pic}).status, 1);
-    EXPECT_EQ(dictmaker({"find-picture", kData + "/shot_b.png", "0", "0", "399", "139", pic, "000000", "0.9", "3"}).out,
+    EXPECT_EQ(dictmaker({"find-picture", kData + "/shot_b.bmp", "0", "0", "399", "139", pic}).out,
+              "120 70\n");
+    EXPECT_EQ(
+        dictmaker({"find-picture", kData + "/shot_a.bmp", "0", "0", "399", "139", pic}).status, 1);
+    EXPECT_EQ(dictmaker({"find-picture", kData + "/shot_b.png", "0", "0", "399", "139", pic,
+                         "000000", "0.9", "3"})
+                  .out,
               "120 70\n");
     // 摇 is drawn in white; its first text pixel is the top-left of its box
     // or lies in its top row.
-    const Outcome art = dictmaker({"art", kData + "/shot_b.bmp", "250", "95", "262", "107", "ffffff-000000"});
+    const Outcome art =
+        dictmaker({"art", kData + "/shot_b.bmp", "250", "95", "262", "107", "ffffff-000000"});
     EXPECT_EQ(art.status, 0);
     EXPECT_NE(art.out.find('#'), std::string::npos);
     EXPECT_EQ(dictmaker({"pixel", kData + "/shot_b.bmp", "0", "0"}).out.size(), 7u);
@@ -165,7 +179,9 @@ TEST_F(DictmakerTest, BadArgumentsAndFilesGiveAMessageAndStatusTwo) {
     std::ofstream(dir / "not-a-picture.bmp") << "hello";
     const std::string shot = kData + "/shot_a.bmp", junk = (dir / "not-a-picture.bmp").string();
     const std::string missing = (dir / "missing.bmp").string();
-    ASSERT_EQ(dictmaker({"add", dict, shot, "55", "5", "110", "22", "00ff00-000000", "可领取"}).status, 0);
+    ASSERT_EQ(
+        dictmaker({"add", dict, shot, "55", "5", "110", "22", "00ff00-000000", "可领取"}).status,
+        0);
     const std::vector<std::vector<std::string>> cases{
         {},
         {"frobnicate"},
@@ -177,7 +193,8 @@ TEST_F(DictmakerTest, BadArgumentsAndFilesGiveAMessageAndStatusTwo) {
         {"art", shot, "5", "0", "4", "5", "ffffff-000000"},
         {"art", shot, "0", "0", "5x", "5", "ffffff-000000"},
         {"art", shot, "0", "0", "5", "5", "ffffff"},
-        {"add", dict, shot, "300", "100", "320", "120", "00ff00-000000", "可"},  // no text pixels there
+        {"add", dict, shot, "300", "100", "320", "120", "00ff00-000000",
+         "可"},  // no text pixels there
         {"add", dict, shot, "55", "5", "110", "22", "00ff00-000000", ""},
         {"find-text", (dir / "none.txt").string(), shot, "0", "0", "5", "5", "可", "00ff00-000000"},
         {"find-text", dict, shot, "0", "0", "5", "5", "可", "00ff00-000000", "1.5"},

@@ -37,10 +37,12 @@ private:
 };
 
 struct Input : InputSink {
-    void move(Point p) override { events.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y)); }
+    void move(Point p) override {
+        events.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
     void click(Point p, MouseButton b) override {
-        events.push_back(std::string(b == MouseButton::Left ? "left " : "right ") + std::to_string(p.x) + "," +
-                         std::to_string(p.y));
+        events.push_back(std::string(b == MouseButton::Left ? "left " : "right ") +
+                         std::to_string(p.x) + "," + std::to_string(p.y));
     }
     std::vector<std::string> events;
 };
@@ -79,7 +81,8 @@ TEST_F(EnginePluginTest, UnboundFindsNothingAndClicksNothing) {
     ASSERT_TRUE(writeBmpFile(crop(client, 30, 20, 10, 10), path("Plugin/a.bmp")));
     sampleDictionary().save(path("Plugin/win.txt"));
     plugin->setDictionary(0, path("Plugin/win.txt"));
-    EXPECT_EQ(plugin->findPicture({0, 0, 199, 149}, path("Plugin/a.bmp"), "000000", 0.9, 0), kNotFound);
+    EXPECT_EQ(plugin->findPicture({0, 0, 199, 149}, path("Plugin/a.bmp"), "000000", 0.9, 0),
+              kNotFound);
     EXPECT_EQ(plugin->findText({0, 0, 199, 149}, "日", "ffffff-000000", 1.0), kNotFound);
     EXPECT_EQ(plugin->readText({0, 0, 199, 149}, "ffffff-000000", 1.0), "");
     EXPECT_EQ(plugin->getPixelColor(5, 5), "000000");
@@ -91,7 +94,8 @@ TEST_F(EnginePluginTest, UnboundFindsNothingAndClicksNothing) {
     EXPECT_TRUE(screen->requests.empty());
 
     plugin->bindWindow();
-    EXPECT_EQ(plugin->findPicture({0, 0, 199, 149}, path("Plugin/a.bmp"), "000000", 0.9, 0), (Point{30, 20}));
+    EXPECT_EQ(plugin->findPicture({0, 0, 199, 149}, path("Plugin/a.bmp"), "000000", 0.9, 0),
+              (Point{30, 20}));
     EXPECT_EQ(plugin->findText({100, 30, 150, 60}, "日", "ffffff-000000", 1.0), (Point{120, 40}));
 }
 
@@ -101,7 +105,8 @@ TEST_F(EnginePluginTest, MouseActionsUseTheStoredPosition) {
     plugin->leftClick();
     plugin->moveTo(50, 60);
     plugin->itemAction();
-    EXPECT_EQ(input.events, (std::vector<std::string>{"move 3,4", "left 3,4", "move 50,60", "right 50,60"}));
+    EXPECT_EQ(input.events,
+              (std::vector<std::string>{"move 3,4", "left 3,4", "move 50,60", "right 50,60"}));
     EXPECT_EQ(plugin->mousePosition(), (Point{50, 60}));
 }
 
@@ -112,9 +117,11 @@ TEST_F(EnginePluginTest, PicturesByPathIgnoringCaseSeveralAndMissing) {
     const std::string close = path("plugin/关闭.bmp"), other = path("plugin/other.bmp"),
                       missing = path("plugin/missing.bmp");
     EXPECT_EQ(plugin->findPicture({0, 0, 199, 149}, close, "000000", 0.9, 0), (Point{150, 100}));
-    EXPECT_EQ(plugin->findPicture({0, 0, 199, 149}, missing + "|" + other + "|" + close, "000000", 0.9, 0),
+    EXPECT_EQ(plugin->findPicture({0, 0, 199, 149}, missing + "|" + other + "|" + close, "000000",
+                                  0.9, 0),
               (Point{150, 100}));
-    EXPECT_EQ(plugin->findPicture({0, 0, 199, 149}, missing + "|" + other + "|" + close, "000000", 0.9, 1),
+    EXPECT_EQ(plugin->findPicture({0, 0, 199, 149}, missing + "|" + other + "|" + close, "000000",
+                                  0.9, 1),
               (Point{20, 120}));
     EXPECT_EQ(plugin->findPicture({0, 0, 199, 149}, missing, "000000", 0.9, 0), kNotFound);
     EXPECT_EQ(plugin->findPicture({0, 0, 199, 149}, close, "00000", 0.9, 0), kNotFound);
@@ -141,7 +148,8 @@ TEST_F(EnginePluginTest, ChangedPictureFileIsReadAgain) {
 TEST_F(EnginePluginTest, TextDictionaryFromSlotZero) {
     plugin->bindWindow();
     ASSERT_TRUE(sampleDictionary().save(path("Plugin/win.txt")));
-    EXPECT_EQ(plugin->findText({100, 30, 150, 60}, "日", "ffffff-000000", 1.0), kNotFound);  // no dictionary yet
+    EXPECT_EQ(plugin->findText({100, 30, 150, 60}, "日", "ffffff-000000", 1.0),
+              kNotFound);  // no dictionary yet
     plugin->setDictionary(1, path("Plugin/win.txt"));
     EXPECT_EQ(plugin->findText({100, 30, 150, 60}, "日", "ffffff-000000", 1.0), kNotFound);
     plugin->setDictionary(0, path("Plugin/win.txt"));
@@ -177,8 +185,11 @@ TEST_F(EnginePluginTest, SearchesFromSeveralThreadsAtOnce) {
     std::atomic<int> wrong{0};
     auto work = [&] {
         for (int i = 0; i < 200; ++i) {
-            if (plugin->findPicture({0, 0, 199, 149}, path("Plugin/X.bmp"), "000000", 0.9, 0) != Point{150, 100}) ++wrong;
-            if (plugin->findText({100, 30, 150, 60}, "日", "ffffff-000000", 1.0) != Point{120, 40}) ++wrong;
+            if (plugin->findPicture({0, 0, 199, 149}, path("Plugin/X.bmp"), "000000", 0.9, 0) !=
+                Point{150, 100})
+                ++wrong;
+            if (plugin->findText({100, 30, 150, 60}, "日", "ffffff-000000", 1.0) != Point{120, 40})
+                ++wrong;
             if (i % 50 == 0) plugin->setDictionary(0, path("Plugin/win.txt"));
         }
     };

@@ -32,7 +32,7 @@ inline const Art kOne = {"#", "#", "#", "#", "#", "#", "#"};
 inline const Art kZero = {".##.", "#..#", "#..#", "#..#", "#..#", "#..#", ".##."};
 inline const Art kSlash = {"...#", "...#", "..#.", ".##.", ".#..", "#...", "#..."};
 inline const Art kSun = {"#####", "#...#", "#...#", "#####", "#...#", "#...#", "#####"};  // 日
-inline const Art kMouth = {"#####", "#...#", "#...#", "#...#", "#...#", "#####"};      // 口, 6 rows
+inline const Art kMouth = {"#####", "#...#", "#...#", "#...#", "#...#", "#####"};  // 口, 6 rows
 
 inline Dictionary sampleDictionary(int maxGap = 3) {
     Dictionary d;

@@ -261,10 +261,10 @@ TEST(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
         for (int y = 0; y < ph; ++y)
             for (int x = 0; x < pw; ++x) {
                 const bool mark = rng() % 3 == 0;
-                pic.at(x, y) = text                              ? (mark ? ink : panel)
-                               : (x == 0 || x == pw - 1)        ? rgb(200, 170, 90)
+                pic.at(x, y) = text                            ? (mark ? ink : panel)
+                               : (x == 0 || x == pw - 1)       ? rgb(200, 170, 90)
                                : (mark && y > 1 && y < ph - 2) ? ink
-                                                                : rgb(100 + 7 * y, 50 + 3 * y, 20);
+                                                               : rgb(100 + 7 * y, 50 + 3 * y, 20);
             }
         const int allowed = allowedAt(pic, sim);
         const PicturePlan plan(pic, allowed);
@@ -298,8 +298,8 @@ TEST(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
         const Image part = crop(frame, ax, ay, aw, ah);
         for (int dir = 0; dir < 4; ++dir) {
             EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
-                << "round " << round << (text ? " text" : " button") << " sim " << sim
-                << " dir " << dir;
+                << "round " << round << (text ? " text" : " button") << " sim " << sim << " dir "
+                << dir;
             auto inPart = bruteForce(part, pic, sim, dir);
             if (inPart) *inPart = Point{inPart->x + ax, inPart->y + ay};
             EXPECT_EQ(find(frame, Rect{ax, ay, ax + aw - 1, ay + ah - 1}, pic, sim, dir), inPart)
@@ -553,10 +553,10 @@ TEST(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
         Image frame(fw, fh);
         for (int y = 0; y < fh; ++y)
             for (int x = 0; x < fw; ++x)
-                frame.at(x, y) = x > 0 && rng() % 6 == 0
-                                     ? frame.at(x - 1, y)
-                                     : rgb(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
-                                           static_cast<int>(rng() % 4));
+                frame.at(x, y) = x > 0 && rng() % 6 == 0 ? frame.at(x - 1, y)
+                                                         : rgb(static_cast<int>(rng() % 256),
+                                                               static_cast<int>(rng() % 256),
+                                                               static_cast<int>(rng() % 4));
         for (int flat = 0; flat < 4; ++flat) {  // stretches of one colour
             const int x0 = static_cast<int>(rng() % static_cast<unsigned>(fw - 40));
             const int y0 = static_cast<int>(rng() % static_cast<unsigned>(fh));
@@ -564,8 +564,9 @@ TEST(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
         }
         const int pw = 4 + static_cast<int>(rng() % 10), ph = 2 + static_cast<int>(rng() % 7);
         const double sim = std::array{1.0, 0.95, 0.9}[rng() % 3];
-        const Image cut = crop(frame, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
-                               static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)), pw, ph);
+        const Image cut =
+            crop(frame, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                 static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)), pw, ph);
         const int allowed = allowedAt(cut, sim);
         // Cut from the frame with up to one more pixel changed than allowed,
         // or from another frame.

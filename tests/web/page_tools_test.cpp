@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "web/page_tools.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,7 +45,8 @@ TEST(FrameNavigationTarget, AcceptsHttpAndResolvesRelativeAddressesOnly) {
         {"", ""},
         {"   ", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(frameNavigationTarget(c.value, page), c.target) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(frameNavigationTarget(c.value, page), c.target) << c.value;
     EXPECT_EQ(frameNavigationTarget("a.html", "http://host.example"), "http://host.example/a.html");
 }
 
@@ -53,8 +54,10 @@ TEST(DecodePage, UsesTheDeclaredCharsetAndGbkWhenNone) {
     const std::string gbk = "<html>\xC4\xE3\xBA\xC3</html>";  // 你好 in GBK
     EXPECT_EQ(decodePage(gbk, "text/html"), "<html>你好</html>");
     EXPECT_EQ(decodePage("<html>你好</html>", "text/html; charset=UTF-8"), "<html>你好</html>");
-    EXPECT_EQ(decodePage("<meta charset=\"utf-8\"><p>你好</p>", ""), "<meta charset=\"utf-8\"><p>你好</p>");
-    EXPECT_EQ(declaredCharset("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", ""),
+    EXPECT_EQ(decodePage("<meta charset=\"utf-8\"><p>你好</p>", ""),
+              "<meta charset=\"utf-8\"><p>你好</p>");
+    EXPECT_EQ(declaredCharset(
+                  "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", ""),
               "gb2312");
     EXPECT_EQ(declaredCharset("", "text/html; charset=\"big5\""), "big5");
 }
@@ -63,7 +66,8 @@ TEST(AdRemovalTarget, FindsTheFrameInAGbkPage) {
     const std::string page =
         "<title>\xD3\xCE\xCF\xB7</title><frameset><frame src=\"http://ads.example/\">"
         "<frame src=\"/game/\"></frameset>";
-    EXPECT_EQ(adRemovalTarget(page, "", "http://portal.example/go/"), "http://portal.example/game/");
+    EXPECT_EQ(adRemovalTarget(page, "", "http://portal.example/go/"),
+              "http://portal.example/game/");
 }
 
 }  // namespace

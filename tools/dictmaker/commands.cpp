@@ -1,15 +1,15 @@
 #include "commands.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "check_command.h"
 #include "screenshot.h"
@@ -35,7 +35,8 @@ struct BadInput {
 int toInt(const std::string& s, const char* what) {
     int v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) throw BadInput{std::string(what) + " must be a whole number, not \"" + s + "\""};
+    if (ec != std::errc() || end != s.data() + s.size())
+        throw BadInput{std::string(what) + " must be a whole number, not \"" + s + "\""};
     return v;
 }
 
@@ -56,18 +57,23 @@ Image loadShot(const std::string& path) {
 // The region x1 y1 x2 y2 (both corners inclusive), which must lie inside
 // the screenshot.
 Rect region(const std::vector<std::string>& a, std::size_t at, const Image& shot) {
-    const Rect r{toInt(a[at], "x1"), toInt(a[at + 1], "y1"), toInt(a[at + 2], "x2"), toInt(a[at + 3], "y2")};
-    if (r.empty()) throw BadInput{"the region is empty: x2 must not be less than x1, nor y2 less than y1"};
+    const Rect r{toInt(a[at], "x1"), toInt(a[at + 1], "y1"), toInt(a[at + 2], "x2"),
+                 toInt(a[at + 3], "y2")};
+    if (r.empty())
+        throw BadInput{"the region is empty: x2 must not be less than x1, nor y2 less than y1"};
     if (r.x1 < 0 || r.y1 < 0 || r.x2 >= shot.width || r.y2 >= shot.height)
-        throw BadInput{"the region lies outside the screenshot, which is " + std::to_string(shot.width) + "x" +
-                       std::to_string(shot.height) + " pixels (x 0.." + std::to_string(shot.width - 1) + ", y 0.." +
+        throw BadInput{"the region lies outside the screenshot, which is " +
+                       std::to_string(shot.width) + "x" + std::to_string(shot.height) +
+                       " pixels (x 0.." + std::to_string(shot.width - 1) + ", y 0.." +
                        std::to_string(shot.height - 1) + ")"};
     return r;
 }
 
 ColorFormat colorFormat(const std::string& s) {
     auto f = ColorFormat::parse(s);
-    if (!f) throw BadInput{"the colour format must be rrggbb-DDDDDD (several joined by |), not \"" + s + "\""};
+    if (!f)
+        throw BadInput{"the colour format must be rrggbb-DDDDDD (several joined by |), not \"" + s +
+                       "\""};
     return *f;
 }
 
@@ -88,7 +94,8 @@ DictionaryFile readDictionaryFile(const std::string& path, std::ostream& err) {
 
 void requireDictionary(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(resolvePathIgnoringCase(path), ec)) throw BadInput{path + ": no such dictionary file"};
+    if (!std::filesystem::exists(resolvePathIgnoringCase(path), ec))
+        throw BadInput{path + ": no such dictionary file"};
 }
 
 Dictionary loadExistingDictionary(const std::string& path, std::ostream& err) {
@@ -96,8 +103,10 @@ Dictionary loadExistingDictionary(const std::string& path, std::ostream& err) {
     return readDictionaryFile(path, err).dictionary();
 }
 
-void printStored(std::ostream& out, const std::vector<GlyphChange>& changes, int gapBefore, int gapAfter) {
-    for (const GlyphChange& c : changes) out << c.glyph.text << '\t' << c.glyph.width << 'x' << c.glyph.height << '\n';
+void printStored(std::ostream& out, const std::vector<GlyphChange>& changes, int gapBefore,
+                 int gapAfter) {
+    for (const GlyphChange& c : changes)
+        out << c.glyph.text << '\t' << c.glyph.width << 'x' << c.glyph.height << '\n';
     for (const GlyphChange& c : changes)
         if (c.kind == GlyphChange::Kind::Replaced) out << "replaced: " << describeChange(c) << '\n';
     if (gapAfter != gapBefore) out << "gap " << gapAfter << '\n';
@@ -131,7 +140,8 @@ constexpr const char* kReplace = "--replace";
 int storeLesson(const Args& a, TextLesson::Form form, const Flags& flags, std::ostream& out,
                 std::ostream& err) {
     const Image shot = loadShot(a[2]);
-    auto prepared = TextLesson::prepare(shot, region(a, 3, shot), colorFormat(a[7]), a[8], a[1], form);
+    auto prepared =
+        TextLesson::prepare(shot, region(a, 3, shot), colorFormat(a[7]), a[8], a[1], form);
     if (auto* error = std::get_if<std::string>(&prepared)) throw BadInput{*error};
     TextLesson& lesson = std::get<TextLesson>(prepared);
     reportSkippedLines(lesson.file().dictionary(), a[1], err);
@@ -146,7 +156,8 @@ int storeLesson(const Args& a, TextLesson::Form form, const Flags& flags, std::o
         err << "dictmaker: these entries would be replaced, nothing was stored:\n";
         for (const GlyphChange& c : lesson.changes())
             if (c.kind == GlyphChange::Kind::Replaced) err << "  " << describeChange(c) << '\n';
-        err << cutArt(lesson.mask(), lesson.cut()) << "Store them anyway with " << kReplace << ".\n";
+        err << cutArt(lesson.mask(), lesson.cut()) << "Store them anyway with " << kReplace
+            << ".\n";
         return kNotStored;
     }
     const int gapBefore = lesson.file().dictionary().maxGap;
@@ -166,7 +177,8 @@ int addWord(const Args& a, const Flags& flags, std::ostream& out, std::ostream& 
 int setGap(const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
     requireDictionary(a[1]);
     const int gap = toInt(a[2], "the gap");
-    if (gap < 0 || gap > Dictionary::kMaxGlyphSide) throw BadInput{"the gap must be 0 to 64 pixels"};
+    if (gap < 0 || gap > Dictionary::kMaxGlyphSide)
+        throw BadInput{"the gap must be 0 to 64 pixels"};
     DictionaryFile file = readDictionaryFile(a[1], err);
     if (auto error = file.store({}, gap, true)) throw BadInput{*error};
     out << "gap " << gap << '\n';
@@ -224,7 +236,8 @@ int findPicture(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
     const Image shot = loadShot(a[1]);
     const Rect r = region(a, 2, shot);
     const auto delta = parseHexColor(a.size() > 7 ? a[7] : "000000");
-    if (!delta) throw BadInput{"the delta colour must be six hexadecimal digits, not \"" + a[7] + "\""};
+    if (!delta)
+        throw BadInput{"the delta colour must be six hexadecimal digits, not \"" + a[7] + "\""};
     const double sim = a.size() > 8 ? toSimilarity(a[8]) : 0.9;
     const int direction = a.size() > 9 ? toInt(a[9], "the direction") : 0;
     if (direction < 0 || direction > 3) throw BadInput{"the direction must be 0, 1, 2 or 3"};
@@ -255,7 +268,8 @@ int findPicture(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
 int pixel(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
     const Image shot = loadShot(a[1]);
     const int x = toInt(a[2], "x"), y = toInt(a[3], "y");
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) throw BadInput{"the point lies outside the screenshot"};
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+        throw BadInput{"the point lies outside the screenshot"};
     out << formatHexColor(shot.at(x, y)) << '\n';
     return kFound;
 }
@@ -271,13 +285,21 @@ int crop(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
 
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table{
-        {"add", {9, 9, addGlyphs, {kAcceptDoubt, kReplace}}}, {"add-word", {9, 9, addWord, {kReplace}}}, {"gap", {3, 3, setGap}},
-        {"list", {2, 2, list}},           {"art", {7, 7, art}},          {"find-text", {9, 10, findText}},
-        {"read-text", {8, 9, readText}},  {"find-picture", {7, 10, findPicture}},
-        {"pixel", {4, 4, pixel}},         {"crop", {7, 7, crop}},
-        {"check", {2, 4, [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
-                       return checkShot(a, out, err);
-                   }}},
+        {"add", {9, 9, addGlyphs, {kAcceptDoubt, kReplace}}},
+        {"add-word", {9, 9, addWord, {kReplace}}},
+        {"gap", {3, 3, setGap}},
+        {"list", {2, 2, list}},
+        {"art", {7, 7, art}},
+        {"find-text", {9, 10, findText}},
+        {"read-text", {8, 9, readText}},
+        {"find-picture", {7, 10, findPicture}},
+        {"pixel", {4, 4, pixel}},
+        {"crop", {7, 7, crop}},
+        {"check",
+         {2, 4,
+          [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+              return checkShot(a, out, err);
+          }}},
     };
     return table;
 }
@@ -287,17 +309,23 @@ const std::map<std::string, Command>& commands() {
 std::string dictmakerUsage() {
     return "usage:\n"
            "  dictmaker add DICT SHOT x1 y1 x2 y2 COLORFMT TEXT [--accept-doubt] [--replace]\n"
-           "                                                           cut the glyphs of TEXT into DICT\n"
-           "  dictmaker add-word DICT SHOT x1 y1 x2 y2 COLORFMT TEXT [--replace]  add TEXT as one entry\n"
-           "  dictmaker gap DICT N                                     widest gap between characters\n"
+           "                                                           cut the glyphs of TEXT into "
+           "DICT\n"
+           "  dictmaker add-word DICT SHOT x1 y1 x2 y2 COLORFMT TEXT [--replace]  add TEXT as one "
+           "entry\n"
+           "  dictmaker gap DICT N                                     widest gap between "
+           "characters\n"
            "  dictmaker list DICT                                      print the entries\n"
-           "  dictmaker art SHOT x1 y1 x2 y2 COLORFMT                  print the text pixels of a region\n"
+           "  dictmaker art SHOT x1 y1 x2 y2 COLORFMT                  print the text pixels of a "
+           "region\n"
            "  dictmaker find-text DICT SHOT x1 y1 x2 y2 TEXT COLORFMT [SIM]\n"
            "  dictmaker read-text DICT SHOT x1 y1 x2 y2 COLORFMT [SIM]\n"
            "  dictmaker find-picture SHOT x1 y1 x2 y2 PICTURES [DELTA [SIM [DIR]]]\n"
            "  dictmaker pixel SHOT x y\n"
-           "  dictmaker crop SHOT x1 y1 x2 y2 OUT.bmp                   save a region as a picture\n"
-           "  dictmaker check SHOT [ROUTINE|all [SCREEN]]              run the routines' searches on SHOT\n"
+           "  dictmaker crop SHOT x1 y1 x2 y2 OUT.bmp                   save a region as a "
+           "picture\n"
+           "  dictmaker check SHOT [ROUTINE|all [SCREEN]]              run the routines' searches "
+           "on SHOT\n"
            "                     with ./Plugin; SCREEN defaults to SHOT's name without extension\n"
            "SHOT is a BMP or PNG screenshot; regions include both corners; COLORFMT is\n"
            "rrggbb-DDDDDD (several joined by |); PICTURES are BMP paths joined by |.\n"

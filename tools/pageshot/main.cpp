@@ -41,10 +41,11 @@ void setDefaultEnv(const char* name, const char* value) {
 
 int usageError(const QString& message) {
     std::fprintf(stderr, "pageshot: %s\n", qPrintable(message));
-    std::fprintf(stderr,
-                 "usage: pageshot [--script JS] [--result FILE] [--ready EXPR] [--client] [--settle MS] "
-                 "URL OUT.bmp\n"
-                 "       pageshot --batch LIST [--ready EXPR] [--client] [--settle MS] URL OUTDIR\n");
+    std::fprintf(
+        stderr,
+        "usage: pageshot [--script JS] [--result FILE] [--ready EXPR] [--client] [--settle MS] "
+        "URL OUT.bmp\n"
+        "       pageshot --batch LIST [--ready EXPR] [--client] [--settle MS] URL OUTDIR\n");
     return 2;
 }
 
@@ -82,19 +83,25 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Saves a web page as 24-bit BMP files."));
-    QCommandLineOption scriptOption(QStringLiteral("script"), QStringLiteral("script to run"), QStringLiteral("JS"));
-    QCommandLineOption resultOption(QStringLiteral("result"), QStringLiteral("file for the script's result"),
+    QCommandLineOption scriptOption(QStringLiteral("script"), QStringLiteral("script to run"),
+                                    QStringLiteral("JS"));
+    QCommandLineOption resultOption(QStringLiteral("result"),
+                                    QStringLiteral("file for the script's result"),
                                     QStringLiteral("FILE"));
-    QCommandLineOption batchOption(QStringLiteral("batch"), QStringLiteral("list of shots"), QStringLiteral("LIST"));
+    QCommandLineOption batchOption(QStringLiteral("batch"), QStringLiteral("list of shots"),
+                                   QStringLiteral("LIST"));
     QCommandLineOption readyOption(QStringLiteral("ready"), QStringLiteral("readiness expression"),
                                    QStringLiteral("EXPR"));
-    QCommandLineOption clientOption(QStringLiteral("client"), QStringLiteral("save client coordinates"));
+    QCommandLineOption clientOption(QStringLiteral("client"),
+                                    QStringLiteral("save client coordinates"));
     QCommandLineOption settleOption(QStringLiteral("settle"), QStringLiteral("wait before capture"),
                                     QStringLiteral("MS"));
-    parser.addOptions({scriptOption, resultOption, batchOption, readyOption, clientOption, settleOption});
+    parser.addOptions(
+        {scriptOption, resultOption, batchOption, readyOption, clientOption, settleOption});
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("page to load"));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("BMP file (or folder with --batch)"));
+    parser.addPositionalArgument(QStringLiteral("OUT"),
+                                 QStringLiteral("BMP file (or folder with --batch)"));
     if (!parser.parse(app.arguments())) return usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
@@ -109,7 +116,8 @@ int main(int argc, char** argv) {
     if (parser.isSet(settleOption)) {
         bool ok = false;
         job.settleMs = parser.value(settleOption).toInt(&ok);
-        if (!ok || job.settleMs < 0) return usageError(QStringLiteral("--settle needs a number of ms"));
+        if (!ok || job.settleMs < 0)
+            return usageError(QStringLiteral("--settle needs a number of ms"));
     }
     std::vector<Output> outputs;
     if (parser.isSet(batchOption)) {
@@ -129,10 +137,12 @@ int main(int argc, char** argv) {
             if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
             const qsizetype tab = line.indexOf(QLatin1Char('\t'));
             const QString name = tab < 0 ? line : line.left(tab);
-            if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+            if (name.isEmpty() || name.contains(QLatin1Char('/')) ||
+                name.startsWith(QLatin1Char('.')))
                 return usageError(QStringLiteral("bad shot name on line %1").arg(lineNumber));
             job.scripts.push_back(tab < 0 ? QString() : line.mid(tab + 1));
-            outputs.push_back({dir.filePath(name + QStringLiteral(".bmp")), dir.filePath(name + QStringLiteral(".txt"))});
+            outputs.push_back({dir.filePath(name + QStringLiteral(".bmp")),
+                               dir.filePath(name + QStringLiteral(".txt"))});
         }
         if (job.scripts.empty()) return usageError(QStringLiteral("the list names no shot"));
     } else {
@@ -144,19 +154,20 @@ int main(int argc, char** argv) {
     PageShooter shooter(job);
     int status = 1;
     bool writeFailed = false;
-    QObject::connect(&shooter, &PageShooter::shotTaken, &app,
-                     [&](int index, const QImage& page, const QString& result) {
-                         const Output& out = outputs[static_cast<std::size_t>(index)];
-                         const QImage image = client ? asClientArea(page) : page;
-                         if (!image.convertToFormat(QImage::Format_RGB888).save(out.image, "BMP")) {
-                             std::fprintf(stderr, "pageshot: cannot write %s\n", qPrintable(out.image));
-                             writeFailed = true;
-                         }
-                         if (!out.result.isEmpty() && !writeText(out.result, result)) {
-                             std::fprintf(stderr, "pageshot: cannot write %s\n", qPrintable(out.result));
-                             writeFailed = true;
-                         }
-                     });
+    QObject::connect(
+        &shooter, &PageShooter::shotTaken, &app,
+        [&](int index, const QImage& page, const QString& result) {
+            const Output& out = outputs[static_cast<std::size_t>(index)];
+            const QImage image = client ? asClientArea(page) : page;
+            if (!image.convertToFormat(QImage::Format_RGB888).save(out.image, "BMP")) {
+                std::fprintf(stderr, "pageshot: cannot write %s\n", qPrintable(out.image));
+                writeFailed = true;
+            }
+            if (!out.result.isEmpty() && !writeText(out.result, result)) {
+                std::fprintf(stderr, "pageshot: cannot write %s\n", qPrintable(out.result));
+                writeFailed = true;
+            }
+        });
     QObject::connect(&shooter, &PageShooter::done, &app, [&](bool ok) {
         if (!ok) std::fprintf(stderr, "pageshot: %s\n", qPrintable(shooter.error()));
         status = ok && !writeFailed ? 0 : 1;

@@ -86,7 +86,9 @@ void PageShooter::capture(const QString& result) {
     if (finished_) return;
     const QImage image = view_->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (image.width() != kPageWidth || image.height() != kPageHeight) {
-        fail(QStringLiteral("captured %1 x %2 instead of the page size").arg(image.width()).arg(image.height()));
+        fail(QStringLiteral("captured %1 x %2 instead of the page size")
+                 .arg(image.width())
+                 .arg(image.height()));
         return;
     }
     emit shotTaken(static_cast<int>(next_), image, result);

@@ -10,7 +10,9 @@ SceneCondition SceneCondition::visible(std::string id) {
     return {Kind::Visible, std::move(id), {}, 0};
 }
 
-SceneCondition SceneCondition::hidden(std::string id) { return {Kind::Hidden, std::move(id), {}, 0}; }
+SceneCondition SceneCondition::hidden(std::string id) {
+    return {Kind::Hidden, std::move(id), {}, 0};
+}
 
 SceneCondition SceneCondition::var(std::string name, std::string op, long long value) {
     static const char* const kOps[] = {"<", "<=", "==", "!=", ">=", ">"};
@@ -139,8 +141,8 @@ void Scene::validate() const {
     std::map<std::string, std::size_t> ids;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const auto& e = elements[i];
-        const std::string where = "element " + std::to_string(i) +
-                                  (e.id.empty() ? std::string() : " \"" + e.id + "\"");
+        const std::string where =
+            "element " + std::to_string(i) + (e.id.empty() ? std::string() : " \"" + e.id + "\"");
         if (!e.id.empty() && !ids.emplace(e.id, i).second)
             throw SceneError(where + ": the id is used twice");
         if (e.kind != SceneElement::Kind::Picture && !isColorText(e.color))
@@ -228,8 +230,7 @@ Rect boxAt(Point at, int width, int height) {
 
 }  // namespace
 
-Point Scene::findText(const Rect& area, std::string_view text,
-                      std::string_view colorFormat) const {
+Point Scene::findText(const Rect& area, std::string_view text, std::string_view colorFormat) const {
     const auto formats = parseColorFormat(colorFormat);
     if (text.empty()) return kNotFound;
     std::optional<Point> best;
@@ -284,7 +285,8 @@ std::string Scene::readText(const Rect& area, std::string_view colorFormat) cons
         int x = e.at.x;
         for (const auto& ch : splitUtf8(shownText(e))) {
             const int w = glyphWidth(ch);
-            if (inside(area, boxAt({x, e.at.y}, w, kGlyphHeight))) glyphs.push_back({e.at.y, x, ch});
+            if (inside(area, boxAt({x, e.at.y}, w, kGlyphHeight)))
+                glyphs.push_back({e.at.y, x, ch});
             x += w;
         }
     }
@@ -416,8 +418,9 @@ std::vector<SceneRule::ConfigItem> Scene::fireDue(std::int64_t now) {
             if (t <= now && (!timed || t < timed->first)) timed = {{t, rule}};
         auto delayed = pending_.end();
         for (auto it = pending_.begin(); it != pending_.end(); ++it)
-            if (it->time <= now && (delayed == pending_.end() ||
-                                    std::tie(it->time, it->seq) < std::tie(delayed->time, delayed->seq)))
+            if (it->time <= now &&
+                (delayed == pending_.end() ||
+                 std::tie(it->time, it->seq) < std::tie(delayed->time, delayed->seq)))
                 delayed = it;
         if (!timed && delayed == pending_.end()) break;
         if (timed && (delayed == pending_.end() || timed->first <= delayed->time)) {

@@ -101,7 +101,7 @@ public:
     static Scene fromFile(const std::string& path);
 
     // --- description -------------------------------------------------------
-    int operationMs = 5;             // virtual cost of each plugin operation
+    int operationMs = 5;  // virtual cost of each plugin operation
     std::string defaultPixel = "000000";
     std::vector<SceneElement> elements;
     std::map<std::string, long long> variables;
@@ -131,7 +131,7 @@ public:
     // --- state -------------------------------------------------------------
     SceneElement* find(std::string_view id);
     const SceneElement* find(std::string_view id) const;
-    bool visible(std::string_view id) const;     // false for unknown ids
+    bool visible(std::string_view id) const;          // false for unknown ids
     long long variable(std::string_view name) const;  // 0 when never set
     // The text as shown, variables filled in.
     std::string shownText(const SceneElement& e) const;
@@ -172,13 +172,13 @@ private:
     };
     std::vector<Pending> pending_;
     std::map<std::size_t, std::int64_t> nextTimed_;  // rule index -> next firing
-    std::vector<bool> spent_;                         // "once" rules that fired
+    std::vector<bool> spent_;                        // "once" rules that fired
     std::uint64_t seq_ = 0;
     std::size_t armed_ = 0;  // rules whose timers and once-state are set up
 
     void armRules();
-    std::vector<SceneRule::ConfigItem> trigger(SceneRule::Trigger on, Point p, std::string_view text,
-                                               std::int64_t now);
+    std::vector<SceneRule::ConfigItem> trigger(SceneRule::Trigger on, Point p,
+                                               std::string_view text, std::int64_t now);
     void apply(const SceneRule& rule, std::vector<SceneRule::ConfigItem>& config);
     bool holds(const SceneRule& rule) const;
 };

@@ -1,9 +1,8 @@
 // Reading a scene from its JSON text (format in docs/scenes.md).
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "tools/sim/scene.h"
 
@@ -170,7 +169,8 @@ SceneRule rule(const json& j, const std::string& where) {
     else
         fail(where + ".on", "\"" + on + "\" is not click, rightclick, reload, status or time");
 
-    const bool isClick = r.on == SceneRule::Trigger::Click || r.on == SceneRule::Trigger::RightClick;
+    const bool isClick =
+        r.on == SceneRule::Trigger::Click || r.on == SceneRule::Trigger::RightClick;
     if (isClick != j.contains("area"))
         fail(where, isClick ? "a click rule needs \"area\"" : "only click rules have \"area\"");
     if (isClick) {

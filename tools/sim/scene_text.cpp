@@ -34,9 +34,11 @@ std::vector<std::string> splitUtf8(std::string_view text) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3
-                                                                   : (lead >> 3) == 0x1e ? 4
-                                                                                         : 1;
+        std::size_t len = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xe  ? 3
+                          : (lead >> 3) == 0x1e ? 4
+                                                : 1;
         len = std::min(len, text.size() - i);
         out.emplace_back(text.substr(i, len));
         i += len;
@@ -63,8 +65,8 @@ std::vector<ColorRange> parseColorFormat(std::string_view format) {
     for (auto part : split(format, '|')) {
         const auto dash = part.find('-');
         const auto color = part.substr(0, dash);
-        const auto dev = dash == std::string_view::npos ? std::string_view("000000")
-                                                        : part.substr(dash + 1);
+        const auto dev =
+            dash == std::string_view::npos ? std::string_view("000000") : part.substr(dash + 1);
         if (!isColorText(color) || !isColorText(dev))
             throw SceneError("colour format \"" + std::string(format) +
                              "\" is not rrggbb-DDDDDD (several joined by \"|\")");

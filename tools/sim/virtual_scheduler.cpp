@@ -16,7 +16,7 @@ struct VirtualScheduler::Rec {
     std::int64_t wake = 0;
     bool ready = true;  // waiting to be resumed (or to start)
     bool done = false;
-    bool go = false;    // the driver has handed control to this thread
+    bool go = false;  // the driver has handed control to this thread
     bool killed = false;
     std::condition_variable cv;
     std::thread thread;
@@ -104,8 +104,7 @@ void VirtualScheduler::wait(int ms) {
     if (rec->killed || rec->token.stop_requested()) throw Stopped{};
 }
 
-void VirtualScheduler::launch(std::string name, std::stop_token token,
-                              std::function<void()> body) {
+void VirtualScheduler::launch(std::string name, std::stop_token token, std::function<void()> body) {
     auto owned = std::make_unique<Rec>();
     Rec* rec = owned.get();
     {

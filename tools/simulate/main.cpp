@@ -160,8 +160,8 @@ int main(int argc, char** argv) {
                                   : "time limit reached, threads still running were stopped")
               << '\n';
     for (const auto& t : threads) {
-        std::cout << "-- " << t.name << " (started at " << t.startedMs << " ms): "
-                  << outcomeText(t.outcome);
+        std::cout << "-- " << t.name << " (started at " << t.startedMs
+                  << " ms): " << outcomeText(t.outcome);
         if (t.outcome == VirtualScheduler::Outcome::Running)
             std::cout << (end.traceFull ? " when the trace was full" : " at the time limit");
         else
