@@ -1,7 +1,5 @@
 #include "vision/dictionary.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -188,21 +186,6 @@ std::string Dictionary::serialize() const {
     std::string out = "@gap " + std::to_string(maxGap) + "\n";
     for (const Glyph& g : glyphs) out += formatGlyphLine(g) + "\n";
     return out;
-}
-
-bool writeFileAtomically(const std::string& path, std::string_view content) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool Dictionary::save(const std::string& path) const {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_io.h"
+
 // One dictionary entry: the text it stands for (one character, or a whole
 // word) and its bitmap, the tight box of its text pixels.
 struct Glyph {
@@ -61,10 +63,6 @@ struct Dictionary {
 // included, stays as it was.
 std::string updateDictionaryText(std::string_view original, const std::vector<Glyph>& glyphs,
                                  int maxGap);
-
-// Writes text to path through a temporary file in the same folder and a
-// rename, so a reader sees the old file or the new one; false on failure.
-bool writeFileAtomically(const std::string& path, std::string_view text);
 
 // Parses one entry line; nullopt when malformed.
 std::optional<Glyph> parseGlyphLine(std::string_view line);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/plugin_history.h"
 #include "vision/path_case.h"
 
 namespace {
@@ -60,7 +61,7 @@ std::optional<std::string> DictionaryFile::store(const std::vector<Glyph>& glyph
     for (const Glyph& g : glyphs) unique.put(g);
     const int newGap = setGapExactly ? gap : std::max(dictionary_.maxGap, gap);
     std::string text = updateDictionaryText(text_, unique.glyphs, newGap);
-    if (!writeFileAtomically(path_, text)) return path_ + ": cannot write the dictionary file";
+    if (auto error = savePluginFile(path_, text)) return "the dictionary was not saved: " + *error;
     text_ = std::move(text);
     dictionary_ = Dictionary::parse(text_);
     return std::nullopt;

@@ -37,7 +37,8 @@ public:
     std::vector<GlyphChange> changesFrom(const std::vector<Glyph>& glyphs) const;
     // Puts the glyphs in (replacing entries for the same texts), with the
     // widest gap raised to at least `gap`, or set to it exactly; writes the
-    // file through a temporary file and a rename. Returns an error message.
+    // file through a temporary file and a rename, in a Plugin folder after
+    // keeping the old file in its history. Returns an error message.
     std::optional<std::string> store(const std::vector<Glyph>& glyphs, int gap,
                                      bool setGapExactly = false);
 
