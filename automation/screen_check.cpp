@@ -1,6 +1,7 @@
 #include "automation/screen_check.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "automation/engine_plugin.h"
 #include "automation/searching.h"
@@ -80,13 +81,20 @@ FileOutcome ScreenCheck::picturePath(std::string_view name) const {
 FileOutcome ScreenCheck::savePicture(const Rect& area, std::string_view name) {
     FileOutcome out = picturePath(name);
     if (!out.ok()) return out;
-    const Image picture = frames_.capture(area).image;
+    const Image picture = pictureOf(area);
     if (picture.empty()) return {out.path, "the area lies outside the picture"};
     const std::vector<std::uint8_t> bytes = encodeBmp24(picture);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!writeFileAtomically(out.path, text))
-        return {out.path, out.path + ": cannot write the picture"};
+    const std::string folder = std::filesystem::path(out.path).parent_path().string();
+    const std::string file = std::filesystem::path(out.path).filename().string();
+    if (auto error = PluginHistory(folder).save(file, text)) return {out.path, *error};
     return out;
+}
+
+Image ScreenCheck::pictureOf(const Rect& area) { return frames_.capture(area).image; }
+
+PluginHistory ScreenCheck::history() const {
+    return PluginHistory(resolvePathIgnoringCase(runDir_ + "/Plugin"));
 }
 
 std::variant<TextLesson, std::string> ScreenCheck::prepareText(const Rect& area,

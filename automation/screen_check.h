@@ -9,6 +9,7 @@
 #include "automation/search_result.h"
 #include "automation/still_frame_source.h"
 #include "catalogue/search.h"
+#include "core/plugin_history.h"
 #include "vision/color_format.h"
 #include "vision/dictionary.h"
 #include "vision/text_lesson.h"
@@ -64,10 +65,16 @@ public:
     // or the existing file of that name in any letter case. An error message
     // for a name that is empty or would leave the folder.
     FileOutcome picturePath(std::string_view name) const;
+    // The area of the frame as a picture would hold it; empty outside it.
+    Image pictureOf(const Rect& area);
     // Saves the area of the frame as that picture, a 24-bit BMP as the
     // routines read it (through a temporary file and a rename, so a routine
-    // reading it meanwhile sees the old picture or the new one).
+    // reading it meanwhile sees the old picture or the new one). A picture
+    // it replaces is kept in the Plugin folder's history first.
     FileOutcome savePicture(const Rect& area, std::string_view name);
+
+    // The history of the Plugin folder, which every save here goes through.
+    PluginHistory history() const;
 
     // Cuts a text out of the area of the frame for the dictionary; nothing is
     // stored until the lesson's store(). After storing, call

@@ -107,11 +107,15 @@ def make(args):
                 if role and role not in cropped:
                     subprocess.run([dictmaker, "crop", shot, str(entry["x1"]), str(entry["y1"]),
                                     str(entry["x2"]), str(entry["y2"]),
-                                    os.path.join(args.plugin, role + ".bmp")], check=True)
+                                    os.path.join(folder, role + ".bmp")], check=True)
                     cropped.add(role)
         missing = set(PICTURES.values()) - cropped
         if missing:
             raise SystemExit("no shot shows the pictures: " + ", ".join(sorted(missing)))
+        # Made in the temporary folder and copied: shipped data has no history.
+        for role in cropped:
+            shutil.copyfile(os.path.join(folder, role + ".bmp"),
+                            os.path.join(args.plugin, role + ".bmp"))
         shutil.copyfile(dictionary, os.path.join(args.plugin, "win.txt"))
         shutil.copyfile(dictionary, os.path.join(args.plugin, "xp.txt"))
         print("%d characters, %d pictures" % (len(added), len(cropped)))

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "core/plugin_history.h"
 #include "vision/dictionary.h"
 
 namespace {
@@ -173,6 +174,49 @@ TEST_F(DictmakerTest, CropPictureFindsItAndPixelPrintsColour) {
     EXPECT_EQ(art.status, 0);
     EXPECT_NE(art.out.find('#'), std::string::npos);
     EXPECT_EQ(dictmaker({"pixel", kData + "/shot_b.bmp", "0", "0"}).out.size(), 7u);
+}
+
+// Every file the dictionary maker writes into a Plugin folder is kept first:
+// undone one by one, the last first, the folder goes back through the same
+// bytes, to before the first write. Elsewhere nothing is kept.
+TEST_F(DictmakerTest, WritesIntoAPluginFolderAreUndoneInReverseOrder) {
+    const fs::path plugin = dir / "Plugin";
+    fs::create_directories(plugin);
+    const std::string win = (plugin / "win.txt").string(), close = (plugin / "关闭.bmp").string();
+    const std::string shotA = kData + "/shot_a.bmp", shotB = kData + "/shot_b.bmp";
+    const std::vector<std::vector<std::string>> writes{
+        {"crop", shotB, "120", "70", "149", "99", close},
+        {"add", win, shotA, "57", "7", "99", "25", "00ff00-000000", "可领取"},
+        {"crop", shotA, "0", "0", "9", "9", close},
+        {"add", win, shotA, "7", "7", "25", "25", "ffffff-000000", "摇"},
+        {"gap", win, "7"},
+    };
+    const auto contents = [&] {
+        std::vector<std::string> files;
+        for (const std::string& path : {win, close}) {
+            std::ifstream in(path, std::ios::binary);
+            files.push_back(in ? std::string(std::istreambuf_iterator<char>(in), {}) : "(none)");
+        }
+        return files;
+    };
+    std::vector<std::vector<std::string>> before;
+    for (const auto& command : writes) {
+        before.push_back(contents());
+        const Outcome r = dictmaker(command);
+        ASSERT_EQ(r.status, 0) << command[0] << ": " << r.err;
+        ASSERT_NE(contents(), before.back()) << command[0] << " changed nothing";
+    }
+    PluginHistory history(plugin.string());
+    ASSERT_EQ(history.steps().size(), writes.size());
+    for (auto state = before.rbegin(); state != before.rend(); ++state) {
+        ASSERT_EQ(history.undo(), std::nullopt);
+        EXPECT_EQ(contents(), *state);
+    }
+
+    ASSERT_EQ(dictmaker({"crop", shotB, "120", "70", "149", "99", (dir / "x.bmp").string()}).status,
+              0);
+    EXPECT_TRUE(history.steps().empty());
+    EXPECT_FALSE(fs::exists(dir / std::string(PluginHistory::kFolderName)));
 }
 
 TEST_F(DictmakerTest, BadArgumentsAndFilesGiveAMessageAndStatusTwo) {

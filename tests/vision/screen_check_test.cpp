@@ -138,6 +138,36 @@ TEST_F(ScreenCheckTest, ARelearntTextIsFoundAgain) {
     EXPECT_TRUE(found(check, label));
 }
 
+// A picture saved over another and glyphs stored into the dictionary are
+// both kept first; undone, the shipped files come back byte for byte.
+TEST_F(ScreenCheckTest, SavesOverPluginFilesAreUndoneToTheShippedBytes) {
+    const auto bytesOf = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const fs::path picture = runDir / "Plugin" / "屏.bmp";
+    const std::string shippedPicture = bytesOf(picture), shippedDictionary = bytesOf(dict);
+    ScreenCheck check(runDir.string());
+    check.setDictionary(dict);
+    check.setFrame(frame);
+    ASSERT_TRUE(check.savePicture({40, 110, 90, 140}, "屏").ok());
+    ASSERT_NE(bytesOf(picture), shippedPicture);
+    auto prepared = check.prepareText({40, 110, 90, 140}, *ColorFormat::parse("ffffff-000000"),
+                                      "和平", TextLesson::Form::WholeWord);
+    ASSERT_TRUE(std::holds_alternative<TextLesson>(prepared)) << std::get<std::string>(prepared);
+    ASSERT_FALSE(std::get<TextLesson>(prepared).store());
+    ASSERT_NE(bytesOf(dict), shippedDictionary);
+
+    PluginHistory history = check.history();
+    ASSERT_EQ(history.steps().size(), 2u);
+    EXPECT_EQ(history.steps()[0].files.front().name, "win.txt");
+    ASSERT_EQ(history.undo(), std::nullopt);
+    EXPECT_EQ(bytesOf(dict), shippedDictionary);
+    EXPECT_NE(bytesOf(picture), shippedPicture);
+    ASSERT_EQ(history.undo(), std::nullopt);
+    EXPECT_EQ(bytesOf(picture), shippedPicture);
+}
+
 TEST_F(ScreenCheckTest, PictureNamesStayInsideThePluginFolder) {
     ScreenCheck check(runDir.string());
     check.setFrame(frame);

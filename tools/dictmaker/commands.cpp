@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "check_command.h"
+#include "core/plugin_history.h"
 #include "screenshot.h"
 #include "vision/bmp.h"
 #include "vision/color_format.h"
@@ -278,7 +279,11 @@ int crop(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
     const Image shot = loadShot(a[1]);
     const Rect r = region(a, 2, shot);
     const Image part = crop(shot, r.x1, r.y1, r.width(), r.height());
-    if (!writeBmpFile(part, a[6])) throw BadInput{a[6] + ": cannot write the picture"};
+    // Into a Plugin folder, the picture it replaces is kept in the history.
+    const std::vector<std::uint8_t> bytes = encodeBmp24(part);
+    if (auto error = savePluginFile(
+            a[6], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        throw BadInput{"the picture was not saved: " + *error};
     out << a[6] << '\t' << part.width << 'x' << part.height << '\n';
     return kFound;
 }
