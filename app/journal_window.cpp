@@ -57,8 +57,11 @@ JournalWindow::JournalWindow(std::function<std::string()> todayPath, ReportSourc
     resize(900, 600);
     day_ = new QComboBox;
     day_->setObjectName("日志日期");
+    day_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    day_->setMinimumContentsLength(16);
     kind_ = new QComboBox;
     kind_->setObjectName("日志类别");
+    kind_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     kind_->addItem("全部类别", QString());
     for (const char* kind : kKinds)
         kind_->addItem(QString::fromStdString(journalKindLabel(kind)), QString(kind));

@@ -115,9 +115,15 @@ NotificationPoster::Result NotificationPoster::send(const Job& job, const std::s
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    if (code != CURLE_OK) {
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        result.error = "服务器 " + std::to_string(kTimeoutMs / 1000) + " 秒内没有回答";
+    } else if (code == CURLE_COULDNT_CONNECT) {
+        result.error = "连接不上服务器";
+    } else if (code == CURLE_COULDNT_RESOLVE_HOST) {
+        result.error = "找不到服务器";
+    } else if (code != CURLE_OK) {
         // curl's own words name no address.
-        result.error = std::string("发送失败：") + curl_easy_strerror(code);
+        result.error = curl_easy_strerror(code);
     } else if (status < 200 || status >= 300) {
         result.error = "服务器回答 " + std::to_string(status);
     } else {
