@@ -130,6 +130,8 @@ void MainWindow::buildMenus() {
     connect(tools->addAction("画面检查"), &QAction::triggered, this,
             &MainWindow::screenCheckRequested);
     connect(tools->addAction("查看日志"), &QAction::triggered, this, &MainWindow::journalRequested);
+    connect(tools->addAction("通知设置"), &QAction::triggered, this,
+            &MainWindow::notificationSettingsRequested);
     tools->addSeparator();
     startDigger_ = tools->addAction("启用自动挖宝");
     stopDigger_ = tools->addAction("停止自动挖宝(F12)");

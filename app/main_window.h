@@ -71,6 +71,7 @@ signals:
     void settingsRequested();
     void screenCheckRequested();
     void journalRequested();
+    void notificationSettingsRequested();
     void startDiggerRequested();
     void startIdleAssistantRequested();
     void stopAssistantRequested();

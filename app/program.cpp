@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -9,11 +10,14 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <cstdlib>
+#include <fstream>
 
 #include "app/browser_cookie_jar.h"
 #include "app/hotkey_monitor.h"
 #include "app/journal_window.h"
 #include "app/main_window.h"
+#include "app/notification_center.h"
+#include "app/notification_settings_window.h"
 #include "app/qt_evidence_camera.h"
 #include "app/qt_frame_source.h"
 #include "app/qt_input_sink.h"
@@ -28,6 +32,7 @@
 #include "automation/game.h"
 #include "core/journal_kinds.h"
 #include "core/journaling_shell.h"
+#include "core/report_archive.h"
 #include "core/run_directory.h"
 #include "digging/dig_loop.h"
 #include "web/qt/clipboard.h"
@@ -132,6 +137,8 @@ void Program::connectMenus() {
     connect(w, &MainWindow::settingsRequested, this, &Program::openSettings);
     connect(w, &MainWindow::screenCheckRequested, this, &Program::openScreenCheck);
     connect(w, &MainWindow::journalRequested, this, &Program::openJournal);
+    connect(w, &MainWindow::notificationSettingsRequested, this,
+            &Program::openNotificationSettings);
     connect(w, &MainWindow::startDiggerRequested, this, [this] { control_->startDigger(); });
     connect(w, &MainWindow::startIdleAssistantRequested, this,
             [this] { control_->startIdleAssistant(); });
@@ -216,12 +223,17 @@ void Program::startJournal() {
     journal_->setCamera(camera_.get());
     journalingShell_ =
         std::make_unique<JournalingShell>(*shell_, pacer_, statusBoard_, journal_.get());
+    notifications_ =
+        std::make_unique<NotificationCenter>(settings_, *journal_, QDBusConnection::sessionBus());
+    // Before this run writes its first line.
+    checkPreviousRun();
     // Today's figures so far (an earlier run of the day), then every new line.
     figures_.addFile(journal_->todayPath());
     journal_->setListener([this](const JournalLine& line) {
         ui_->post([this, line] {
             figures_.add(line, Journal::systemClockMs());
             showFigures();
+            notifications_->onLine(line, figures_.counts());
         });
     });
     connect(&figuresTimer_, &QTimer::timeout, this, &Program::showFigures);
@@ -246,9 +258,29 @@ void Program::showFigures() {
     }
 }
 
+void Program::checkPreviousRun() {
+    const std::vector<std::string> days = journalDays(runDirectory());
+    if (days.empty()) return;
+    std::ifstream in(runDirectory() + "/logs/journal-" + days.front() + ".log", std::ios::binary);
+    std::vector<JournalLine> lines;
+    for (std::string text; std::getline(in, text);) {
+        if (auto line = JournalLine::parse(text)) lines.push_back(std::move(*line));
+    }
+    notifications_->checkPreviousRun(lines);
+}
+
+void Program::openNotificationSettings() {
+    NotificationSettingsWindow dialog(
+        settings_, [this] { notifications_->sendTest(); }, window_.get());
+    dialog.exec();
+}
+
 void Program::openJournal() {
     if (journalWindow_ == nullptr) {
-        journalWindow_ = new JournalWindow([this] { return journal_->todayPath(); }, window_.get());
+        JournalWindow::ReportSources report{
+            runDirectory(), [this] { return notifications_->address(); }, {}};
+        journalWindow_ = new JournalWindow([this] { return journal_->todayPath(); },
+                                           std::move(report), window_.get());
         journalWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
     journalWindow_->show();

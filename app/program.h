@@ -21,6 +21,7 @@ class BrowserCookieJar;
 class HotkeyMonitor;
 class JournalingShell;
 class JournalWindow;
+class NotificationCenter;
 class QtEvidenceCamera;
 class TerminationSignals;
 class MainWindow;
@@ -74,6 +75,9 @@ private:
     // 画面检查: one window, frozen anew each time the menu item is chosen.
     void openScreenCheck();
     void openJournal();
+    void openNotificationSettings();
+    // Tells the user when the last journal ends in the middle of a run.
+    void checkPreviousRun();
     void startJournal();
     void showFigures();
     void openUpdateNotes();
@@ -107,6 +111,7 @@ private:
     QTimer figuresTimer_;
     std::string tracedFigures_;
     QPointer<JournalWindow> journalWindow_;
+    std::unique_ptr<NotificationCenter> notifications_;
     std::unique_ptr<Game> game_;
     RealThreadLauncher launcher_;
     std::unique_ptr<AssistantControl> control_;

@@ -11,7 +11,7 @@ packages=(
     libcurl4-openssl-dev libx11-dev libxi-dev libxtst-dev libgl-dev
     xvfb xauth xdotool xclip x11-utils
     openbox metacity xfwm4 xfconf dbus-daemon
-    nlohmann-json3-dev fonts-wqy-zenhei python3 python3-pil libpng-dev
+    nlohmann-json3-dev fonts-wqy-zenhei python3 python3-pil libpng-dev libarchive-dev
 )
 
 missing=()

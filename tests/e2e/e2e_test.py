@@ -2,14 +2,16 @@
 """End-to-end runs: the real program, its browser and the practice game on
 127.0.0.1, under the display the test run provides (Xvfb in CI).
 
-    e2e_test.py APP CASE      CASE: idle, digger, disconnect, outage, hotkeys, portal
+    e2e_test.py APP CASE      CASE: idle, digger, disconnect, outage, hotkeys, portal, notify
 
 Each case prints how long it took and how many of its clicks hit nothing on
 the practice game's page.
 """
+import http.server
 import json
 import os
 import signal
+import threading
 import subprocess
 import sys
 import tempfile
@@ -376,6 +378,71 @@ class EndToEnd(unittest.TestCase):
         shown = wait_for(lambda: page_top_left() == "24352c", 30)
         run.report("portal")
         self.assertTrue(shown, "the game page is not shown alone after 智能去广告 (pixel %s)" % page_top_left())
+
+    def test_notify(self):
+        # The user's address gets one JSON object per event. The server holds
+        # the first request without an answer (the notice, at start, that
+        # the last run ended in the middle): the digger plays on regardless,
+        # one journal line tells of the failure, and its give-up is posted.
+        received = []
+        held = threading.Event()
+        self.addCleanup(held.set)
+
+        class Hook(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_POST(self):
+                body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+                received.append((self.path, json.loads(body.decode("utf-8"))))
+                if len(received) == 1:
+                    held.wait(120)
+                    return
+                self.send_response(200)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+        hook = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Hook)
+        hook.daemon_threads = True
+        threading.Thread(target=hook.serve_forever, daemon=True).start()
+        self.addCleanup(hook.server_close)
+        self.addCleanup(hook.shutdown)
+        secret = "s3cret-7f2a"
+        address = "http://127.0.0.1:%d/hook/%s?token=%s" % (hook.server_address[1], secret, secret)
+
+        settings = {key: "假" for key in CHORE_SETTINGS}
+        settings.update({"通知网址": address, "桌面通知": "假"})
+        run_dir = driver.prepare_run_dir(settings)
+        # The journal of a run that ended while the idle assistant ran.
+        os.makedirs(os.path.join(run_dir, "logs"))
+        today = time.strftime("%Y-%m-%d")
+        with open(os.path.join(run_dir, "logs", "journal-%s.log" % today), "w", encoding="utf-8") as f:
+            f.write("%s 06:00:00.000\tstart\t挂机辅助\treason=menu\n" % today)
+            f.write("%s 06:00:01.000\tstatus\t师门任务→开始\n" % today)
+        server = driver.PracticeServer(scenario("digger"), TIME_SCALE)
+        self.addCleanup(server.stop)
+        program = driver.Program(APP, run_dir, server.url + "game/", "digger", TIME_SCALE)
+        self.addCleanup(program.stop)
+
+        message = "Sorry,仓库找不到宝藏图!或者包裹已满!"
+        gave_up = program.follow(lambda line, _: line == "message " + message, 300)
+        self.assertTrue(gave_up, "no give-up message; last lines: %s" % program.trace[-5:])
+        posted = wait_for(lambda: len(received) >= 2, 30)
+        self.assertTrue(posted, "posts received: %s" % received)
+        self.assertEqual([body["event"] for _, body in received], ["ended-during-run", "gave-up"])
+        self.assertEqual(received[1][1]["text"], message)
+        self.assertEqual(received[1][1]["title"], "辅助已放弃并停止")
+        self.assertTrue(received[1][0].startswith("/hook/" + secret))
+
+        program.stop()
+        lines = journal_lines(run_dir)
+        failures = [f for f in lines if f[1] == "notify"]
+        self.assertEqual(len(failures), 1, failures)
+        self.assertIn("通知网址发送失败", failures[0][2])
+        for fields in lines:
+            self.assertNotIn(secret, "\t".join(fields))
+        self.assertEqual(os.stat(os.path.join(run_dir, "Config.ini")).st_mode & 0o777, 0o600)
+        print("notify: %d posts, failure line: %s" % (len(received), failures[0][2]), flush=True)
 
     def scratch(self):
         folder = tempfile.mkdtemp(prefix="e2e-")

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -47,6 +52,87 @@ TEST(JournalWindowTest, FollowsNewLinesAndShowsThePictureOfALine) {
     EXPECT_EQ(shown->pixmap().toImage().pixelColor(0, 0).red(), 255);
     lines->setCurrentRow(0);
     EXPECT_TRUE(shown->pixmap().isNull());
+}
+
+}  // namespace
+
+namespace {
+
+class JournalWindowDays : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        append(dir.filePath("journal-2027-01-03.log"),
+               "2027-01-03 08:00:00.000\tstart\t挂机辅助\treason=menu\n"
+               "2027-01-03 08:05:00.000\tstatus\t运镖任务→开始\n"
+               "2027-01-03 08:20:00.000\twatchdog\t状态 15 分钟未变\treason=reload\n");
+        append(today(),
+               "2027-01-04 09:00:00.000\tstart\t自动挖宝\treason=F12\n"
+               "2027-01-04 09:00:01.000\tstatus\t师门任务→开始\n"
+               "2027-01-04 09:00:02.000\tstatus\t师门任务→寻找NPC荒火\n"
+               "2027-01-04 09:30:00.000\tstop\t自动挖宝\treason=gave up\n");
+    }
+    QString today() const { return dir.filePath("journal-2027-01-04.log"); }
+    static QStringList shownRows(QListWidget* lines) {
+        QStringList rows;
+        for (int i = 0; i < lines->count(); ++i)
+            if (!lines->item(i)->isHidden()) rows.append(lines->item(i)->text());
+        return rows;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(JournalWindowDays, KindsAndReasonsReadInChineseAndTheFiltersShowOnlyTheChosenLines) {
+    JournalWindow window([&] { return today().toStdString(); });
+    auto* lines = window.findChild<QListWidget*>("日志行");
+    auto* kind = window.findChild<QComboBox*>("日志类别");
+    auto* day = window.findChild<QComboBox*>("日志日期");
+    auto* find = window.findChild<QLineEdit*>("日志查找");
+    ASSERT_TRUE(lines && kind && day && find);
+    ASSERT_EQ(lines->count(), 4);
+    EXPECT_EQ(lines->item(0)->text(), "2027-01-04 09:00:00  开始  自动挖宝  （F12）");
+    EXPECT_EQ(lines->item(3)->text(), "2027-01-04 09:30:00  停止  自动挖宝  （放弃）");
+
+    kind->setCurrentIndex(kind->findText("状态"));
+    EXPECT_EQ(shownRows(lines), (QStringList{"2027-01-04 09:00:01  状态  师门任务→开始",
+                                             "2027-01-04 09:00:02  状态  师门任务→寻找NPC荒火"}));
+    find->setText("荒火");
+    EXPECT_EQ(shownRows(lines), (QStringList{"2027-01-04 09:00:02  状态  师门任务→寻找NPC荒火"}));
+
+    // The other day, newest first below today; the kind filter stays.
+    ASSERT_EQ(day->count(), 2);
+    EXPECT_EQ(day->itemText(0), "2027-01-04（今天）");
+    find->clear();
+    day->setCurrentIndex(1);
+    EXPECT_EQ(shownRows(lines), (QStringList{"2027-01-03 08:05:00  状态  运镖任务→开始"}));
+    kind->setCurrentIndex(kind->findText("看门狗"));
+    EXPECT_EQ(shownRows(lines),
+              (QStringList{"2027-01-03 08:20:00  看门狗  状态 15 分钟未变  （重新载入）"}));
+    // An earlier day is not followed: a line written to today stays out.
+    append(today(), "2027-01-04 10:00:00.000\twatchdog\t又卡住\n");
+    window.readNewLines();
+    EXPECT_EQ(lines->count(), 3);
+}
+
+TEST_F(JournalWindowDays, APictureOpensAtItsFullSize) {
+    QImage picture(900, 700, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(dir.filePath("2027-01-04_100000000_page.png"), "PNG"));
+    append(today(),
+           "2027-01-04 10:00:00.000\tpage\t页面加载失败\tpicture=2027-01-04_100000000_page.png\n");
+    JournalWindow window([&] { return today().toStdString(); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* lines = window.findChild<QListWidget*>("日志行");
+    lines->setCurrentRow(lines->count() - 1);
+    auto* open = window.findChild<QPushButton*>("查看原图");
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+    auto* full = window.findChild<QDialog*>("原图");
+    ASSERT_NE(full, nullptr);
+    auto* label = full->findChild<QLabel*>("原图图片");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->pixmap().size(), QSize(900, 700));
 }
 
 }  // namespace

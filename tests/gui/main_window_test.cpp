@@ -112,6 +112,7 @@ TEST_F(MainWindowTest, MenusHaveTheirTextsSeparatorsAndStates) {
         "  辅助设置",
         "  画面检查",
         "  查看日志",
+        "  通知设置",
         "  -",
         "  启用自动挖宝",
         "  停止自动挖宝(F12) (off)",
