@@ -129,6 +129,10 @@ void MainWindow::buildMenus() {
             &MainWindow::settingsRequested);
     connect(tools->addAction("画面检查"), &QAction::triggered, this,
             &MainWindow::screenCheckRequested);
+    connect(tools->addAction("导出游戏数据…"), &QAction::triggered, this,
+            &MainWindow::exportDataRequested);
+    connect(tools->addAction("导入游戏数据…"), &QAction::triggered, this,
+            &MainWindow::importDataRequested);
     connect(tools->addAction("查看日志"), &QAction::triggered, this, &MainWindow::journalRequested);
     connect(tools->addAction("通知设置"), &QAction::triggered, this,
             &MainWindow::notificationSettingsRequested);

@@ -72,6 +72,8 @@ signals:
     void screenCheckRequested();
     void journalRequested();
     void notificationSettingsRequested();
+    void exportDataRequested();
+    void importDataRequested();
     void startDiggerRequested();
     void startIdleAssistantRequested();
     void stopAssistantRequested();

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -28,6 +30,7 @@
 #include "app/termination_signals.h"
 #include "app/ui_dispatcher.h"
 #include "assistant/assistant_control.h"
+#include "automation/data_archive.h"
 #include "automation/engine_plugin.h"
 #include "automation/game.h"
 #include "core/journal_kinds.h"
@@ -139,6 +142,8 @@ void Program::connectMenus() {
     connect(w, &MainWindow::journalRequested, this, &Program::openJournal);
     connect(w, &MainWindow::notificationSettingsRequested, this,
             &Program::openNotificationSettings);
+    connect(w, &MainWindow::exportDataRequested, this, &Program::exportData);
+    connect(w, &MainWindow::importDataRequested, this, &Program::importData);
     connect(w, &MainWindow::startDiggerRequested, this, [this] { control_->startDigger(); });
     connect(w, &MainWindow::startIdleAssistantRequested, this,
             [this] { control_->startIdleAssistant(); });
@@ -275,10 +280,44 @@ void Program::openNotificationSettings() {
     dialog.exec();
 }
 
+void Program::exportData() {
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    const QString target = QFileDialog::getSaveFileName(
+        window_.get(), "导出游戏数据", QDir(home).filePath("游戏数据.zip"), "压缩包 (*.zip)");
+    if (target.isEmpty()) return;
+    const DataArchiveResult result = exportUserData(runDirectory(), target.toStdString());
+    shell_->messageBox(result.ok ? "已导出 " + std::to_string(result.entries.size()) +
+                                       " 个文件（图片、字库和布局修改）到 " + target.toStdString()
+                                 : result.error);
+}
+
+void Program::importData() {
+    if (window_->menuState() != MenuState::Idle) {
+        shell_->messageBox("请先停止辅助（F12），再导入游戏数据。");
+        return;
+    }
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    const QString archive =
+        QFileDialog::getOpenFileName(window_.get(), "导入游戏数据", home, "压缩包 (*.zip)");
+    if (archive.isEmpty()) return;
+    const DataArchiveResult result = importUserData(runDirectory(), archive.toStdString());
+    if (!result.ok) {
+        shell_->messageBox(result.error);
+        return;
+    }
+    // The new data serves from now on: the dictionary is chosen again and
+    // the screen check searches anew.
+    if (pluginFolderPresent()) bindPlugin(*game_);
+    if (screenCheck_) screenCheck_->refresh();
+    shell_->messageBox("已导入 " + std::to_string(result.entries.size()) + " 个文件，其中 " +
+                       std::to_string(result.replaced.size()) +
+                       " 个替换了原有的文件；原来的文件保存在 Plugin/历史，可在画面检查里撤销。");
+}
+
 void Program::openJournal() {
     if (journalWindow_ == nullptr) {
         JournalWindow::ReportSources report{
-            runDirectory(), [this] { return notifications_->address(); }, {}};
+            runDirectory(), [this] { return notifications_->address(); }, {"Plugin/layout.json"}};
         journalWindow_ = new JournalWindow([this] { return journal_->todayPath(); },
                                            std::move(report), window_.get());
         journalWindow_->setAttribute(Qt::WA_DeleteOnClose);

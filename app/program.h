@@ -76,6 +76,9 @@ private:
     void openScreenCheck();
     void openJournal();
     void openNotificationSettings();
+    // 导出游戏数据 and 导入游戏数据: the Plugin folder's data as one archive.
+    void exportData();
+    void importData();
     // Tells the user when the last journal ends in the middle of a run.
     void checkPreviousRun();
     void startJournal();

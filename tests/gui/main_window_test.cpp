@@ -111,6 +111,8 @@ TEST_F(MainWindowTest, MenusHaveTheirTextsSeparatorsAndStates) {
         "辅助工具",
         "  辅助设置",
         "  画面检查",
+        "  导出游戏数据…",
+        "  导入游戏数据…",
         "  查看日志",
         "  通知设置",
         "  -",

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "automation/data_archive.h"
 #include "check_command.h"
 #include "core/plugin_history.h"
 #include "screenshot.h"
@@ -288,6 +289,29 @@ int crop(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
     return kFound;
 }
 
+// dictmaker data export FILE | data import FILE: the Plugin folder of the
+// current directory, as the program's 导出游戏数据 and 导入游戏数据 do.
+int shareData(const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+    const std::string& what = a[1];
+    const std::string& file = a[2];
+    DataArchiveResult result;
+    if (what == "export") {
+        result = exportUserData(".", file);
+    } else if (what == "import") {
+        result = importUserData(".", file);
+    } else {
+        throw BadInput{"data takes export or import, not \"" + what + "\""};
+    }
+    if (!result.ok) {
+        err << "dictmaker: " << result.error << '\n';
+        return kBadInput;
+    }
+    for (const std::string& entry : result.entries) out << entry << '\n';
+    if (what == "import")
+        out << result.replaced.size() << " file(s) replaced, kept in the Plugin history\n";
+    return kFound;
+}
+
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table{
         {"add", {9, 9, addGlyphs, {kAcceptDoubt, kReplace}}},
@@ -300,6 +324,7 @@ const std::map<std::string, Command>& commands() {
         {"find-picture", {7, 10, findPicture}},
         {"pixel", {4, 4, pixel}},
         {"crop", {7, 7, crop}},
+        {"data", {3, 3, shareData}},
         {"check",
          {2, 4,
           [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
@@ -329,6 +354,9 @@ std::string dictmakerUsage() {
            "  dictmaker pixel SHOT x y\n"
            "  dictmaker crop SHOT x1 y1 x2 y2 OUT.bmp                   save a region as a "
            "picture\n"
+           "  dictmaker data export|import FILE.zip                     share ./Plugin's "
+           "pictures,\n"
+           "                     dictionaries and layout changes (an import can be undone)\n"
            "  dictmaker check SHOT [ROUTINE|all [SCREEN]]              run the routines' searches "
            "on SHOT\n"
            "                     with ./Plugin; SCREEN defaults to SHOT's name without extension\n"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Sharing the user's own game data: the Plugin folder's pictures (.bmp),
+// dictionaries (.txt) and the layout's change file (layout.json), as one zip
+// archive another player imports.
+//
+// An archive is outside input. An import reads the whole archive first and
+// writes nothing unless every entry is of an expected kind: a regular file
+// directly inside "Plugin/" (no link, no other folder, no ".." or absolute
+// name, not the history folder), named *.bmp, *.txt or layout.json, whose
+// bytes are a picture, a dictionary or JSON; within the limits below. It
+// then writes the files as one step of the Plugin folder's history, so the
+// files it replaced come back with one undo.
+struct DataArchiveLimits {
+    std::size_t maxEntries = 2000;
+    std::uint64_t maxEntryBytes = 16u << 20;
+    std::uint64_t maxTotalBytes = 128u << 20;
+};
+
+struct DataArchiveResult {
+    bool ok = false;
+    std::string error;                 // for the user, in Chinese; names the entry at fault
+    std::vector<std::string> entries;  // the archive's entries written or read, in order
+    // import: the Plugin files that were there and now hold other bytes
+    std::vector<std::string> replaced;
+};
+
+// Writes the Plugin folder's data of runDir to target (a temporary name,
+// then a rename: a failure leaves no half-written archive).
+DataArchiveResult exportUserData(const std::string& runDir, const std::string& target);
+
+// Checks archive and, when it is sound, writes its files into runDir's
+// Plugin folder (made when missing).
+DataArchiveResult importUserData(const std::string& runDir, const std::string& archive,
+                                 const DataArchiveLimits& limits = {});
