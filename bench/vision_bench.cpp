@@ -147,6 +147,7 @@ struct PictureCase {
     const Image* frame;
     Rect area;
     Image picture;
+    std::uint32_t delta = 0;
 };
 
 const Rect kWhole{0, 0, kFrameWidth - 1, kFrameHeight - 1};
@@ -215,6 +216,25 @@ std::vector<PictureCase> pictureCases(Frames& f) {
         {"gradient 30x30 absent", &f.gradient, kWhole, crop(f.otherGradient, 950, 660, 30, 30)});
     cases.push_back(
         {"gradient 8x8 absent", &f.gradient, kWhole, crop(f.otherGradient, 500, 300, 8, 8)});
+    // With a delta colour, as users' own entries may have one.
+    for (const std::uint32_t delta : {0x080808u, 0x202020u}) {
+        char d[16];
+        std::snprintf(d, sizeof d, " d%06x", delta);
+        cases.push_back({std::string("textured 60x40 absent frame") + d, &f.textured, kWhole,
+                         crop(f.other, kPlaceX, kPlaceY, 60, 40), delta});
+        cases.push_back({std::string("textured 16x16 present frame") + d, &f.textured, kWhole,
+                         crop(f.textured, kPlaceX, kPlaceY, 16, 16), delta});
+        cases.push_back({std::string("textured 30x30 absent region") + d, &f.textured, kRegion,
+                         crop(f.other, kPlaceX, kPlaceY, 16, 16), delta});
+        cases.push_back({std::string("flat 60x40 absent frame") + d, &f.flat, kWhole,
+                         crop(f.other, kPlaceX, kPlaceY, 60, 40), delta});
+        cases.push_back(
+            {std::string("buttons 68x22 all 1 over") + d, &f.buttonsOver, kWhole, f.button, delta});
+        cases.push_back(
+            {std::string("icons 16x16 last 1 under") + d, &f.iconsLast, kWhole, f.icon, delta});
+        cases.push_back({std::string("gradient 30x30 absent") + d, &f.gradient, kWhole,
+                         crop(f.otherGradient, 950, 660, 30, 30), delta});
+    }
     return cases;
 }
 
@@ -242,7 +262,7 @@ void runPictureCases(const std::string& filter, Worst& worst) {
         const Image* pics[] = {&c.picture};
         std::optional<PictureMatch> match;
         std::vector<std::function<void()>> calls{
-            [&] { match = findPictureIn(*c.frame, c.area, pics, 0, 0.9, 0); },
+            [&] { match = findPictureIn(*c.frame, c.area, pics, c.delta, 0.9, 0); },
             floorCall(*c.frame, c.area)};
 #ifdef VISION_BENCH_OPENCV
         calls.push_back(OpenCvSearch(*c.frame, c.area, c.picture));

@@ -21,6 +21,7 @@
 #define VISION_WIDE_SCAN 1
 #endif
 
+#include "vision/delta_scan.h"
 #include "vision/extensions.h"
 #include "vision/picture_plan.h"
 #include "vision/trimmed_list.h"
@@ -1515,8 +1516,30 @@ std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double s
     // inside the area's far edge, not at the edge itself.
     if (needed == 0)
         return s.key(s.rightToLeft() ? pl.xMax : pl.xMin, s.bottomUp() ? pl.yMax : pl.yMin);
-    const auto plan = planFor(picture, static_cast<int>(count - needed));
-    if (delta != 0) return scanAll(s, *plan, pl, delta);
+    const int allowed = static_cast<int>(count - needed);
+    if (delta != 0) {
+        const long long places = static_cast<long long>(pl.xMax - pl.xMin + 1) *
+                                 static_cast<long long>(pl.yMax - pl.yMin + 1);
+        if (!DeltaScan::suits(static_cast<int>(count), allowed, places))
+            return scanAll(s, *planFor(picture, allowed), pl, delta);
+        const DeltaScan::Request request{s.frame,
+                                         picture,
+                                         pl.xMin,
+                                         pl.xMax,
+                                         pl.yMin,
+                                         pl.yMax,
+                                         s.direction,
+                                         allowed,
+                                         delta,
+                                         [&s](int x, int y) { return s.key(x, y); },
+                                         s.bound,
+                                         [&s] {
+                                             s.cancelled = s.stop.stop_requested();
+                                             return s.cancelled;
+                                         }};
+        return DeltaScan::run(request);
+    }
+    const auto plan = planFor(picture, allowed);
 #ifdef VISION_WIDE_SCAN
     if (planeScanSuits(*plan))
         return wideLanes() ? avx2::PlaneScan(s, *plan, pl).run()

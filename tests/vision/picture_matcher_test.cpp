@@ -659,3 +659,90 @@ TEST(PictureMatcher, StopEndsTheSearchWithNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reference with a delta: every place of the area in scan order, a pixel
+// agreeing when each channel differs by at most the delta's.
+std::optional<Point> bruteForceWithin(const Image& frame, const Rect& area, const Image& pic,
+                                      double sim, int dir, std::uint32_t delta) {
+    const int n = pic.width * pic.height;
+    const int needed = static_cast<int>(std::ceil(sim * n - 1e-9));
+    const int yMax = area.y2 - pic.height + 1, xMax = area.x2 - pic.width + 1;
+    for (int i = 0; i <= yMax - area.y1; ++i) {
+        const int y = (dir & 1) ? yMax - i : area.y1 + i;
+        for (int j = 0; j <= xMax - area.x1; ++j) {
+            const int x = (dir & 2) ? xMax - j : area.x1 + j;
+            int same = 0;
+            for (int v = 0; v < pic.height; ++v)
+                for (int u = 0; u < pic.width; ++u) {
+                    const std::uint32_t a = frame.at(x + u, y + v), b = pic.at(u, v);
+                    bool within = true;
+                    for (int shift = 0; shift <= 16; shift += 8)
+                        within = within && std::abs(static_cast<int>((a >> shift) & 0xff) -
+                                                    static_cast<int>((b >> shift) & 0xff)) <=
+                                               static_cast<int>((delta >> shift) & 0xff);
+                    same += within;
+                }
+            if (same >= needed) return Point{x, y};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Searches with a delta colour, over frames big enough for the block search
+// and small ones compared place by place: copies planted with colours moved
+// just inside and just outside the delta, and damaged past the limit or not,
+// in every direction and at similarities from 0 to 1, against the reference.
+TEST(PictureMatcher, WithADeltaAgreesWithComparingEveryPosition) {
+    std::mt19937 rng(4242);
+    const std::uint32_t deltas[] = {0x010101u, 0x080808u, 0x202020u, 0x000010u, 0x300005u};
+    const double sims[] = {1.0, 0.95, 0.9, 0.8, 0.6, 0.5, 0.3, 0.0};
+    for (int round = 0; round < 240; ++round) {
+        const std::uint32_t delta = deltas[rng() % std::size(deltas)];
+        const double sim = sims[rng() % std::size(sims)];
+        const int fw = 20 + static_cast<int>(rng() % 100), fh = 10 + static_cast<int>(rng() % 60);
+        const int pw = 2 + static_cast<int>(rng() % 14), ph = 1 + static_cast<int>(rng() % 10);
+        if (pw > fw || ph > fh) continue;
+        // A frame of few base colours with small variations: neighbours
+        // within or just past the delta are common.
+        const int spread = 1 + static_cast<int>(rng() % 3);
+        const auto colourNear = [&](std::uint32_t base) {
+            std::uint32_t out = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const int d = static_cast<int>((delta >> shift) & 0xff);
+                const int v = static_cast<int>((base >> shift) & 0xff) +
+                              static_cast<int>(rng() % static_cast<unsigned>(2 * d + 3)) - d - 1;
+                out |= static_cast<std::uint32_t>(std::clamp(v, 0, 255)) << shift;
+            }
+            return out;
+        };
+        std::vector<std::uint32_t> bases;
+        for (int i = 0; i < spread + 1; ++i) bases.push_back(rng() & 0xffffffu);
+        Image frame(fw, fh);
+        for (auto& p : frame.pixels) p = colourNear(bases[rng() % bases.size()]);
+        Image pic(pw, ph);
+        for (auto& p : pic.pixels) p = colourNear(bases[rng() % bases.size()]);
+        for (int copies = static_cast<int>(rng() % 3); copies > 0; --copies) {
+            Image copy = pic;
+            for (auto& p : copy.pixels) p = colourNear(p);
+            for (int k = static_cast<int>(rng() % 4); k > 0; --k)
+                copy.pixels[rng() % copy.pixels.size()] ^= 0x00808080u;
+            paste(frame, copy, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                  static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)));
+        }
+        const Rect area =
+            rng() % 3 == 0
+                ? Rect{static_cast<int>(rng() % 5), static_cast<int>(rng() % 5),
+                       fw - 1 - static_cast<int>(rng() % 5), fh - 1 - static_cast<int>(rng() % 5)}
+                : Rect{0, 0, fw - 1, fh - 1};
+        if (area.width() < pw || area.height() < ph) continue;
+        for (int dir = 0; dir < 4; ++dir)
+            EXPECT_EQ(find(frame, area, pic, sim, dir, delta),
+                      bruteForceWithin(frame, area, pic, sim, dir, delta))
+                << "round " << round << " delta " << std::hex << delta << std::dec << " sim " << sim
+                << " dir " << dir << " frame " << fw << "x" << fh << " picture " << pw << "x" << ph;
+    }
+}
