@@ -30,6 +30,7 @@
 #include "core/journaling_shell.h"
 #include "core/run_directory.h"
 #include "digging/dig_loop.h"
+#include "settings/option_keys.h"
 #include "web/qt/clipboard.h"
 #include "web/qt/page_commands.h"
 
@@ -60,7 +61,7 @@ Program::Program(const AppOptions& options)
     clipboard_ = std::make_unique<剪辑板类>();
 
     // Read once: a change takes effect at the next start.
-    const bool taskbarEntry = settings_.readSetting("配置", "任务栏显示图标", "假") == "真";
+    const bool taskbarEntry = options::isOn(settings_, "任务栏显示图标");
     window_ = std::make_unique<MainWindow>(settings_, taskbarEntry);
 
     cookies_ =
@@ -201,13 +202,10 @@ void Program::startMode(AppOptions::StartMode mode) {
 }
 
 void Program::openSettings() {
-    {
-        // The window stores its values and binds the plugin again when it
-        // is destroyed.
-        SettingsWindow dialog(*game_, window_.get());
-        dialog.exec();
-    }
-    journal_->record(journal_kind::kSettings, "辅助设置已保存");
+    // The window stores its values, journals a change and binds the plugin
+    // again when it is destroyed.
+    SettingsWindow dialog(*game_, window_.get());
+    dialog.exec();
 }
 
 void Program::startJournal() {

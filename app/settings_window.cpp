@@ -12,14 +12,23 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QSet>
+#include <QShowEvent>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <exception>
 #include <vector>
 
+#include "assistant/quests/quest_table.h"
 #include "automation/game.h"
+#include "core/journal.h"
+#include "core/journal_kinds.h"
+#include "core/shell.h"
+#include "settings/config_review.h"
+#include "settings/option_keys.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -38,37 +47,29 @@ const QString SettingsWindow::DefaultQuestOrder =
 
 namespace {
 
-constexpr char kOptions[] = "配置";
 constexpr char kQuestOrder[] = "任务列表";
 constexpr char kQuestTicks[] = "任务";
-constexpr char kTrue[] = "真";
-constexpr char kFalse[] = "假";
 
 std::string toStd(const QString& s) { return s.toStdString(); }
 QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+QString fromView(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QString positionKey(int position) { return QStringLiteral("任务") + QString::number(position); }
 
-// Check boxes loaded with their defaults, in the order they are read.
-struct BoxDefault {
-    const char* key;
-    const char* fallback;
-};
-constexpr BoxDefault kBoxesBeforeSystem[] = {
-    {"自动领取登录奖励", "假"}, {"自动领取副本补偿", "假"}, {"自动领取离线经验", "假"},
-    {"自动帮派福利", "假"},     {"自动帮派祈福", "假"},     {"自动关闭聊天窗口", "假"},
-    {"自动隐藏其它人物", "假"},
-};
-constexpr BoxDefault kBoxesAfterSystem[] = {
-    {"优先使用筋斗云", ""},     {"使用和平模式挂机", "真"}, {"自动领取在线奖励", "真"},
-    {"自动喂养宠物", "真"},     {"自动购买宠物口粮", "真"}, {"自动修炼静脉", "真"},
-    {"自动学习升级技能", "真"}, {"任务栏显示图标", "真"},   {"自动到仓库取宝图", ""},
-    {"自动宠物砸蛋", "真"},
-};
+// The names the task runner knows, in the order it compares them.
+QStringList knownQuestNames() {
+    QStringList names;
+    for (const QuestEntry& entry : questTable()) names << fromView(entry.name);
+    return names;
+}
 
-// Shown with their stored value but not changeable.
-constexpr const char* kFixedBoxes[] = {"自动关闭聊天窗口", "自动喂养宠物", "自动购买宠物口粮",
-                                       "自动修炼静脉", "自动学习升级技能"};
+std::vector<std::string_view> knownQuestNameViews() {
+    std::vector<std::string_view> names;
+    for (const QuestEntry& entry : questTable()) names.push_back(entry.name);
+    return names;
+}
 
 const char kExplanation[] = R"(<h3>挂机任务</h3>
 <p>左边的列表是挂机辅助每天要做的任务，按从上到下的顺序执行，只执行打勾的任务。</p>
@@ -151,6 +152,32 @@ void SettingsWindow::placeOnTasksPage() {
     const QPoint page = tasksPage_->mapTo(tabs_, QPoint(0, 0));
     questGroup_->move(kQuestGroupOnTabs - page);
     optionGroup_->move(kOptionGroupOnTabs - page);
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (reviewed_) return;
+    reviewed_ = true;
+    // After the window has been drawn, so that the user sees what it shows.
+    QTimer::singleShot(0, this, &SettingsWindow::tellUnclearLines);
+}
+
+// Tells the user which lines of the file the window could not take as they
+// stand and what it used instead; each line once while the program runs, so
+// that a value kept as it was does not bring the message back at every
+// opening.
+void SettingsWindow::tellUnclearLines() {
+    static QSet<QString> told;
+    std::vector<UnclearLine> fresh;
+    const std::vector<std::string_view> names = knownQuestNameViews();
+    for (UnclearLine& line : unclearLinesOfFile(game_.settings.path(), names)) {
+        const QString id =
+            fromStd(game_.settings.path() + "\n" + std::to_string(line.number) + "\n" + line.text);
+        if (told.contains(id)) continue;
+        told.insert(id);
+        fresh.push_back(std::move(line));
+    }
+    if (!fresh.empty()) game_.shell.messageBox(describeUnclearLines(fresh));
 }
 
 SettingsWindow::~SettingsWindow() {
@@ -264,17 +291,18 @@ void SettingsWindow::buildControls() {
     trialStage_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,4}")), trialStage_));
 
-    deathHandling_ = new QComboBox(optionGroup_);
-    deathHandling_->setObjectName(QStringLiteral("角色死亡处理"));
-    deathHandling_->setGeometry(280, 16, 100, 20);
-    deathHandling_->addItems(
-        {QStringLiteral("回城复活"), QStringLiteral("原地复活"), QStringLiteral("原地健康复活")});
-    deathHandling_->setCurrentIndex(0);
-
-    operatingSystem_ = new QComboBox(optionGroup_);
-    operatingSystem_->setObjectName(QStringLiteral("操作系统"));
-    operatingSystem_->setGeometry(280, 40, 100, 20);
-    operatingSystem_->addItems({QStringLiteral("Win7"), QStringLiteral("XP")});
+    // The drop-downs list the choices of their keys.
+    struct PlacedChoice {
+        const char* name;
+        int x, y, w, h;
+    };
+    for (const PlacedChoice& c : {PlacedChoice{"角色死亡处理", 280, 16, 100, 20},
+                                  PlacedChoice{"操作系统", 280, 40, 100, 20}}) {
+        auto* box = new QComboBox(optionGroup_);
+        box->setObjectName(QString::fromUtf8(c.name));
+        box->setGeometry(c.x, c.y, c.w, c.h);
+        for (std::string_view choice : options::key(c.name).choices) box->addItem(fromView(choice));
+    }
 
     const Placed boxes[] = {
         {"自动领取登录奖励", "自动领取登录奖励(强化石)", 8, 88, 167, 24},
@@ -311,72 +339,111 @@ void SettingsWindow::buildControls() {
 
 void SettingsWindow::loadSettings() {
     SettingsFile& settings = game_.settings;
-    auto read = [&](const char* section, const QString& key, const char* fallback) {
+    auto read = [&](std::string_view section, const QString& key, std::string_view fallback) {
         return fromStd(settings.readSetting(section, toStd(key), fallback));
     };
 
     questList_->clear();
+    shownPositions_ = 0;
     const QStringList defaults = DefaultQuestOrder.split(QLatin1Char('|'));
-    for (int p = 1; p <= defaults.size(); ++p) {
+    const QStringList known = knownQuestNames();
+    // As many positions as the runner knows names: a list that holds each of
+    // them once is read back whole.
+    for (int p = 1; p <= known.size(); ++p) {
         const QString name = read(kQuestOrder, positionKey(p), "");
+        if (name.isEmpty()) continue;
+        shownPositions_ = p;
         // A name listed twice by hand is shown once: its tick is stored per
         // name, so a second row would overwrite the first one's tick on saving.
-        if (!name.isEmpty() && !hasRow(name)) insertRow(questList_->count(), name, false);
+        if (!hasRow(name)) insertRow(questList_->count(), name, false);
     }
-    for (const QString& name : defaults) {
-        const bool ticked = read(kQuestTicks, name, kFalse) == QString::fromUtf8(kTrue);
+    // Every name the runner knows gets its stored tick; the default names are
+    // always on the list.
+    for (const QString& name : known) {
+        const bool ticked = read(kQuestTicks, name, options::kFalse) == fromView(options::kTrue);
         if (QListWidgetItem* row = firstRowWithText(name)) {
             if (ticked) row->setCheckState(Qt::Checked);
-        } else {
+        } else if (defaults.contains(name)) {
             insertRow(questList_->count(), name, ticked);
         }
     }
 
-    trialStage_->setText(read(kOptions, QStringLiteral("试炼之路关数"), ""));
-
-    auto loadBox = [&](const BoxDefault& box) {
-        const QString key = QString::fromUtf8(box.key);
-        findChild<QCheckBox*>(key)->setChecked(read(kOptions, key, box.fallback) ==
-                                               QString::fromUtf8(kTrue));
-    };
-    for (const BoxDefault& box : kBoxesBeforeSystem) loadBox(box);
-    operatingSystem_->setCurrentIndex(
-        operatingSystem_->findText(read(kOptions, QStringLiteral("操作系统"), "Win7"),
-                                   Qt::MatchExactly | Qt::MatchCaseSensitive));
-    for (const BoxDefault& box : kBoxesAfterSystem) loadBox(box);
-
+    unmatchedChoices_.clear();
+    for (const options::Key* key : options::inReadOrder()) {
+        const QString name = fromView(key->name);
+        const QString value = read(options::kSection, name, key->windowDefault);
+        switch (key->kind) {
+            case options::Kind::Flag:
+                findChild<QCheckBox*>(name)->setChecked(value == fromView(options::kTrue));
+                break;
+            case options::Kind::Number:
+                findChild<QLineEdit*>(name)->setText(value);
+                break;
+            case options::Kind::Choice: {
+                auto* box = findChild<QComboBox*>(name);
+                const int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+                box->setCurrentIndex(index);
+                // A value that is none of the items is shown as it is and
+                // kept until the user picks an item.
+                if (index < 0) {
+                    unmatchedChoices_.insert(name, value);
+                    box->setPlaceholderText(value);
+                }
+                break;
+            }
+        }
+        findChild<QWidget*>(name)->setEnabled(!key->fixed);
+    }
     moveSource_ = -1;
-    for (const char* name : kFixedBoxes)
-        findChild<QCheckBox*>(QString::fromUtf8(name))->setEnabled(false);
 }
 
 void SettingsWindow::saveSettings() {
     std::vector<SettingsFile::Item> items;
-    for (int row = 0; row < questList_->count(); ++row) {
+    const int rows = questList_->count();
+    for (int row = 0; row < rows; ++row) {
         const QListWidgetItem* item = questList_->item(row);
         const std::string name = toStd(item->text());
         items.push_back({kQuestOrder, toStd(positionKey(row + 1)), name});
-        items.push_back({kQuestTicks, name, item->checkState() == Qt::Checked ? kTrue : kFalse});
-    }
-    auto box = [&](const char* key) {
         items.push_back(
-            {kOptions, key,
-             findChild<QCheckBox*>(QString::fromUtf8(key))->isChecked() ? kTrue : kFalse});
-    };
-    items.push_back({kOptions, "试炼之路关数", toStd(trialStage_->text())});
-    for (const char* key : {"自动领取登录奖励", "自动领取离线经验", "自动领取副本补偿",
-                            "自动帮派福利", "自动帮派祈福", "自动关闭聊天窗口", "自动隐藏其它人物"})
-        box(key);
-    items.push_back({kOptions, "角色死亡处理", toStd(deathHandling_->currentText())});
-    items.push_back({kOptions, "操作系统", toStd(operatingSystem_->currentText())});
-    for (const char* key : {"优先使用筋斗云", "使用和平模式挂机", "自动领取在线奖励",
-                            "自动喂养宠物", "自动购买宠物口粮", "自动修炼静脉", "自动学习升级技能",
-                            "任务栏显示图标", "自动到仓库取宝图", "自动宠物砸蛋"})
-        box(key);
+            {kQuestTicks, name,
+             std::string(item->checkState() == Qt::Checked ? options::kTrue : options::kFalse)});
+    }
+    // Positions that were shown and whose rows the user removed are emptied,
+    // so that the runner no longer finds them there.
+    for (int p = rows + 1; p <= shownPositions_; ++p)
+        items.push_back({kQuestOrder, toStd(positionKey(p)), ""});
+
+    const std::string section(options::kSection);
+    for (const options::Key* key : options::inWriteOrder()) {
+        const QString name = fromView(key->name);
+        QString value;
+        switch (key->kind) {
+            case options::Kind::Flag:
+                value = fromView(findChild<QCheckBox*>(name)->isChecked() ? options::kTrue
+                                                                          : options::kFalse);
+                break;
+            case options::Kind::Number:
+                value = findChild<QLineEdit*>(name)->text();
+                break;
+            case options::Kind::Choice: {
+                const auto* box = findChild<QComboBox*>(name);
+                value =
+                    box->currentIndex() < 0 ? unmatchedChoices_.value(name) : box->currentText();
+                break;
+            }
+        }
+        items.push_back({section, toStd(name), toStd(value)});
+    }
 
     // One replacement of the file: a crash leaves the old settings or the new.
-    game_.settings.writeSettings(items);
+    const SettingsFile::WriteResult result = game_.settings.writeSettings(items);
     bindPlugin(game_);
+    if (game_.journal == nullptr) return;
+    if (result == SettingsFile::WriteResult::Written)
+        game_.journal->record(journal_kind::kSettings, "辅助设置已保存");
+    if (result == SettingsFile::WriteResult::Failed)
+        game_.journal->record(journal_kind::kSettings,
+                              "辅助设置未能保存：无法写入 " + game_.settings.path());
 }
 
 int SettingsWindow::selectedRow() const {

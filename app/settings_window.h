@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -46,6 +48,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -58,6 +61,7 @@ private:
                         int h);
     void fitTexts();
     void placeOnTasksPage();
+    void tellUnclearLines();
 
     Game& game_;
     int moveSource_ = -1;
@@ -68,6 +72,9 @@ private:
     QGroupBox* optionGroup_ = nullptr;
     QListWidget* questList_ = nullptr;
     QLineEdit* trialStage_ = nullptr;
-    QComboBox* deathHandling_ = nullptr;
-    QComboBox* operatingSystem_ = nullptr;
+    // The drop-downs whose stored value is none of their items, with it.
+    QHash<QString, QString> unmatchedChoices_;
+    // The last position of "任务列表" that was read with a name.
+    int shownPositions_ = 0;
+    bool reviewed_ = false;
 };

@@ -29,6 +29,7 @@
 #include "app/hotkey_monitor.h"
 #include "automation/game.h"
 #include "automation/screen_plugin.h"
+#include "core/journal.h"
 #include "core/pacer.h"
 #include "core/shell.h"
 #include "core/text_codec.h"
@@ -250,37 +251,65 @@ TEST_F(SettingsWindowTest, StoredListLackingAQuestGetsItAppendedWithItsTick) {
 
 TEST_F(SettingsWindowTest, NamesThatAreNotQuestsStayInPlaceUntickedAndAreSavedUnticked) {
     store(
-        "[任务列表]\r\n任务1=师门任务\r\n任务2=运镖任务\r\n任务3=圣兽山\r\n"
+        "[任务列表]\r\n任务1=师门任务\r\n任务2=运镖任务\r\n任务3=帮会任务\r\n"
         "任务4=聚宝阁任务\r\n任务5=百炼任务\r\n任务6=天道令任务\r\n任务7=帮派任务\r\n"
-        "[任务]\r\n圣兽山=真\r\n帮派任务=真\r\n试炼之路=真\r\n");
+        "[任务]\r\n帮会任务=真\r\n帮派任务=真\r\n试炼之路=真\r\n");
     open();
     EXPECT_EQ(rows(), (std::vector<Row>{{"师门任务", false},
                                         {"运镖任务", false},
-                                        {"圣兽山", false},
+                                        {"帮会任务", false},
                                         {"聚宝阁任务", false},
                                         {"百炼任务", false},
                                         {"天道令任务", false},
                                         {"帮派任务", true},
                                         {"试炼之路", true}}));
     dialog_.reset();
-    EXPECT_EQ(stored("任务", "圣兽山"), "假");
-    EXPECT_EQ(stored("任务列表", "任务3"), "圣兽山");
+    EXPECT_EQ(stored("任务", "帮会任务"), "假");
+    EXPECT_EQ(stored("任务列表", "任务3"), "帮会任务");
     EXPECT_EQ(stored("任务列表", "任务8"), "试炼之路");
     EXPECT_EQ(stored("任务", "试炼之路"), "真");
 }
 
-TEST_F(SettingsWindowTest, OnlySevenPositionsAreReadAndAnEighthKeyStays) {
+// The window reads as many positions as the runner knows names, so that a
+// list holding each of them is shown whole; a key after those stays.
+TEST_F(SettingsWindowTest, PositionsUpToTheRunnersNamesAreReadAndALaterKeyStays) {
     store(
         "[任务列表]\r\n任务1=帮派任务\r\n任务2=运镖任务\r\n任务3=师门任务\r\n"
         "任务4=聚宝阁任务\r\n任务5=百炼任务\r\n任务6=天道令任务\r\n任务7=试炼之路\r\n"
-        "任务8=圣兽山\r\n[任务]\r\n圣兽山=真\r\n");
+        "任务8=圣兽山\r\n任务9=师门任务\r\n[任务]\r\n圣兽山=真\r\n");
     open();
-    EXPECT_EQ(rows(), untickedRows({"帮派任务", "运镖任务", "师门任务", "聚宝阁任务", "百炼任务",
-                                    "天道令任务", "试炼之路"}));
+    EXPECT_EQ(rows(), (std::vector<Row>{{"帮派任务", false},
+                                        {"运镖任务", false},
+                                        {"师门任务", false},
+                                        {"聚宝阁任务", false},
+                                        {"百炼任务", false},
+                                        {"天道令任务", false},
+                                        {"试炼之路", false},
+                                        {"圣兽山", true}}));
     dialog_.reset();
-    EXPECT_EQ(stored("任务列表", "任务7"), "试炼之路");
     EXPECT_EQ(stored("任务列表", "任务8"), "圣兽山");
+    EXPECT_EQ(stored("任务列表", "任务9"), "师门任务");
     EXPECT_EQ(stored("任务", "圣兽山"), "真");
+}
+
+// A tick set by hand for a quest the runner knows survives the window,
+// whether the quest is on the list or not; a new file still lists the seven
+// default names only.
+TEST_F(SettingsWindowTest, HandSetHolyBeastTickIsKeptAcrossOpeningAndClosing) {
+    store("[任务]\r\n圣兽山=真\r\n");
+    open();
+    EXPECT_EQ(rows(), untickedRows(kDefaults));
+    execAndCloseWithEscape();
+    EXPECT_EQ(stored("任务", "圣兽山"), "真");
+
+    store("[任务列表]\r\n任务1=圣兽山\r\n[任务]\r\n圣兽山=真\r\n");
+    open();
+    ASSERT_EQ(rows().front(), (Row{"圣兽山", true}));
+    execAndCloseWithEscape();
+    EXPECT_EQ(stored("任务", "圣兽山"), "真");
+    EXPECT_EQ(stored("任务列表", "任务1"), "圣兽山");
+    open();
+    EXPECT_EQ(rows().front(), (Row{"圣兽山", true}));
 }
 
 TEST_F(SettingsWindowTest, UpThreeTimesBringsTheFourthRowToTheTopWithItsTick) {
@@ -491,13 +520,110 @@ TEST_F(SettingsWindowTest, ClosingSavesWhatTheUserChoseAndBindsThePluginWithIt) 
     EXPECT_NE(fileBytes(path_).find(gbk("试炼之路关数=12\r\n")), std::string::npos);
 }
 
-TEST_F(SettingsWindowTest, UnknownSystemSelectsNothingAndIsSavedEmpty) {
-    store("[配置]\r\n操作系统=win7\r\n");
+// A drop-down's stored value that is none of its items is shown as it is and
+// written back unchanged, unless the user picks an item; a stored item is
+// selected, the death handling's too.
+TEST_F(SettingsWindowTest, UnknownChoiceIsKeptUntilTheUserPicksAnItem) {
+    store("[配置]\r\n操作系统=win7\r\n角色死亡处理=原地复活\r\n");
     open();
-    EXPECT_EQ(find<QComboBox>("操作系统")->currentIndex(), -1);
+    auto* os = find<QComboBox>("操作系统");
+    EXPECT_EQ(os->currentIndex(), -1);
+    EXPECT_EQ(os->placeholderText(), "win7");
+    EXPECT_EQ(find<QComboBox>("角色死亡处理")->currentText(), "原地复活");
     dialog_.reset();
-    EXPECT_EQ(stored("配置", "操作系统"), "");
+    EXPECT_EQ(stored("配置", "操作系统"), "win7");
+    EXPECT_EQ(stored("配置", "角色死亡处理"), "原地复活");
+    // Anything but exactly "Win7" selects the XP dictionary.
     EXPECT_EQ(plugin_.dictionaries, std::vector<std::string>{"0:" + dir_ + "/Plugin/xp.txt"});
+
+    open();
+    os = find<QComboBox>("操作系统");
+    os->setFocus();
+    QTest::keyClick(os, Qt::Key_Down);
+    ASSERT_EQ(os->currentText(), "Win7");
+    dialog_.reset();
+    EXPECT_EQ(stored("配置", "操作系统"), "Win7");
+}
+
+// "辅助设置已保存" goes to the journal when a value changed, not at every close.
+TEST_F(SettingsWindowTest, SavedIsJournaledOnlyWhenAValueChanged) {
+    Journal journal(dir_ + "/logs", [] { return std::int64_t{1'800'000'000'000}; });
+    game_->journal = &journal;
+    auto savedLines = [&] {
+        journal.flush();
+        const std::string text = fileBytes(journal.todayPath());
+        int count = 0;
+        for (auto at = text.find("辅助设置已保存"); at != std::string::npos;
+             at = text.find("辅助设置已保存", at + 1))
+            ++count;
+        return count;
+    };
+    // The first close writes a new file: the readers' values change.
+    open();
+    execAndCloseWithEscape();
+    EXPECT_EQ(savedLines(), 1);
+    const std::string first = fileBytes(path_);
+    open();
+    execAndCloseWithEscape();
+    EXPECT_EQ(savedLines(), 1);
+    EXPECT_EQ(fileBytes(path_), first);
+    // Moving a row is a change.
+    open();
+    clickRow(1);
+    press("上升");
+    execAndCloseWithEscape();
+    EXPECT_EQ(savedLines(), 2);
+    // A ticked box and the same box unticked again is none.
+    open();
+    QTest::mouseClick(find<QCheckBox>("自动帮派福利"), Qt::LeftButton);
+    QTest::mouseClick(find<QCheckBox>("自动帮派福利"), Qt::LeftButton);
+    execAndCloseWithEscape();
+    EXPECT_EQ(savedLines(), 2);
+    game_->journal = nullptr;
+}
+
+// The lines the window could not take as they stand are named once, with
+// what it used instead, in one message after the window shows.
+TEST_F(SettingsWindowTest, UnclearLinesAreToldOnceWithWhatWasUsed) {
+    store("[配置]\r\n自动领取登录奖励=true\r\n操作系统=win7\r\n自动帮派福利=真\r\n");
+    open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell_.calls.empty(); }, 2000));
+    ASSERT_EQ(shell_.calls.size(), 1u);
+    const std::string& box = shell_.calls.front();
+    EXPECT_EQ(box.rfind("box ", 0), 0u) << box;
+    EXPECT_NE(box.find("第2行 “自动领取登录奖励=true”：只有“真”表示是，按“假”（不勾选）处理"),
+              std::string::npos)
+        << box;
+    EXPECT_NE(box.find("第3行 “操作系统=win7”"), std::string::npos) << box;
+    EXPECT_EQ(box.find("自动帮派福利"), std::string::npos) << box;
+    EXPECT_FALSE(find<QCheckBox>("自动领取登录奖励")->isChecked());
+    execAndCloseWithEscape();
+    // The kept drop-down value is not told again.
+    open();
+    QTest::qWait(100);
+    EXPECT_EQ(shell_.calls.size(), 1u);
+}
+
+// A GBK file re-saved by an editor that replaced the bytes it could not read:
+// the damaged lines are named and the window shows the defaults.
+TEST_F(SettingsWindowTest, FileResavedWithReplacedBytesIsToldAndShowsTheDefaults) {
+    std::string damaged;
+    for (char c : gbk("[配置]\r\n使用和平模式挂机=假\r\n[任务]\r\n师门任务=真\r\n"))
+        damaged += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\xEF\xBF\xBD";
+    {
+        std::ofstream out(path_, std::ios::binary);
+        out << damaged;
+    }
+    open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell_.calls.empty(); }, 2000));
+    ASSERT_EQ(shell_.calls.size(), 1u);
+    EXPECT_NE(shell_.calls.front().find("4 行"), std::string::npos) << shell_.calls.front();
+    EXPECT_NE(shell_.calls.front().find("编码"), std::string::npos) << shell_.calls.front();
+    EXPECT_TRUE(find<QCheckBox>("使用和平模式挂机")->isChecked());
+    EXPECT_EQ(rows(), untickedRows(kDefaults));
+    dialog_.reset();
+    // The damaged lines stay as they were, ahead of what the window wrote.
+    EXPECT_EQ(fileBytes(path_).rfind(damaged, 0), 0u);
 }
 
 struct Placement {
