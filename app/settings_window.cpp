@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -77,6 +78,7 @@ const char kExplanation[] = R"(<h3>挂机任务</h3>
 <li>选中一行后按“↑↑↑”或“↓↓↓”，可以把它上移或下移一位。</li>
 <li>按住CTRL键单击要移动的任务，再按住CTRL键单击目标位置的任务，前者就移到后者的上方。对同一行单击两次不会移动。</li>
 <li>“全    选”给所有任务打勾，“取消选择”去掉所有勾。</li>
+<li>右键单击列表可以添加“圣兽山”；右键单击“圣兽山”或其他不在默认列表中的名字可以把它移除。</li>
 </ul>
 <h3>辅助设置</h3>
 <ul>
@@ -223,6 +225,9 @@ void SettingsWindow::buildControls() {
     questList_->setGeometry(8, 16, 100, 310);
     questList_->setSelectionMode(QAbstractItemView::SingleSelection);
     questList_->viewport()->installEventFilter(this);
+    questList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(questList_, &QListWidget::customContextMenuRequested, this,
+            &SettingsWindow::showListMenu);
 
     auto* hintTitle = new QLabel(QStringLiteral("小提示："), questGroup_);
     hintTitle->setObjectName(QStringLiteral("标签5"));
@@ -507,6 +512,53 @@ void SettingsWindow::moveRowByCtrlClick() {
     insertRow(t, source->text(), source->checkState() == Qt::Checked);
     delete questList_->takeItem(t < moveSource_ ? moveSource_ + 1 : moveSource_);
     moveSource_ = -1;
+}
+
+QStringList SettingsWindow::addableQuests() const {
+    QStringList names;
+    for (const QString& name : knownQuestNames())
+        if (!hasRow(name)) names << name;
+    return names;
+}
+
+bool SettingsWindow::addQuest(const QString& name) {
+    if (!addableQuests().contains(name)) return false;
+    const bool ticked = fromStd(game_.settings.readSetting(
+                            kQuestTicks, toStd(name), options::kFalse)) == fromView(options::kTrue);
+    insertRow(questList_->count(), name, ticked);
+    selectFirstRowWithText(name);
+    return true;
+}
+
+bool SettingsWindow::removeQuest(const QString& name) {
+    // The default names always stay on the list.
+    if (DefaultQuestOrder.split(QLatin1Char('|')).contains(name)) return false;
+    QListWidgetItem* row = firstRowWithText(name);
+    if (row == nullptr) return false;
+    delete questList_->takeItem(questList_->row(row));
+    // The rows below have moved: a picked row would no longer be the one picked.
+    moveSource_ = -1;
+    return true;
+}
+
+void SettingsWindow::showListMenu(const QPoint& at) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("任务列表菜单"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString& name : addableQuests())
+        menu->addAction(QStringLiteral("添加“%1”").arg(name), this,
+                        [this, name] { addQuest(name); });
+    if (const QListWidgetItem* row = questList_->itemAt(at)) {
+        const QString name = row->text();
+        if (!DefaultQuestOrder.split(QLatin1Char('|')).contains(name))
+            menu->addAction(QStringLiteral("移除“%1”").arg(name), this,
+                            [this, name] { removeQuest(name); });
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(questList_->viewport()->mapToGlobal(at));
 }
 
 void SettingsWindow::tickAll(bool ticked) {

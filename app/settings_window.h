@@ -44,6 +44,14 @@ public:
     void moveRowByCtrlClick();
     void tickAll(bool ticked);
 
+    // Names the runner knows that are not on the list (the list always holds
+    // the default names).
+    QStringList addableQuests() const;
+    // Appends a name of addableQuests() with its stored tick, selected.
+    bool addQuest(const QString& name);
+    // Removes the row of a name that is not a default name.
+    bool removeQuest(const QString& name);
+
     int moveSource() const { return moveSource_; }
 
 protected:
@@ -62,6 +70,7 @@ private:
     void fitTexts();
     void placeOnTasksPage();
     void tellUnclearLines();
+    void showListMenu(const QPoint& at);
 
     Game& game_;
     int moveSource_ = -1;

@@ -6,12 +6,15 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -518,6 +521,59 @@ TEST_F(SettingsWindowTest, ClosingSavesWhatTheUserChoseAndBindsThePluginWithIt) 
     // The stage takes digits only: what else was typed is not stored.
     EXPECT_EQ(stored("配置", "试炼之路关数"), "12");
     EXPECT_NE(fileBytes(path_).find(gbk("试炼之路关数=12\r\n")), std::string::npos);
+}
+
+// The list's menu, opened as a right click opens it, and one of its items
+// clicked; false when the menu does not offer it.
+bool chooseFromListMenu(QListWidget* list, QPoint at, const QString& item) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return false;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (QAction* action : menu->actions()) {
+        if (action->text() != item) continue;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(action).center());
+        return true;
+    }
+    menu->close();
+    return false;
+}
+
+// 圣兽山 is put on the list and taken off it from the list's menu; the
+// default names cannot be taken off.
+TEST_F(SettingsWindowTest, HolyBeastIsAddedAndRemovedFromTheListsMenu) {
+    store("[任务]\r\n圣兽山=真\r\n");
+    open();
+    QListWidget* l = list();
+    const QPoint onFirstRow = l->visualItemRect(l->item(0)).center();
+    EXPECT_FALSE(chooseFromListMenu(l, onFirstRow, "移除“师门任务”"));
+    ASSERT_TRUE(chooseFromListMenu(l, onFirstRow, "添加“圣兽山”"));
+    std::vector<Row> expected = untickedRows(kDefaults);
+    expected.push_back({"圣兽山", true});
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(selectedRow(), 7);
+    // Once it is there, it is not offered again.
+    EXPECT_FALSE(chooseFromListMenu(l, onFirstRow, "添加“圣兽山”"));
+    clickRow(7);
+    press("上升");
+    execAndCloseWithEscape();
+    EXPECT_EQ(stored("任务列表", "任务7"), "圣兽山");
+    EXPECT_EQ(stored("任务列表", "任务8"), "试炼之路");
+    EXPECT_EQ(stored("任务", "圣兽山"), "真");
+
+    open();
+    l = list();
+    ASSERT_EQ(rows()[6], (Row{"圣兽山", true}));
+    ASSERT_TRUE(chooseFromListMenu(l, l->visualItemRect(l->item(6)).center(), "移除“圣兽山”"));
+    EXPECT_EQ(rows(), untickedRows(kDefaults));
+    execAndCloseWithEscape();
+    // The runner no longer finds it anywhere on the list.
+    EXPECT_EQ(stored("任务列表", "任务7"), "试炼之路");
+    EXPECT_EQ(stored("任务列表", "任务8"), "");
+    open();
+    EXPECT_EQ(rows(), untickedRows(kDefaults));
 }
 
 // A drop-down's stored value that is none of its items is shown as it is and
