@@ -4,13 +4,16 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSet>
@@ -20,7 +23,9 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <vector>
 
 #include "assistant/quests/quest_table.h"
@@ -35,7 +40,8 @@
 namespace {
 constexpr QSize kClientSize{600, 368};
 constexpr int kFormPixelSize = 12;
-constexpr int kSmallestPixelSize = 8;
+// Texts are not drawn smaller than this, whatever the form's boxes hold.
+constexpr int kSmallestPixelSize = 11;
 // The tab control's frame around its page, in pixels.
 constexpr int kPaneFrame = 2;
 // The group boxes' places on the tab control.
@@ -55,6 +61,44 @@ std::string toStd(const QString& s) { return s.toStdString(); }
 QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 QString fromView(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The style of the application, with tabs no taller than a given height.
+class TabHeightStyle : public QProxyStyle {
+public:
+    explicit TabHeightStyle(int height) : height_(height) {}
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_TabBarTab) s.setHeight(std::min(s.height(), height_));
+        return s;
+    }
+
+private:
+    int height_;
+};
+
+// Between two characters, forbids a line break there; draws nothing.
+constexpr char32_t kWordJoiner = 0x2060;
+
+// Lines of words, each word's characters joined so that a wrapped line
+// breaks between words only.
+QString wordsKeptWhole(std::initializer_list<std::initializer_list<const char*>> lines) {
+    QStringList out;
+    for (const auto& words : lines) {
+        QString line;
+        for (const char* word : words) {
+            const QString text = QString::fromUtf8(word);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (i > 0 && !text[i].isLowSurrogate())
+                    line += QChar(static_cast<char16_t>(kWordJoiner));
+                line += text[i];
+            }
+        }
+        out << line;
+    }
+    return out.join(QLatin1Char('\n'));
 }
 
 QString positionKey(int position) { return QStringLiteral("任务") + QString::number(position); }
@@ -106,18 +150,53 @@ SettingsWindow::SettingsWindow(Game& game, QWidget* parent) : QDialog(parent), g
     // The form's 604 x 393 is the outer size, with the title bar and the
     // frame; the client area is what the tab control covers.
     setFixedSize(kClientSize);
-    // The form's controls are sized for a 12-pixel font.
-    QFont small = font();
-    small.setPixelSize(kFormPixelSize);
-    setFont(small);
     buildControls();
+    // The form's controls are sized for a 12-pixel font.
+    setFont(fontWithEveryGlyph());
     fitTexts();
     loadSettings();
 }
 
+// The window's texts are drawn in one font that holds every character they
+// use: the desktop's own when it does, else the first Chinese font that does.
+// A font without them would have each missing character drawn from another
+// font of another size and look, or as a box where none has it.
+QFont SettingsWindow::fontWithEveryGlyph() const {
+    QString texts;
+    for (const QLabel* label : findChildren<QLabel*>()) texts += label->text();
+    for (const QAbstractButton* button : findChildren<QAbstractButton*>()) texts += button->text();
+    for (const QGroupBox* group : findChildren<QGroupBox*>()) texts += group->title();
+    for (const QComboBox* box : findChildren<QComboBox*>())
+        for (int i = 0; i < box->count(); ++i) texts += box->itemText(i);
+    for (int i = 0; i < tabs_->count(); ++i) texts += tabs_->tabText(i);
+    const QList<uint> characters = texts.toUcs4();
+    auto holdsAll = [&](const QFont& font) {
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (!raw.isValid()) return false;
+        for (const char32_t c : characters)
+            if (!QChar::isSpace(c) && c != kWordJoiner && !raw.supportsCharacter(c)) return false;
+        return true;
+    };
+    QFont font = this->font();
+    font.setPixelSize(kFormPixelSize);
+    if (holdsAll(font)) return font;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
+        QFont candidate = font;
+        candidate.setFamilies({family});
+        if (holdsAll(candidate)) return candidate;
+    }
+    return font;
+}
+
 // This platform's fonts are wider than the form's: a text that would not fit
-// its box gets a smaller font, so that it shows whole at the form's place.
+// its box gets a smaller font, down to the smallest that stays readable; the
+// hint, which has free space of the form below it, grows downward instead.
 void SettingsWindow::fitTexts() {
+    QLabel* hint = findChild<QLabel*>(QStringLiteral("标签6"));
+    const int hintBottom = findChild<QWidget*>(QStringLiteral("上升"))->y() - 1;
+    hint->resize(hint->width(), std::clamp(hint->heightForWidth(hint->width()), hint->height(),
+                                           hintBottom - hint->y() + 1));
+
     auto fits = [](const QWidget* w) {
         const auto* label = qobject_cast<const QLabel*>(w);
         if (label != nullptr && label->wordWrap())
@@ -137,15 +216,11 @@ void SettingsWindow::fitTexts() {
         }
     }
     // The tabs must leave the group boxes' top rows to the page: the page
-    // begins below the tab bar and the pane's frame.
-    QTabBar* bar = tabs_->tabBar();
-    QFont font = bar->font();
-    for (int px = kFormPixelSize - 1;
-         px >= kSmallestPixelSize && bar->sizeHint().height() + kPaneFrame > kQuestGroupOnTabs.y();
-         --px) {
-        font.setPixelSize(px);
-        bar->setFont(font);
-    }
+    // begins below the tab bar and the pane's frame. Their padding gives way,
+    // not their text.
+    auto* style = new TabHeightStyle(kQuestGroupOnTabs.y() - kPaneFrame);
+    style->setParent(this);
+    tabs_->tabBar()->setStyle(style);
 }
 
 // Keeps the controls of 挂机任务 at the form's places on the tab control,
@@ -232,11 +307,14 @@ void SettingsWindow::buildControls() {
     auto* hintTitle = new QLabel(QStringLiteral("小提示："), questGroup_);
     hintTitle->setObjectName(QStringLiteral("标签5"));
     hintTitle->setGeometry(113, 8, 53, 24);
-    auto* hint = new QLabel(
-        QStringLiteral("按住CTRL键\r\n鼠标单击选中要移动的项目\r\n移动到指定的位置再次单击鼠标\r\n"
-                       "完成项目移动\r\n")
-            .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-        questGroup_);
+    // The form's text, its lines broken between words only.
+    auto* hint =
+        new QLabel(wordsKeptWhole({{"按住", "CTRL键"},
+                                   {"鼠标", "单击", "选中", "要", "移动", "的", "项目"},
+                                   {"移动", "到", "指定", "的", "位置", "再次", "单击", "鼠标"},
+                                   {"完成", "项目", "移动"},
+                                   {}}),
+                   questGroup_);
     hint->setObjectName(QStringLiteral("标签6"));
     hint->setGeometry(111, 28, 86, 76);
     hint->setWordWrap(true);

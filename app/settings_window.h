@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,7 @@ private:
     void selectFirstRowWithText(const QString& text);
     QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
                         int h);
+    QFont fontWithEveryGlyph() const;
     void fitTexts();
     void placeOnTasksPage();
     void tellUnclearLines();
