@@ -237,6 +237,7 @@ void Program::startJournal() {
 void Program::showFigures() {
     const QString text = QString::fromStdString(figures_.text(Journal::systemClockMs()));
     window_->showFigures(text);
+    window_->showJournalLoss(journal_->lostLines(), QString::fromStdString(journal_->lastLoss()));
     // The trace gets the counts when they change, not every second's time.
     if (figures_.counts() != tracedFigures_) {
         tracedFigures_ = figures_.counts();
