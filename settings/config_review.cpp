@@ -93,6 +93,16 @@ std::vector<UnclearLine> unclearLines(std::string_view fileBytes,
             continue;
         }
         if (e.kind == Kind::Nothing) continue;
+        // An editor that saved the file in a charset without Chinese puts "?"
+        // for each character; no section or key of the program holds one.
+        if (e.name.find('?') != std::string::npos) {
+            note("名字里有“?”（文件可能被编辑器按不含中文的编码保存过），这一行不起作用", true);
+            if (e.kind == Kind::Section) {
+                inSection = true;
+                firstOfName = false;
+            }
+            continue;
+        }
         if (e.kind == Kind::Section) {
             section = e.name;
             inSection = true;

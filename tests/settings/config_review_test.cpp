@@ -17,7 +17,7 @@ constexpr std::string_view kQuests[] = {"师门任务",   "运镖任务", "聚�
 
 struct Expected {
     int number;
-    const char* text;
+    std::string text;
     const char* says;  // a part of what is done instead
 };
 
@@ -59,6 +59,9 @@ std::string resavedWithReplacements(const std::string& gbk) {
     return out;
 }
 
+// What an editor saving in a charset without Chinese makes of "配置".
+const std::string kFourMarks(4, '?');
+
 INSTANTIATE_TEST_SUITE_P(
     ConfigIni, Review,
     testing::Values(
@@ -96,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
                      "\xEF\xBF\xBD\xEF\xBF\xBD=XP",
                      "无法识别的字符"}}},
+        ReviewCase{
+            "chinese_replaced_by_question_marks",
+            "[" + kFourMarks + "]\r\n" + kFourMarks + "=XP\r\n[System]\r\nUrl=http://a/?b=c\r\n",
+            {{1, "[" + kFourMarks + "]", "“?”"}, {2, kFourMarks + "=XP", "“?”"}}},
         ReviewCase{"gbk_bytes_that_do_not_decode",
                    "[a]\r\nk=\x81\x20\r\n" + G("[配置]\r\n操作系统=XP\r\n"),
                    {{2, "k=\xEF\xBF\xBD", "无法识别的字符"}}}),
