@@ -576,6 +576,34 @@ TEST_F(SettingsWindowTest, HolyBeastIsAddedAndRemovedFromTheListsMenu) {
     EXPECT_EQ(rows(), untickedRows(kDefaults));
 }
 
+// The same with a real right click and a real click on the menu's item,
+// under a window manager.
+TEST_F(SettingsWindowTest, HolyBeastIsAddedWithARealRightClickUnderAWindowManager) {
+    WindowManager manager("openbox");
+    ASSERT_TRUE(manager.running()) << manager.error().toStdString();
+    open();
+    dialog_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    QListWidget* l = list();
+    const QPoint at = l->viewport()->mapToGlobal(l->visualItemRect(l->item(2)).center());
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(at.x()),
+                                            QString::number(at.y()), "click", "3"}),
+              0);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr && menu->isVisible();
+    }));
+    ASSERT_EQ(menu->actions().size(), 1);
+    QTest::qWait(100);
+    const QPoint item = menu->mapToGlobal(menu->actionGeometry(menu->actions().front()).center());
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(item.x()),
+                                            QString::number(item.y()), "click", "1"}),
+              0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return l->count() == 8; }));
+    EXPECT_EQ(rows().back(), (Row{"圣兽山", false}));
+}
+
 // A drop-down's stored value that is none of its items is shown as it is and
 // written back unchanged, unless the user picks an item; a stored item is
 // selected, the death handling's too.
