@@ -1,19 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QFont>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
-class QPushButton;
-class QTabWidget;
 struct Game;
 
 // The settings window: the user ticks and orders the daily quests and sets
@@ -60,29 +53,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildControls();
     int selectedRow() const;
     void insertRow(int at, const QString& text, bool ticked);
     QListWidgetItem* firstRowWithText(const QString& text) const;
     bool hasRow(const QString& text) const;
     void selectFirstRowWithText(const QString& text);
-    QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
-                        int h);
-    QFont fontWithEveryGlyph() const;
-    void fitTexts();
-    void placeOnTasksPage();
     void tellUnclearLines();
     void showListMenu(const QPoint& at);
 
     Game& game_;
     int moveSource_ = -1;
 
-    QTabWidget* tabs_ = nullptr;
-    QWidget* tasksPage_ = nullptr;
-    QGroupBox* questGroup_ = nullptr;
-    QGroupBox* optionGroup_ = nullptr;
     QListWidget* questList_ = nullptr;
-    QLineEdit* trialStage_ = nullptr;
     // The drop-downs whose stored value is none of their items, with it.
     QHash<QString, QString> unmatchedChoices_;
     // The last position of "任务列表" that was read with a name.
