@@ -101,10 +101,23 @@ void SettingsWindow::tellUnclearLines() {
     if (!fresh.empty()) game_.shell.messageBox(describeUnclearLines(fresh));
 }
 
+// Closing the window saves, so that a save that fails can still be told
+// while the window is there.
+void SettingsWindow::done(int result) {
+    if (!saved_) {
+        saveSettings();
+        if (saveFailed_)
+            game_.shell.messageBox("辅助设置未能保存：无法写入 " + game_.settings.path() +
+                                   "。本次的修改没有保存，辅助仍按文件中原来的设置运行。");
+    }
+    QDialog::done(result);
+}
+
 SettingsWindow::~SettingsWindow() {
-    // Every way of closing ends here, so this is where the settings are kept.
-    // A destructor must not throw; Stopped is not an std::exception and is
-    // never raised on the UI thread.
+    // A window destroyed without being closed (the program ends) keeps the
+    // settings here. A destructor must not throw; Stopped is not an
+    // std::exception and is never raised on the UI thread.
+    if (saved_) return;
     try {
         saveSettings();
     } catch (const std::exception&) {
@@ -211,6 +224,8 @@ void SettingsWindow::saveSettings() {
 
     // One replacement of the file: a crash leaves the old settings or the new.
     const SettingsFile::WriteResult result = game_.settings.writeSettings(items);
+    saved_ = true;
+    saveFailed_ = result == SettingsFile::WriteResult::Failed;
     bindPlugin(game_);
     if (game_.journal == nullptr) return;
     if (result == SettingsFile::WriteResult::Written)

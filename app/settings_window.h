@@ -11,7 +11,8 @@ struct Game;
 
 // The settings window: the user ticks and orders the daily quests and sets
 // every option. Loads everything from Config.ini when created and, whatever
-// closes it, saves everything when destroyed, then binds the plugin again.
+// closes it, saves everything when it is closed (or destroyed without being
+// closed), then binds the plugin again.
 // Open it modally: SettingsWindow dialog(game, mainWindow); dialog.exec();
 class SettingsWindow : public QDialog {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     static const QString DefaultQuestOrder;
 
     void loadSettings();
+    // Saves everything. The window runs it when it is closed, or when it is
+    // destroyed without having been closed.
     void saveSettings();
 
     // The list's ordering commands, acting on the selected row.
@@ -47,6 +50,8 @@ public:
     bool removeQuest(const QString& name);
 
     int moveSource() const { return moveSource_; }
+
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,4 +75,6 @@ private:
     // The last position of "任务列表" that was read with a name.
     int shownPositions_ = 0;
     bool reviewed_ = false;
+    bool saved_ = false;
+    bool saveFailed_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -663,6 +664,26 @@ TEST_F(SettingsWindowTest, SavedIsJournaledOnlyWhenAValueChanged) {
     QTest::mouseClick(find<QCheckBox>("自动帮派福利"), Qt::LeftButton);
     execAndCloseWithEscape();
     EXPECT_EQ(savedLines(), 2);
+    game_->journal = nullptr;
+}
+
+// A save that fails is told while the window closes, and journaled; it is
+// not called saved.
+TEST_F(SettingsWindowTest, FailedSaveIsToldAndNotCalledSaved) {
+    Journal journal(dir_ + "/logs", [] { return std::int64_t{1'800'000'000'000}; });
+    game_->journal = &journal;
+    // A folder where Config.ini should be: nothing can be written.
+    ASSERT_EQ(::mkdir(path_.c_str(), 0755), 0);
+    open();
+    QTest::mouseClick(find<QCheckBox>("自动帮派福利"), Qt::LeftButton);
+    execAndCloseWithEscape();
+    ASSERT_EQ(shell_.calls.size(), 1u);
+    EXPECT_NE(shell_.calls.front().find("辅助设置未能保存"), std::string::npos)
+        << shell_.calls.front();
+    journal.flush();
+    const std::string text = fileBytes(journal.todayPath());
+    EXPECT_NE(text.find("辅助设置未能保存"), std::string::npos) << text;
+    EXPECT_EQ(text.find("辅助设置已保存"), std::string::npos) << text;
     game_->journal = nullptr;
 }
 
