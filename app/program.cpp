@@ -203,7 +203,7 @@ void Program::startMode(AppOptions::StartMode mode) {
 
 void Program::openSettings() {
     // The window stores its values, journals a change and binds the plugin
-    // again when it is destroyed.
+    // again when it is closed.
     SettingsWindow dialog(*game_, window_.get());
     dialog.exec();
 }
