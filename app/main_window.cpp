@@ -30,6 +30,8 @@ constexpr QRect kStatusCaption{8, 0, 40, 24};
 constexpr QRect kStatus{55, 0, 872, 24};
 // The run figures, right-aligned in the right part of the status row.
 constexpr QRect kFigures{560, 0, 365, 24};
+// The mark of lost journal lines takes the right end of the figures' place.
+constexpr QRect kJournalLoss{905, 0, 20, 24};
 constexpr QRect kRemoveAdsButton{930, 0, 73, 24};
 constexpr QRect kAddressCaption{8, 25, 40, 24};
 constexpr QRect kAddressBar{54, 25, 874, 24};
@@ -95,6 +97,13 @@ void MainWindow::buildControls() {
     figures_->setObjectName("运行数字");
     figures_->setGeometry(kFigures);
     figures_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    journalLoss_ = new QLabel(QStringLiteral("⚠"), client);
+    journalLoss_->setObjectName("日志丢失");
+    journalLoss_->setGeometry(kJournalLoss);
+    journalLoss_->setAlignment(Qt::AlignCenter);
+    journalLoss_->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    journalLoss_->hide();
 
     removeAdsButton_ = new QPushButton("智能去广告", client);
     removeAdsButton_->setObjectName("智能去广告");
@@ -174,6 +183,19 @@ void MainWindow::buildMenus() {
 void MainWindow::statusLine(const QString& text) { status_->setText(text); }
 
 void MainWindow::showFigures(const QString& text) { figures_->setText(text); }
+
+void MainWindow::showJournalLoss(std::uint64_t lostLines, const QString& reason) {
+    const bool lost = lostLines > 0;
+    journalLoss_->setHidden(!lost);
+    figures_->setGeometry(lost ? kFigures.adjusted(0, 0, -(kJournalLoss.width() + 2), 0)
+                               : kFigures);
+    journalLoss_->setToolTip(
+        lost ? QStringLiteral("日志无法写入，已丢失 %1 行：%2\n辅助照常运行；请检查 logs "
+                              "文件夹能否写入、磁盘是否已满。")
+                   .arg(lostLines)
+                   .arg(reason)
+             : QString());
+}
 
 void MainWindow::setMenuState(MenuState state) {
     menuState_ = state;

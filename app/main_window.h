@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <cstdint>
 
 #include "core/shell.h"
 
@@ -48,6 +49,10 @@ public:
     void statusLine(const QString& text);
     // Writes the run figures beside the status text (UI thread).
     void showFigures(const QString& text);
+    // Marks beside the run figures that journal lines were lost, with their
+    // count and the reason in the mark's tooltip; no mark while none was
+    // (UI thread).
+    void showJournalLoss(std::uint64_t lostLines, const QString& reason);
     // Sets the four start and stop items of "辅助工具" (UI thread).
     void setMenuState(MenuState state);
     MenuState menuState() const { return menuState_; }
@@ -103,6 +108,7 @@ private:
     const bool taskbarEntry_;
     QLabel* status_ = nullptr;
     QLabel* figures_ = nullptr;
+    QLabel* journalLoss_ = nullptr;
     QLineEdit* addressBar_ = nullptr;
     QPushButton* removeAdsButton_ = nullptr;
     QPushButton* goButton_ = nullptr;

@@ -38,6 +38,7 @@
 #include "core/report_archive.h"
 #include "core/run_directory.h"
 #include "digging/dig_loop.h"
+#include "settings/option_keys.h"
 #include "web/qt/clipboard.h"
 #include "web/qt/page_commands.h"
 
@@ -68,7 +69,7 @@ Program::Program(const AppOptions& options)
     clipboard_ = std::make_unique<剪辑板类>();
 
     // Read once: a change takes effect at the next start.
-    const bool taskbarEntry = settings_.readSetting("配置", "任务栏显示图标", "假") == "真";
+    const bool taskbarEntry = options::isOn(settings_, "任务栏显示图标");
     window_ = std::make_unique<MainWindow>(settings_, taskbarEntry);
 
     cookies_ =
@@ -213,13 +214,10 @@ void Program::startMode(AppOptions::StartMode mode) {
 }
 
 void Program::openSettings() {
-    {
-        // The window stores its values and binds the plugin again when it
-        // is destroyed.
-        SettingsWindow dialog(*game_, window_.get());
-        dialog.exec();
-    }
-    journal_->record(journal_kind::kSettings, "辅助设置已保存");
+    // The window stores its values, journals a change and binds the plugin
+    // again when it is closed.
+    SettingsWindow dialog(*game_, window_.get());
+    dialog.exec();
 }
 
 void Program::startJournal() {
@@ -256,6 +254,7 @@ void Program::startJournal() {
 void Program::showFigures() {
     const QString text = QString::fromStdString(figures_.text(Journal::systemClockMs()));
     window_->showFigures(text);
+    window_->showJournalLoss(journal_->lostLines(), QString::fromStdString(journal_->lastLoss()));
     // The trace gets the counts when they change, not every second's time.
     if (figures_.counts() != tracedFigures_) {
         tracedFigures_ = figures_.counts();

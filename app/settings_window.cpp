@@ -3,94 +3,56 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFont>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QSet>
+#include <QShowEvent>
 #include <QStringList>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTextBrowser>
+#include <QTimer>
 #include <exception>
 #include <vector>
 
+#include "app/settings_form.h"
+#include "assistant/quests/quest_table.h"
 #include "automation/game.h"
+#include "core/journal.h"
+#include "core/journal_kinds.h"
+#include "core/shell.h"
+#include "settings/config_review.h"
+#include "settings/option_keys.h"
 #include "settings/settings_file.h"
-
-namespace {
-constexpr QSize kClientSize{600, 368};
-constexpr int kFormPixelSize = 12;
-constexpr int kSmallestPixelSize = 8;
-// The tab control's frame around its page, in pixels.
-constexpr int kPaneFrame = 2;
-// The group boxes' places on the tab control.
-constexpr QPoint kQuestGroupOnTabs{10, 24};
-constexpr QPoint kOptionGroupOnTabs{217, 24};
-}  // namespace
 
 const QString SettingsWindow::DefaultQuestOrder =
     QStringLiteral("师门任务|运镖任务|聚宝阁任务|百炼任务|天道令任务|帮派任务|试炼之路");
 
 namespace {
 
-constexpr char kOptions[] = "配置";
 constexpr char kQuestOrder[] = "任务列表";
 constexpr char kQuestTicks[] = "任务";
-constexpr char kTrue[] = "真";
-constexpr char kFalse[] = "假";
 
 std::string toStd(const QString& s) { return s.toStdString(); }
 QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+QString fromView(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QString positionKey(int position) { return QStringLiteral("任务") + QString::number(position); }
 
-// Check boxes loaded with their defaults, in the order they are read.
-struct BoxDefault {
-    const char* key;
-    const char* fallback;
-};
-constexpr BoxDefault kBoxesBeforeSystem[] = {
-    {"自动领取登录奖励", "假"}, {"自动领取副本补偿", "假"}, {"自动领取离线经验", "假"},
-    {"自动帮派福利", "假"},     {"自动帮派祈福", "假"},     {"自动关闭聊天窗口", "假"},
-    {"自动隐藏其它人物", "假"},
-};
-constexpr BoxDefault kBoxesAfterSystem[] = {
-    {"优先使用筋斗云", ""},     {"使用和平模式挂机", "真"}, {"自动领取在线奖励", "真"},
-    {"自动喂养宠物", "真"},     {"自动购买宠物口粮", "真"}, {"自动修炼静脉", "真"},
-    {"自动学习升级技能", "真"}, {"任务栏显示图标", "真"},   {"自动到仓库取宝图", ""},
-    {"自动宠物砸蛋", "真"},
-};
+// The names the task runner knows, in the order it compares them.
+QStringList knownQuestNames() {
+    QStringList names;
+    for (const QuestEntry& entry : questTable()) names << fromView(entry.name);
+    return names;
+}
 
-// Shown with their stored value but not changeable.
-constexpr const char* kFixedBoxes[] = {"自动关闭聊天窗口", "自动喂养宠物", "自动购买宠物口粮",
-                                       "自动修炼静脉", "自动学习升级技能"};
-
-const char kExplanation[] = R"(<h3>挂机任务</h3>
-<p>左边的列表是挂机辅助每天要做的任务，按从上到下的顺序执行，只执行打勾的任务。</p>
-<ul>
-<li>选中一行后按“↑↑↑”或“↓↓↓”，可以把它上移或下移一位。</li>
-<li>按住CTRL键单击要移动的任务，再按住CTRL键单击目标位置的任务，前者就移到后者的上方。对同一行单击两次不会移动。</li>
-<li>“全    选”给所有任务打勾，“取消选择”去掉所有勾。</li>
-</ul>
-<h3>辅助设置</h3>
-<ul>
-<li>师门任务和运镖任务按橙、紫、蓝、绿的颜色顺序接取。</li>
-<li>试炼之路关数：试炼之路要打到的关数，填数字。</li>
-<li>操作系统：选择文字识别所用的字库，Win7 或 XP。</li>
-<li>自动领取登录奖励、离线经验、副本补偿，自动帮派福利、帮派祈福：每次启动时顺便领取。</li>
-<li>自动隐藏其它人物、使用和平模式挂机：挂机前设置好游戏画面和战斗模式。</li>
-<li>自动领取在线奖励：挂机期间到时间就领取在线奖励。</li>
-<li>优先使用筋斗云：寻路时使用筋斗云快速到达。</li>
-<li>自动到仓库取宝图：自动挖宝时包裹里没有藏宝图就到仓库去取。</li>
-<li>任务栏显示图标：主窗口在任务栏显示按钮，重新启动后生效。</li>
-<li>灰色的选项暂时不能修改。</li>
-</ul>
-<p>关闭本窗口时自动保存所有设置，并立即生效。</p>)";
+std::vector<std::string_view> knownQuestNameViews() {
+    std::vector<std::string_view> names;
+    for (const QuestEntry& entry : questTable()) names.push_back(entry.name);
+    return names;
+}
 
 }  // namespace
 
@@ -100,283 +62,177 @@ SettingsWindow::SettingsWindow(Game& game, QWidget* parent) : QDialog(parent), g
     // Modal to the main window only, so that the restore window still
     // answers while the main window is put away.
     setWindowModality(Qt::WindowModal);
-    // The form's 604 x 393 is the outer size, with the title bar and the
-    // frame; the client area is what the tab control covers.
-    setFixedSize(kClientSize);
-    // The form's controls are sized for a 12-pixel font.
-    QFont small = font();
-    small.setPixelSize(kFormPixelSize);
-    setFont(small);
-    buildControls();
-    fitTexts();
+    auto* form = new SettingsForm(*this);
+    questList_ = form->questList();
+    questList_->viewport()->installEventFilter(this);
+    questList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(questList_, &QListWidget::customContextMenuRequested, this,
+            &SettingsWindow::showListMenu);
+    connect(form->button("上升"), &QPushButton::clicked, this, &SettingsWindow::moveRowUp);
+    connect(form->button("下降"), &QPushButton::clicked, this, &SettingsWindow::moveRowDown);
+    connect(form->button("全选"), &QPushButton::clicked, this, [this] { tickAll(true); });
+    connect(form->button("取消选择"), &QPushButton::clicked, this, [this] { tickAll(false); });
     loadSettings();
 }
 
-// This platform's fonts are wider than the form's: a text that would not fit
-// its box gets a smaller font, so that it shows whole at the form's place.
-void SettingsWindow::fitTexts() {
-    auto fits = [](const QWidget* w) {
-        const auto* label = qobject_cast<const QLabel*>(w);
-        if (label != nullptr && label->wordWrap())
-            return label->heightForWidth(label->width()) <= label->height();
-        const QSize hint = w->sizeHint();
-        return hint.width() <= w->width() && hint.height() <= w->height();
-    };
-    QList<QWidget*> texts;
-    for (QLabel* label : findChildren<QLabel*>()) texts << label;
-    for (QAbstractButton* button : findChildren<QAbstractButton*>()) texts << button;
-    for (QWidget* w : texts) {
-        if (w->objectName().isEmpty()) continue;
-        QFont font = w->font();
-        for (int px = kFormPixelSize - 1; px >= kSmallestPixelSize && !fits(w); --px) {
-            font.setPixelSize(px);
-            w->setFont(font);
-        }
-    }
-    // The tabs must leave the group boxes' top rows to the page: the page
-    // begins below the tab bar and the pane's frame.
-    QTabBar* bar = tabs_->tabBar();
-    QFont font = bar->font();
-    for (int px = kFormPixelSize - 1;
-         px >= kSmallestPixelSize && bar->sizeHint().height() + kPaneFrame > kQuestGroupOnTabs.y();
-         --px) {
-        font.setPixelSize(px);
-        bar->setFont(font);
-    }
+void SettingsWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (reviewed_) return;
+    reviewed_ = true;
+    // After the window has been drawn, so that the user sees what it shows.
+    QTimer::singleShot(0, this, &SettingsWindow::tellUnclearLines);
 }
 
-// Keeps the controls of 挂机任务 at the form's places on the tab control,
-// wherever the tab control puts its page.
-void SettingsWindow::placeOnTasksPage() {
-    const QPoint page = tasksPage_->mapTo(tabs_, QPoint(0, 0));
-    questGroup_->move(kQuestGroupOnTabs - page);
-    optionGroup_->move(kOptionGroupOnTabs - page);
+// Tells the user which lines of the file the window could not take as they
+// stand and what it used instead; each line once while the program runs, so
+// that a value kept as it was does not bring the message back at every
+// opening.
+void SettingsWindow::tellUnclearLines() {
+    static QSet<QString> told;
+    std::vector<UnclearLine> fresh;
+    const std::vector<std::string_view> names = knownQuestNameViews();
+    for (UnclearLine& line : unclearLinesOfFile(game_.settings.path(), names)) {
+        const QString id =
+            fromStd(game_.settings.path() + "\n" + std::to_string(line.number) + "\n" + line.text);
+        if (told.contains(id)) continue;
+        told.insert(id);
+        fresh.push_back(std::move(line));
+    }
+    if (!fresh.empty()) game_.shell.messageBox(describeUnclearLines(fresh));
+}
+
+// Closing the window saves, so that a save that fails can still be told
+// while the window is there.
+void SettingsWindow::done(int result) {
+    if (!saved_) {
+        saveSettings();
+        if (saveFailed_)
+            game_.shell.messageBox("辅助设置未能保存：无法写入 " + game_.settings.path() +
+                                   "。本次的修改没有保存，辅助仍按文件中原来的设置运行。");
+    }
+    QDialog::done(result);
 }
 
 SettingsWindow::~SettingsWindow() {
-    // Every way of closing ends here, so this is where the settings are kept.
-    // A destructor must not throw; Stopped is not an std::exception and is
-    // never raised on the UI thread.
+    // A window destroyed without being closed (the program ends) keeps the
+    // settings here. A destructor must not throw; Stopped is not an
+    // std::exception and is never raised on the UI thread.
+    if (saved_) return;
     try {
         saveSettings();
     } catch (const std::exception&) {
     }
 }
 
-QCheckBox* SettingsWindow::checkBox(QWidget* parent, const char* name, const QString& text, int x,
-                                    int y, int w, int h) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(x, y, w, h);
-    return box;
-}
-
-void SettingsWindow::buildControls() {
-    tabs_ = new QTabWidget(this);
-    tabs_->setObjectName(QStringLiteral("选择夹1"));
-    tabs_->setGeometry(-8, 0, 608, 368);
-    tasksPage_ = new QWidget;
-    tabs_->addTab(tasksPage_, QStringLiteral("挂机任务"));
-    auto* help = new QTextBrowser;
-    help->setObjectName(QStringLiteral("设置说明文字"));
-    help->setHtml(QString::fromUtf8(kExplanation));
-    auto* helpPage = new QWidget;
-    help->setParent(helpPage);
-    help->setGeometry(14, 4, 576, 330);
-    tabs_->addTab(helpPage, QStringLiteral("设置说明"));
-
-    // The group boxes belong to the first page; the form places them on the
-    // tab control (placeOnTasksPage).
-    questGroup_ = new QGroupBox(QStringLiteral("任务选择"), tasksPage_);
-    questGroup_->setObjectName(QStringLiteral("分组框1"));
-    questGroup_->setGeometry(QRect(kQuestGroupOnTabs, QSize(200, 336)));
-
-    questList_ = new QListWidget(questGroup_);
-    questList_->setObjectName(QStringLiteral("任务选择列表"));
-    questList_->setGeometry(8, 16, 100, 310);
-    questList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    questList_->viewport()->installEventFilter(this);
-
-    auto* hintTitle = new QLabel(QStringLiteral("小提示："), questGroup_);
-    hintTitle->setObjectName(QStringLiteral("标签5"));
-    hintTitle->setGeometry(113, 8, 53, 24);
-    auto* hint = new QLabel(
-        QStringLiteral("按住CTRL键\r\n鼠标单击选中要移动的项目\r\n移动到指定的位置再次单击鼠标\r\n"
-                       "完成项目移动\r\n")
-            .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-        questGroup_);
-    hint->setObjectName(QStringLiteral("标签6"));
-    hint->setGeometry(111, 28, 86, 76);
-    hint->setWordWrap(true);
-    hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    // The list's buttons, one below the other.
-    struct ListButton {
-        const char* name;
-        const char* text;
-        int y;
-    };
-    const ListButton buttons[] = {{"上升", "↑↑↑", 176},
-                                  {"下降", "↓↓↓", 215},
-                                  {"全选", "全    选", 254},
-                                  {"取消选择", "取消选择", 293}};
-    std::vector<QPushButton*> made;
-    for (const ListButton& row : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(row.text), questGroup_);
-        button->setObjectName(QString::fromUtf8(row.name));
-        button->setGeometry(112, row.y, 80, 32);
-        // Enter in the edit box must not press a list button.
-        button->setAutoDefault(false);
-        made.push_back(button);
-    }
-    connect(made[0], &QPushButton::clicked, this, &SettingsWindow::moveRowUp);
-    connect(made[1], &QPushButton::clicked, this, &SettingsWindow::moveRowDown);
-    connect(made[2], &QPushButton::clicked, this, [this] { tickAll(true); });
-    connect(made[3], &QPushButton::clicked, this, [this] { tickAll(false); });
-
-    optionGroup_ = new QGroupBox(QStringLiteral("辅助设置"), tasksPage_);
-    optionGroup_->setObjectName(QStringLiteral("分组框2"));
-    optionGroup_->setGeometry(QRect(kOptionGroupOnTabs, QSize(384, 336)));
-
-    // A label or check box of the options group: object name, text, geometry.
-    struct Placed {
-        const char* name;
-        const char* text;
-        int x, y, w, h;
-    };
-    const Placed labels[] = {
-        {"标签1", "师门任务颜色", 8, 16, 80, 24}, {"标签7", "橙>>紫>>蓝>>绿", 90, 16, 88, 24},
-        {"标签2", "运镖任务颜色", 8, 40, 80, 24}, {"标签8", "橙>>紫>>蓝>>绿", 90, 40, 88, 24},
-        {"标签3", "试炼之路关数", 8, 64, 80, 24}, {"标签4", "角色死亡处理", 200, 12, 80, 24},
-        {"标签9", "操作系统", 200, 40, 80, 24},
-    };
-    for (const Placed& l : labels) {
-        auto* label = new QLabel(QString::fromUtf8(l.text), optionGroup_);
-        label->setObjectName(QString::fromUtf8(l.name));
-        label->setGeometry(l.x, l.y, l.w, l.h);
-    }
-
-    trialStage_ = new QLineEdit(QStringLiteral("10"), optionGroup_);
-    trialStage_->setObjectName(QStringLiteral("试炼之路关数"));
-    trialStage_->setGeometry(90, 68, 50, 20);
-    // The stage is a number: typing takes digits only. A stored value is
-    // shown and kept as it is.
-    trialStage_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,4}")), trialStage_));
-
-    deathHandling_ = new QComboBox(optionGroup_);
-    deathHandling_->setObjectName(QStringLiteral("角色死亡处理"));
-    deathHandling_->setGeometry(280, 16, 100, 20);
-    deathHandling_->addItems(
-        {QStringLiteral("回城复活"), QStringLiteral("原地复活"), QStringLiteral("原地健康复活")});
-    deathHandling_->setCurrentIndex(0);
-
-    operatingSystem_ = new QComboBox(optionGroup_);
-    operatingSystem_->setObjectName(QStringLiteral("操作系统"));
-    operatingSystem_->setGeometry(280, 40, 100, 20);
-    operatingSystem_->addItems({QStringLiteral("Win7"), QStringLiteral("XP")});
-
-    const Placed boxes[] = {
-        {"自动领取登录奖励", "自动领取登录奖励(强化石)", 8, 88, 167, 24},
-        {"自动领取离线经验", "自动领取离线经验", 8, 112, 150, 24},
-        {"自动领取副本补偿", "自动领取副本补偿", 8, 136, 150, 24},
-        {"自动帮派福利", "自动帮派福利", 8, 160, 150, 24},
-        {"自动帮派祈福", "自动帮派祈福", 8, 184, 150, 24},
-        {"自动关闭聊天窗口", "自动关闭聊天窗口", 8, 208, 150, 24},
-        {"自动隐藏其它人物", "自动隐藏其它人物", 8, 232, 150, 24},
-        {"任务栏显示图标", "任务栏显示图标[需要重启]", 8, 256, 167, 24},
-        {"自动到仓库取宝图", "自动到仓库取宝图", 8, 280, 119, 24},
-        {"优先使用筋斗云", "优先使用筋斗云", 200, 64, 150, 24},
-        {"使用和平模式挂机", "使用和平模式挂机", 200, 88, 150, 24},
-        {"自动领取在线奖励", "自动领取在线奖励", 200, 112, 150, 24},
-        {"自动喂养宠物", "自动喂养宠物", 200, 136, 150, 24},
-        {"自动购买宠物口粮", "自动购买宠物口粮", 200, 160, 150, 24},
-        {"自动修炼静脉", "自动修炼静脉", 200, 184, 150, 24},
-        {"自动学习升级技能", "自动学习升级技能", 200, 208, 150, 24},
-    };
-    for (const Placed& b : boxes)
-        checkBox(optionGroup_, b.name, QString::fromUtf8(b.text), b.x, b.y, b.w, b.h);
-
-    // The form puts it on the window at (408, 256), which is inside the
-    // options group, below "自动学习升级技能": it belongs to the first page.
-    const QPoint petBox = QPoint(408, 256) - QPoint(-8, 0) - kOptionGroupOnTabs;
-    checkBox(optionGroup_, "自动宠物砸蛋", QStringLiteral("自动宠物砸蛋(出战宠物)"), petBox.x(),
-             petBox.y(), 160, 24);
-
-    // The page learns its place when the tab control lays itself out.
-    tasksPage_->installEventFilter(this);
-    tasksPage_->parentWidget()->installEventFilter(this);
-    placeOnTasksPage();
-}
-
 void SettingsWindow::loadSettings() {
     SettingsFile& settings = game_.settings;
-    auto read = [&](const char* section, const QString& key, const char* fallback) {
+    auto read = [&](std::string_view section, const QString& key, std::string_view fallback) {
         return fromStd(settings.readSetting(section, toStd(key), fallback));
     };
 
     questList_->clear();
+    shownPositions_ = 0;
     const QStringList defaults = DefaultQuestOrder.split(QLatin1Char('|'));
-    for (int p = 1; p <= defaults.size(); ++p) {
+    const QStringList known = knownQuestNames();
+    // As many positions as the runner knows names: a list that holds each of
+    // them once is read back whole.
+    for (int p = 1; p <= known.size(); ++p) {
         const QString name = read(kQuestOrder, positionKey(p), "");
+        if (name.isEmpty()) continue;
+        shownPositions_ = p;
         // A name listed twice by hand is shown once: its tick is stored per
         // name, so a second row would overwrite the first one's tick on saving.
-        if (!name.isEmpty() && !hasRow(name)) insertRow(questList_->count(), name, false);
+        if (!hasRow(name)) insertRow(questList_->count(), name, false);
     }
-    for (const QString& name : defaults) {
-        const bool ticked = read(kQuestTicks, name, kFalse) == QString::fromUtf8(kTrue);
+    // Every name the runner knows gets its stored tick; the default names are
+    // always on the list.
+    for (const QString& name : known) {
+        const bool ticked = read(kQuestTicks, name, options::kFalse) == fromView(options::kTrue);
         if (QListWidgetItem* row = firstRowWithText(name)) {
             if (ticked) row->setCheckState(Qt::Checked);
-        } else {
+        } else if (defaults.contains(name)) {
             insertRow(questList_->count(), name, ticked);
         }
     }
 
-    trialStage_->setText(read(kOptions, QStringLiteral("试炼之路关数"), ""));
-
-    auto loadBox = [&](const BoxDefault& box) {
-        const QString key = QString::fromUtf8(box.key);
-        findChild<QCheckBox*>(key)->setChecked(read(kOptions, key, box.fallback) ==
-                                               QString::fromUtf8(kTrue));
-    };
-    for (const BoxDefault& box : kBoxesBeforeSystem) loadBox(box);
-    operatingSystem_->setCurrentIndex(
-        operatingSystem_->findText(read(kOptions, QStringLiteral("操作系统"), "Win7"),
-                                   Qt::MatchExactly | Qt::MatchCaseSensitive));
-    for (const BoxDefault& box : kBoxesAfterSystem) loadBox(box);
-
+    unmatchedChoices_.clear();
+    for (const options::Key* key : options::inReadOrder()) {
+        const QString name = fromView(key->name);
+        const QString value = read(options::kSection, name, key->windowDefault);
+        switch (key->kind) {
+            case options::Kind::Flag:
+                findChild<QCheckBox*>(name)->setChecked(value == fromView(options::kTrue));
+                break;
+            case options::Kind::Number:
+                findChild<QLineEdit*>(name)->setText(value);
+                break;
+            case options::Kind::Choice: {
+                auto* box = findChild<QComboBox*>(name);
+                const int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+                box->setCurrentIndex(index);
+                // A value that is none of the items is shown as it is and
+                // kept until the user picks an item.
+                if (index < 0) {
+                    unmatchedChoices_.insert(name, value);
+                    box->setPlaceholderText(value);
+                }
+                break;
+            }
+        }
+        findChild<QWidget*>(name)->setEnabled(!key->fixed);
+    }
     moveSource_ = -1;
-    for (const char* name : kFixedBoxes)
-        findChild<QCheckBox*>(QString::fromUtf8(name))->setEnabled(false);
 }
 
 void SettingsWindow::saveSettings() {
     std::vector<SettingsFile::Item> items;
-    for (int row = 0; row < questList_->count(); ++row) {
+    const int rows = questList_->count();
+    for (int row = 0; row < rows; ++row) {
         const QListWidgetItem* item = questList_->item(row);
         const std::string name = toStd(item->text());
         items.push_back({kQuestOrder, toStd(positionKey(row + 1)), name});
-        items.push_back({kQuestTicks, name, item->checkState() == Qt::Checked ? kTrue : kFalse});
-    }
-    auto box = [&](const char* key) {
         items.push_back(
-            {kOptions, key,
-             findChild<QCheckBox*>(QString::fromUtf8(key))->isChecked() ? kTrue : kFalse});
-    };
-    items.push_back({kOptions, "试炼之路关数", toStd(trialStage_->text())});
-    for (const char* key : {"自动领取登录奖励", "自动领取离线经验", "自动领取副本补偿",
-                            "自动帮派福利", "自动帮派祈福", "自动关闭聊天窗口", "自动隐藏其它人物"})
-        box(key);
-    items.push_back({kOptions, "角色死亡处理", toStd(deathHandling_->currentText())});
-    items.push_back({kOptions, "操作系统", toStd(operatingSystem_->currentText())});
-    for (const char* key : {"优先使用筋斗云", "使用和平模式挂机", "自动领取在线奖励",
-                            "自动喂养宠物", "自动购买宠物口粮", "自动修炼静脉", "自动学习升级技能",
-                            "任务栏显示图标", "自动到仓库取宝图", "自动宠物砸蛋"})
-        box(key);
+            {kQuestTicks, name,
+             std::string(item->checkState() == Qt::Checked ? options::kTrue : options::kFalse)});
+    }
+    // Positions that were shown and whose rows the user removed are emptied,
+    // so that the runner no longer finds them there.
+    for (int p = rows + 1; p <= shownPositions_; ++p)
+        items.push_back({kQuestOrder, toStd(positionKey(p)), ""});
+
+    const std::string section(options::kSection);
+    for (const options::Key* key : options::inWriteOrder()) {
+        const QString name = fromView(key->name);
+        QString value;
+        switch (key->kind) {
+            case options::Kind::Flag:
+                value = fromView(findChild<QCheckBox*>(name)->isChecked() ? options::kTrue
+                                                                          : options::kFalse);
+                break;
+            case options::Kind::Number:
+                value = findChild<QLineEdit*>(name)->text();
+                break;
+            case options::Kind::Choice: {
+                const auto* box = findChild<QComboBox*>(name);
+                value =
+                    box->currentIndex() < 0 ? unmatchedChoices_.value(name) : box->currentText();
+                break;
+            }
+        }
+        items.push_back({section, toStd(name), toStd(value)});
+    }
 
     // One replacement of the file: a crash leaves the old settings or the new.
-    game_.settings.writeSettings(items);
+    const SettingsFile::WriteResult result = game_.settings.writeSettings(items);
+    saved_ = true;
+    saveFailed_ = result == SettingsFile::WriteResult::Failed;
     bindPlugin(game_);
+    if (game_.journal == nullptr) return;
+    if (result == SettingsFile::WriteResult::Written)
+        game_.journal->record(journal_kind::kSettings, "辅助设置已保存");
+    if (result == SettingsFile::WriteResult::Failed)
+        game_.journal->record(journal_kind::kSettings,
+                              "辅助设置未能保存：无法写入 " + game_.settings.path());
 }
 
 int SettingsWindow::selectedRow() const {
@@ -442,17 +298,59 @@ void SettingsWindow::moveRowByCtrlClick() {
     moveSource_ = -1;
 }
 
+QStringList SettingsWindow::addableQuests() const {
+    QStringList names;
+    for (const QString& name : knownQuestNames())
+        if (!hasRow(name)) names << name;
+    return names;
+}
+
+bool SettingsWindow::addQuest(const QString& name) {
+    if (!addableQuests().contains(name)) return false;
+    const bool ticked = fromStd(game_.settings.readSetting(
+                            kQuestTicks, toStd(name), options::kFalse)) == fromView(options::kTrue);
+    insertRow(questList_->count(), name, ticked);
+    selectFirstRowWithText(name);
+    return true;
+}
+
+bool SettingsWindow::removeQuest(const QString& name) {
+    // The default names always stay on the list.
+    if (DefaultQuestOrder.split(QLatin1Char('|')).contains(name)) return false;
+    QListWidgetItem* row = firstRowWithText(name);
+    if (row == nullptr) return false;
+    delete questList_->takeItem(questList_->row(row));
+    // The rows below have moved: a picked row would no longer be the one picked.
+    moveSource_ = -1;
+    return true;
+}
+
+void SettingsWindow::showListMenu(const QPoint& at) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("任务列表菜单"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString& name : addableQuests())
+        menu->addAction(QStringLiteral("添加“%1”").arg(name), this,
+                        [this, name] { addQuest(name); });
+    if (const QListWidgetItem* row = questList_->itemAt(at)) {
+        const QString name = row->text();
+        if (!DefaultQuestOrder.split(QLatin1Char('|')).contains(name))
+            menu->addAction(QStringLiteral("移除“%1”").arg(name), this,
+                            [this, name] { removeQuest(name); });
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(questList_->viewport()->mapToGlobal(at));
+}
+
 void SettingsWindow::tickAll(bool ticked) {
     for (int i = 0; i < questList_->count(); ++i)
         questList_->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == tasksPage_ || watched == tasksPage_->parentWidget()) &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-        placeOnTasksPage();
-        return false;
-    }
     if (watched == questList_->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier)) {

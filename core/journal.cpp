@@ -1,7 +1,12 @@
 #include "core/journal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -58,7 +63,7 @@ Journal::~Journal() {
     writer_.request_stop();
     changed_.notify_all();
     writer_.join();
-    if (file_ != nullptr) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 std::int64_t Journal::systemClockMs() {
@@ -121,6 +126,7 @@ void Journal::enqueue(JournalLine line) {
         std::lock_guard lock(mutex_);
         if (queue_.size() >= limits_.maxQueuedLines) {
             ++droppedLines_;
+            noteLoss(1, "日志写入跟不上，等待写入的行已满");
             return;
         }
         queue_.emplace_back(line.time.substr(0, 10), line.format());
@@ -143,29 +149,93 @@ void Journal::writerLoop(std::stop_token stop) {
         auto batch = std::move(queue_);
         queue_.clear();
         lock.unlock();
-        for (const auto& [day, text] : batch) writeLine(day, text);
-        if (file_ != nullptr && std::fflush(file_) != 0) ++failedWrites_;
+        // The lines of one day go to its file in one write.
+        for (std::size_t i = 0; i < batch.size();) {
+            std::vector<const std::string*> lines;
+            std::size_t j = i;
+            for (; j < batch.size() && batch[j].first == batch[i].first; ++j)
+                lines.push_back(&batch[j].second);
+            writeDay(batch[i].first, lines);
+            i = j;
+        }
         lock.lock();
         written_ += batch.size();
         changed_.notify_all();
     }
 }
 
-void Journal::writeLine(const std::string& day, const std::string& text) {
-    if (day != openDay_ || file_ == nullptr) {
-        if (file_ != nullptr) std::fclose(file_);
-        openDay_ = day;
-        const std::string path =
-            directory_ + "/" + std::string(kPrefix) + day + std::string(kSuffix);
-        file_ = std::fopen(path.c_str(), "ab");
-        pruneJournals(day);
+std::string Journal::lastLoss() const {
+    std::lock_guard lock(lossMutex_);
+    return lastLoss_;
+}
+
+void Journal::noteLoss(std::uint64_t lines, std::string why) {
+    lostLines_ += lines;
+    {
+        std::lock_guard lock(lossMutex_);
+        lastLoss_ = why;
     }
-    if (file_ == nullptr) {
-        ++failedWrites_;
-        return;
+    if (lossTold_.exchange(true)) return;
+    if (std::FILE* out = warnings_.load()) {
+        std::fprintf(out,
+                     "日志无法写入（%s）：%s。辅助照常运行，丢失的行数标在主窗口的运行数字旁。\n",
+                     directory_.c_str(), why.c_str());
+        std::fflush(out);
     }
-    const std::string line = text + "\n";
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) ++failedWrites_;
+}
+
+bool Journal::openDay(const std::string& day) {
+    if (day == openDay_ && fd_ >= 0) return true;
+    if (fd_ >= 0) ::close(fd_);
+    openDay_ = day;
+    const std::string path = directory_ + "/" + std::string(kPrefix) + day + std::string(kSuffix);
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+    fd_ = ::open(path.c_str(), flags, 0644);
+    if (fd_ < 0 && errno == ENOENT) {
+        // The folder went away while the program ran: make it again.
+        std::error_code ec;
+        fs::create_directories(directory_, ec);
+        fd_ = ::open(path.c_str(), flags, 0644);
+    }
+    const int error = errno;
+    pruneJournals(day);
+    if (fd_ >= 0) return true;
+    errno = error;
+    return false;
+}
+
+void Journal::writeDay(const std::string& day, const std::vector<const std::string*>& lines) {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+    for (const std::string* line : lines) {
+        bytes.append(*line).push_back('\n');
+        ends.push_back(bytes.size());
+    }
+    const std::string path = directory_ + "/" + std::string(kPrefix) + day + std::string(kSuffix);
+    std::size_t done = 0;
+    std::string why;
+    if (!openDay(day)) {
+        why = "无法打开 " + path + "：" + std::strerror(errno);
+    } else {
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                why = "无法写入 " + path + "：" + std::strerror(n < 0 ? errno : ENOSPC);
+                // Opened afresh for the next lines, in case the cause is gone.
+                ::close(fd_);
+                fd_ = -1;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    // A line counts as written when all of it is in the file.
+    const auto lost = static_cast<std::uint64_t>(
+        std::count_if(ends.begin(), ends.end(), [&](std::size_t end) { return end > done; }));
+    if (lost == 0) return;
+    failedWrites_ += lost;
+    noteLoss(lost, std::move(why));
 }
 
 void Journal::pruneJournals(const std::string& today) {

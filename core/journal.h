@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/journal_line.h"
 
@@ -19,7 +20,10 @@ class EvidenceCamera;
 // directory), one line per event (see JournalLine). Recording formats the
 // line and queues it; a background thread appends it, so a slow or failing
 // disk never holds up the automation. A full queue drops the line and a
-// failed write is counted; neither throws.
+// failed write is counted; neither throws. Lines that are lost either way
+// are counted with the last reason, and the first loss is told once on the
+// warning stream (stderr), so that a journal that cannot be written does not
+// go unnoticed while the modes go on.
 //
 // Problems (a disconnect notice, a message box of failure, the watchdog, a
 // mode ended by an error) also get a picture of the client area beside the
@@ -69,11 +73,19 @@ public:
     std::uint64_t failedWrites() const { return failedWrites_; }
     std::uint64_t droppedLines() const { return droppedLines_; }
     std::uint64_t picturesSaved() const { return picturesSaved_; }
+    // Lines that never reached the file: dropped or failed to be written.
+    std::uint64_t lostLines() const { return lostLines_; }
+    // Why the last line was lost, empty while none was.
+    std::string lastLoss() const;
+    // Where the first loss is told; stderr unless set. From any thread.
+    void setWarningStream(std::FILE* stream) { warnings_ = stream; }
 
 private:
     void enqueue(JournalLine line);
     void writerLoop(std::stop_token stop);
-    void writeLine(const std::string& day, const std::string& text);
+    void writeDay(const std::string& day, const std::vector<const std::string*>& lines);
+    bool openDay(const std::string& day);
+    void noteLoss(std::uint64_t lines, std::string why);
     void pruneJournals(const std::string& today);
     void prunePictures(const std::string& keep);
     std::string savePicture(const std::string& time, std::string_view kind);
@@ -96,10 +108,15 @@ private:
     std::atomic<std::uint64_t> failedWrites_{0};
     std::atomic<std::uint64_t> droppedLines_{0};
     std::atomic<std::uint64_t> picturesSaved_{0};
+    std::atomic<std::uint64_t> lostLines_{0};
+    std::atomic<bool> lossTold_{false};
+    std::atomic<std::FILE*> warnings_{stderr};
+    mutable std::mutex lossMutex_;
+    std::string lastLoss_;
 
-    // Writer thread only.
+    // Writer thread only: the journal file open for appending, and its day.
     std::string openDay_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
 
     std::jthread writer_;
 };

@@ -206,6 +206,21 @@ void IniDocument::endLine(Line& line) const {
     line.end = lineEnd();
 }
 
+std::vector<IniDocument::Entry> IniDocument::entries() const {
+    std::vector<Entry> out;
+    out.reserve(lines_.size());
+    for (const Line& line : lines_) {
+        const Parsed p = parse(line.text);
+        Entry entry{Entry::Kind::Nothing, line.text, std::string(p.name),
+                    std::string(unquote(p.value))};
+        if (p.kind == Kind::Section) entry.kind = Entry::Kind::Section;
+        if (p.kind == Kind::Item) entry.kind = Entry::Kind::Item;
+        if (p.kind == Kind::BareKey) entry.kind = Entry::Kind::BareKey;
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
 std::string IniDocument::bytes() const {
     std::string out(encoding_.mark());
     for (const Line& line : lines_) out += line.raw + line.end;

@@ -36,6 +36,17 @@ public:
     // The whole file.
     std::string bytes() const;
 
+    // What one line of the file is, as the profile routines read it.
+    struct Entry {
+        enum class Kind { Nothing, Section, Item, BareKey };
+        Kind kind;
+        std::string text;   // the line decoded to UTF-8
+        std::string name;   // section name or key, without the blanks around it
+        std::string value;  // an item's value, its quotes removed
+    };
+    // Every line of the file, in order (line 1 first).
+    std::vector<Entry> entries() const;
+
 private:
     struct Line {
         std::string raw;   // the bytes of the line, without its line end

@@ -33,17 +33,25 @@ void SettingsFile::writeSetting(std::string_view section, std::string_view key,
     writeSettings({Item{std::string(section), std::string(key), std::string(value)}});
 }
 
-void SettingsFile::writeSettings(const std::vector<Item>& items) {
+SettingsFile::WriteResult SettingsFile::writeSettings(const std::vector<Item>& items) {
     std::unique_lock lock(fileMutex);
     const DurableFile file(path_);
     std::string before;
     const DurableFile::ReadStatus status = file.read(before);
-    if (status == DurableFile::ReadStatus::Failed) return;  // leave whatever is there as it is
-    if (status == DurableFile::ReadStatus::Ok && !file.writable()) return;
+    // Leave whatever is there as it is.
+    if (status == DurableFile::ReadStatus::Failed) return WriteResult::Failed;
 
     IniDocument document(before);
-    for (const Item& item : items) document.set(item.section, item.key, item.value);
+    bool changed = false;
+    for (const Item& item : items) {
+        // Compared as a reader sees the item: blanks or quotes around a value
+        // that stays the same are no change.
+        if (document.value(item.section, item.key) == item.value) continue;
+        if (document.set(item.section, item.key, item.value)) changed = true;
+    }
+    if (!changed) return WriteResult::Unchanged;
+    if (status == DurableFile::ReadStatus::Ok && !file.writable()) return WriteResult::Failed;
     const std::string after = document.bytes();
-    if (after == before) return;
-    file.replace(after);
+    if (after == before) return WriteResult::Unchanged;
+    return file.replace(after) ? WriteResult::Written : WriteResult::Failed;
 }

@@ -27,8 +27,14 @@ public:
     // Stores one value; a failure is not reported and leaves the file as it was.
     void writeSetting(std::string_view section, std::string_view key, std::string_view value);
 
+    enum class WriteResult {
+        Unchanged,  // every item already held its value: the file was left alone
+        Written,    // at least one value changed and the file holds the new ones
+        Failed,     // the file could not be read or replaced; it is as it was
+    };
+
     // Stores several values in one atomic replacement of the file, in order.
-    void writeSettings(const std::vector<Item>& items);
+    WriteResult writeSettings(const std::vector<Item>& items);
 
     const std::string& path() const { return path_; }
 

@@ -1,9 +1,12 @@
 #include "core/journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -167,6 +170,131 @@ TEST(Journal, FailuresAreCountedNotThrown) {
     EXPECT_NO_THROW(journal.recordProblem("message", "y"));
     journal.flush();
     EXPECT_EQ(journal.failedWrites(), 3u);  // two lines and the picture
+}
+
+// What the warning stream received.
+std::string contentOf(std::FILE* stream) {
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string out;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) out += static_cast<char>(c);
+    return out;
+}
+
+struct Unwritable {
+    const char* id;
+    // Puts the obstacle in the way of the journal folder, or takes it away.
+    void (*block)(const fs::path& logs);
+    void (*unblock)(const fs::path& logs);
+    const char* reason;  // a part of the reason given
+};
+
+std::ostream& operator<<(std::ostream& os, const Unwritable& c) { return os << c.id; }
+
+class UnwritableJournal : public testing::TestWithParam<Unwritable> {};
+
+// A journal that cannot be written loses its lines without a throw; each
+// lost line is counted with the reason, the first loss is told once on the
+// warning stream, and once the cause is gone the lines are written again.
+TEST_P(UnwritableJournal, CountsTheLostLinesAndTellsOnce) {
+    const Unwritable& c = GetParam();
+    TempDir dir;
+    fs::create_directories(dir.path);
+    const fs::path logs = dir.path / "logs";
+    c.block(logs);
+    std::FILE* warnings = std::tmpfile();
+    ASSERT_NE(warnings, nullptr);
+    {
+        Journal journal(logs.string(), [] { return kStart; });
+        journal.setWarningStream(warnings);
+        EXPECT_EQ(journal.lostLines(), 0u);
+        EXPECT_EQ(journal.lastLoss(), "");
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NO_THROW(journal.record("status", "x" + std::to_string(i)));
+            journal.flush();
+        }
+        EXPECT_EQ(journal.lostLines(), 3u);
+        EXPECT_NE(journal.lastLoss().find("journal-2026-12-13.log"), std::string::npos)
+            << journal.lastLoss();
+        EXPECT_NE(journal.lastLoss().find(c.reason), std::string::npos) << journal.lastLoss();
+
+        c.unblock(logs);
+        journal.record("status", "back");
+        journal.flush();
+        EXPECT_EQ(journal.lostLines(), 3u);
+        const auto lines = readLines(logs / "journal-2026-12-13.log");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find("back"), std::string::npos);
+    }
+    const std::string told = contentOf(warnings);
+    std::fclose(warnings);
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find(logs.string()), std::string::npos) << told;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, UnwritableJournal,
+    testing::Values(
+        Unwritable{"logs_is_a_file", [](const fs::path& logs) { std::ofstream(logs) << "a file"; },
+                   [](const fs::path& logs) { fs::remove(logs); }, "Not a directory"},
+        Unwritable{"disk_full",
+                   [](const fs::path& logs) {
+                       fs::create_directories(logs);
+                       fs::create_symlink("/dev/full", logs / "journal-2026-12-13.log");
+                   },
+                   [](const fs::path& logs) { fs::remove(logs / "journal-2026-12-13.log"); },
+                   "No space left"}),
+    [](const testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.id); });
+
+// A read-only journal folder, written by an unprivileged user (the tests may
+// run as root, who may write anywhere), in a child process.
+TEST(Journal, ReadOnlyFolderLosesItsLinesCounted) {
+    constexpr uid_t kNobody = 65534;
+    TempDir dir;
+    const fs::path logs = dir.path / "logs";
+    fs::create_directories(logs);
+    fs::permissions(dir.path,
+                    fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    fs::permissions(logs, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
+        std::FILE* warnings = std::tmpfile();
+        Journal journal(logs.string(), [] { return kStart; });
+        journal.setWarningStream(warnings);
+        journal.record("status", "a");
+        journal.record("status", "b");
+        journal.flush();
+        const bool ok = journal.lostLines() == 2 &&
+                        journal.lastLoss().find("Permission denied") != std::string::npos &&
+                        !fs::exists(logs / "journal-2026-12-13.log");
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not counted as lost; 3: could not drop root";
+}
+
+// A queue that is full drops the line: it is lost too.
+TEST(Journal, DroppedLinesAreLost) {
+    TempDir dir;
+    Journal::Limits limits;
+    limits.maxQueuedLines = 0;
+    std::FILE* warnings = std::tmpfile();
+    Journal journal(
+        dir.path.string(), [] { return kStart; }, limits);
+    journal.setWarningStream(warnings);
+    journal.record("status", "a");
+    journal.record("status", "b");
+    EXPECT_EQ(journal.lostLines(), 2u);
+    EXPECT_EQ(journal.droppedLines(), 2u);
+    EXPECT_NE(journal.lastLoss(), "");
+    const std::string told = contentOf(warnings);
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    std::fclose(warnings);
 }
 
 TEST(RunFigures, CountsTodaysWorkAndStartsAfreshOnANewDay) {

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -22,6 +23,7 @@
 #include "app/qt_frame_source.h"
 #include "automation/game.h"
 #include "automation/screen_plugin.h"
+#include "core/journal.h"
 #include "settings/settings_file.h"
 #include "test_page.h"
 
@@ -243,5 +245,46 @@ TEST(ProgramTest, StopItemsSayWhatStopped) {
     findItem(window, "停止挂机辅助(F12)")->trigger();
     EXPECT_TRUE(waitUntil([&] { return status->text() == "挂机辅助已停止"; }))
         << status->text().toStdString();
+}
+// A journal that cannot be written (here logs/ is a file) leaves the modes
+// running and puts a mark beside the run figures, its tooltip giving the
+// lost lines; a journal that is written shows none.
+TEST(ProgramTest, JournalThatCannotBeWrittenIsMarkedBesideTheFigures) {
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "logs is a file" : "logs is a folder");
+        TempRunDir dir;
+        if (blocked) {
+            QFile file(QString::fromStdString(dir.path() + "/logs"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        }
+        Program program(optionsFor(dir));
+        MainWindow& window = program.window();
+        window.show();
+        findItem(window, "启用挂机辅助")->trigger();
+        EXPECT_TRUE(waitUntil([&] { return findItem(window, "停止挂机辅助(F12)")->isEnabled(); }));
+        findItem(window, "停止挂机辅助(F12)")->trigger();
+        EXPECT_TRUE(waitUntil([&] { return findItem(window, "启用挂机辅助")->isEnabled(); }));
+        Journal& journal = *program.game().journal;
+        journal.flush();
+        auto* mark = window.findChild<QLabel*>("日志丢失");
+        ASSERT_NE(mark, nullptr);
+        if (!blocked) {
+            QTest::qWait(1200);
+            EXPECT_EQ(journal.lostLines(), 0u);
+            EXPECT_TRUE(mark->isHidden());
+            continue;
+        }
+        ASSERT_GE(journal.lostLines(), 2u);
+        EXPECT_TRUE(waitUntil([&] {
+            return mark->isVisible() &&
+                   mark->toolTip().contains(
+                       QStringLiteral("已丢失 %1 行").arg(journal.lostLines()));
+        })) << mark->toolTip().toStdString();
+        // Beside the figures, not over them.
+        auto* figures = window.findChild<QLabel*>("运行数字");
+        EXPECT_FALSE(figures->geometry().intersects(mark->geometry()));
+        EXPECT_EQ(mark->geometry().right(), 924);
+    }
 }
 }  // namespace

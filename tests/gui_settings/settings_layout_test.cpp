@@ -8,14 +8,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRawFont>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/settings_window.h"
 #include "automation/game.h"
@@ -70,19 +76,74 @@ protected:
 
 std::string name(QWidget* w) { return w->objectName().toStdString(); }
 
-// Every label, check box and button shows its whole text in its box.
-TEST_F(SettingsLayoutTest, EveryTextFitsItsBox) {
+// The texts of the window's controls, each with the widget that draws it.
+struct Drawn {
+    QWidget* widget;
+    QString text;
+};
+
+std::vector<Drawn> drawnTexts(QWidget* window, QTabBar* tabBar) {
+    std::vector<Drawn> out;
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (!label->objectName().isEmpty()) out.push_back({label, label->text()});
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (!button->objectName().isEmpty()) out.push_back({button, button->text()});
+    for (QGroupBox* group : window->findChildren<QGroupBox*>())
+        out.push_back({group, group->title()});
+    for (QComboBox* box : window->findChildren<QComboBox*>())
+        for (int i = 0; i < box->count(); ++i) out.push_back({box, box->itemText(i)});
+    for (int i = 0; i < tabBar->count(); ++i) out.push_back({tabBar, tabBar->tabText(i)});
+    return out;
+}
+
+// Invisible characters that only steer line breaking.
+bool drawsNothing(char32_t c) { return c == 0x2060 || c == '\n' || c == ' '; }
+
+// Every text is drawn at 11 pixels or more in a font that has each of its
+// characters, so that no character falls back to another font or a box.
+TEST_F(SettingsLayoutTest, EveryTextIsDrawnLargeEnoughInAFontWithAllItsGlyphs) {
+    const std::vector<Drawn> texts = drawnTexts(window_.get(), tabs()->tabBar());
+    ASSERT_GE(texts.size(), 7u + 2 + 4 + 17 + 2 + 5 + 2);
+    for (const Drawn& d : texts) {
+        SCOPED_TRACE(name(d.widget) + " " + d.text.toStdString());
+        const QFont font = d.widget->font();
+        EXPECT_GE(QFontInfo(font).pixelSize(), 11);
+        const QRawFont raw = QRawFont::fromFont(font);
+        ASSERT_TRUE(raw.isValid());
+        for (char32_t c : d.text.toUcs4()) {
+            if (drawsNothing(c)) continue;
+            EXPECT_TRUE(raw.supportsCharacter(c)) << QString::fromUcs4(&c, 1).toStdString()
+                                                  << " not in " << raw.familyName().toStdString();
+        }
+    }
+}
+
+// The box a control's text takes, in its parent's coordinates: a label's
+// text where its alignment puts it, any other control's whole box.
+QRect textBox(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        const QFontMetrics metrics(label->font());
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        QRect r = metrics.boundingRect(label->contentsRect(), flags, label->text());
+        return r.translated(label->pos());
+    }
+    return w->geometry();
+}
+
+// Every label, check box and button shows its whole text in its box,
+// measured with the font that draws it; a label may be taller than the form
+// has it only downwards, and no text lies over another control.
+TEST_F(SettingsLayoutTest, EveryTextFitsItsBoxAndLiesOverNoOtherControl) {
     int checked = 0;
     for (QLabel* label : window_->findChildren<QLabel*>()) {
         if (label->objectName().isEmpty()) continue;
         SCOPED_TRACE(name(label));
-        const QSize hint = label->sizeHint();
-        if (label->wordWrap()) {
-            EXPECT_LE(label->heightForWidth(label->width()), label->height());
-        } else {
-            EXPECT_LE(hint.width(), label->width());
-            EXPECT_LE(hint.height(), label->height());
-        }
+        const QFontMetrics metrics(label->font());
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, label->width(), 100000),
+                                 label->wordWrap() ? Qt::TextWordWrap : 0, label->text());
+        EXPECT_LE(needed.width(), label->width());
+        EXPECT_LE(needed.height(), label->height());
         ++checked;
     }
     for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
@@ -97,6 +158,51 @@ TEST_F(SettingsLayoutTest, EveryTextFitsItsBox) {
         EXPECT_LE(group->fontMetrics().horizontalAdvance(group->title()) + 16, group->width());
     }
     EXPECT_EQ(checked, 7 + 2 + 4 + 17);
+
+    // The hint grows down from the form's place to above 上升 at most.
+    auto* hint = find<QLabel>("标签6");
+    EXPECT_EQ(hint->geometry().topLeft(), QPoint(111, 28));
+    EXPECT_EQ(hint->width(), 86);
+    EXPECT_LE(hint->geometry().bottom(), find<QWidget>("上升")->geometry().top() - 1);
+
+    for (QGroupBox* group : window_->findChildren<QGroupBox*>()) {
+        const QList<QWidget*> controls = group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* a : controls) {
+            for (QWidget* b : controls) {
+                if (a == b || a->objectName().isEmpty() || b->objectName().isEmpty()) continue;
+                EXPECT_FALSE(textBox(a).intersects(textBox(b))) << name(a) << " " << name(b);
+            }
+        }
+    }
+}
+
+// The hint breaks between words, never inside one.
+TEST_F(SettingsLayoutTest, TheHintBreaksBetweenWords) {
+    auto* hint = find<QLabel>("标签6");
+    // As the label lays out its plain text: a line end ends a line.
+    const QString text = QString(hint->text()).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, hint->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(hint->width());
+        lines << text.mid(line.textStart(), line.textLength())
+                     .remove(QChar(0x2060))
+                     .remove(QChar::LineSeparator)
+                     .trimmed();
+    }
+    layout.endLayout();
+    // Five lines of the form: some of them wrapped.
+    EXPECT_GT(lines.size(), 5) << lines.join('|').toStdString();
+    for (const char* broken : {"位置", "选中", "单击", "鼠标", "项目", "移动", "指定"}) {
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            const QString across = lines[i].right(1) + lines[i + 1].left(1);
+            EXPECT_NE(across, QString::fromUtf8(broken)) << lines.join('|').toStdString();
+        }
+    }
 }
 
 // The tab control fills the window: no empty band below or beside it. The
@@ -130,7 +236,9 @@ TEST_F(SettingsLayoutTest, EachControlBelongsToItsPage) {
         EXPECT_TRUE(tasksPage->isAncestorOf(w));
         EXPECT_EQ(formRect(w, tabs()), p.onTabs);
         EXPECT_TRUE(tasksPage->rect().contains(formRect(w, tasksPage)))
-            << "page " << tasksPage->geometry().y() << " control " << formRect(w, tasksPage).y();
+            << "page " << tasksPage->geometry().y() << " control " << formRect(w, tasksPage).y()
+            << " tab bar " << tabs()->tabBar()->height() << " at "
+            << QFontInfo(tabs()->tabBar()->font()).pixelSize() << " px";
     }
     // The left edge of 任务选择 is inside the window.
     EXPECT_GE(formRect(find<QWidget>("分组框1"), window_.get()).left(), 0);

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -29,6 +33,7 @@
 #include "app/hotkey_monitor.h"
 #include "automation/game.h"
 #include "automation/screen_plugin.h"
+#include "core/journal.h"
 #include "core/pacer.h"
 #include "core/shell.h"
 #include "core/text_codec.h"
@@ -250,37 +255,65 @@ TEST_F(SettingsWindowTest, StoredListLackingAQuestGetsItAppendedWithItsTick) {
 
 TEST_F(SettingsWindowTest, NamesThatAreNotQuestsStayInPlaceUntickedAndAreSavedUnticked) {
     store(
-        "[任务列表]\r\n任务1=师门任务\r\n任务2=运镖任务\r\n任务3=圣兽山\r\n"
+        "[任务列表]\r\n任务1=师门任务\r\n任务2=运镖任务\r\n任务3=帮会任务\r\n"
         "任务4=聚宝阁任务\r\n任务5=百炼任务\r\n任务6=天道令任务\r\n任务7=帮派任务\r\n"
-        "[任务]\r\n圣兽山=真\r\n帮派任务=真\r\n试炼之路=真\r\n");
+        "[任务]\r\n帮会任务=真\r\n帮派任务=真\r\n试炼之路=真\r\n");
     open();
     EXPECT_EQ(rows(), (std::vector<Row>{{"师门任务", false},
                                         {"运镖任务", false},
-                                        {"圣兽山", false},
+                                        {"帮会任务", false},
                                         {"聚宝阁任务", false},
                                         {"百炼任务", false},
                                         {"天道令任务", false},
                                         {"帮派任务", true},
                                         {"试炼之路", true}}));
     dialog_.reset();
-    EXPECT_EQ(stored("任务", "圣兽山"), "假");
-    EXPECT_EQ(stored("任务列表", "任务3"), "圣兽山");
+    EXPECT_EQ(stored("任务", "帮会任务"), "假");
+    EXPECT_EQ(stored("任务列表", "任务3"), "帮会任务");
     EXPECT_EQ(stored("任务列表", "任务8"), "试炼之路");
     EXPECT_EQ(stored("任务", "试炼之路"), "真");
 }
 
-TEST_F(SettingsWindowTest, OnlySevenPositionsAreReadAndAnEighthKeyStays) {
+// The window reads as many positions as the runner knows names, so that a
+// list holding each of them is shown whole; a key after those stays.
+TEST_F(SettingsWindowTest, PositionsUpToTheRunnersNamesAreReadAndALaterKeyStays) {
     store(
         "[任务列表]\r\n任务1=帮派任务\r\n任务2=运镖任务\r\n任务3=师门任务\r\n"
         "任务4=聚宝阁任务\r\n任务5=百炼任务\r\n任务6=天道令任务\r\n任务7=试炼之路\r\n"
-        "任务8=圣兽山\r\n[任务]\r\n圣兽山=真\r\n");
+        "任务8=圣兽山\r\n任务9=师门任务\r\n[任务]\r\n圣兽山=真\r\n");
     open();
-    EXPECT_EQ(rows(), untickedRows({"帮派任务", "运镖任务", "师门任务", "聚宝阁任务", "百炼任务",
-                                    "天道令任务", "试炼之路"}));
+    EXPECT_EQ(rows(), (std::vector<Row>{{"帮派任务", false},
+                                        {"运镖任务", false},
+                                        {"师门任务", false},
+                                        {"聚宝阁任务", false},
+                                        {"百炼任务", false},
+                                        {"天道令任务", false},
+                                        {"试炼之路", false},
+                                        {"圣兽山", true}}));
     dialog_.reset();
-    EXPECT_EQ(stored("任务列表", "任务7"), "试炼之路");
     EXPECT_EQ(stored("任务列表", "任务8"), "圣兽山");
+    EXPECT_EQ(stored("任务列表", "任务9"), "师门任务");
     EXPECT_EQ(stored("任务", "圣兽山"), "真");
+}
+
+// A tick set by hand for a quest the runner knows survives the window,
+// whether the quest is on the list or not; a new file still lists the seven
+// default names only.
+TEST_F(SettingsWindowTest, HandSetHolyBeastTickIsKeptAcrossOpeningAndClosing) {
+    store("[任务]\r\n圣兽山=真\r\n");
+    open();
+    EXPECT_EQ(rows(), untickedRows(kDefaults));
+    execAndCloseWithEscape();
+    EXPECT_EQ(stored("任务", "圣兽山"), "真");
+
+    store("[任务列表]\r\n任务1=圣兽山\r\n[任务]\r\n圣兽山=真\r\n");
+    open();
+    ASSERT_EQ(rows().front(), (Row{"圣兽山", true}));
+    execAndCloseWithEscape();
+    EXPECT_EQ(stored("任务", "圣兽山"), "真");
+    EXPECT_EQ(stored("任务列表", "任务1"), "圣兽山");
+    open();
+    EXPECT_EQ(rows().front(), (Row{"圣兽山", true}));
 }
 
 TEST_F(SettingsWindowTest, UpThreeTimesBringsTheFourthRowToTheTopWithItsTick) {
@@ -491,13 +524,211 @@ TEST_F(SettingsWindowTest, ClosingSavesWhatTheUserChoseAndBindsThePluginWithIt) 
     EXPECT_NE(fileBytes(path_).find(gbk("试炼之路关数=12\r\n")), std::string::npos);
 }
 
-TEST_F(SettingsWindowTest, UnknownSystemSelectsNothingAndIsSavedEmpty) {
-    store("[配置]\r\n操作系统=win7\r\n");
+// The list's menu, opened as a right click opens it, and one of its items
+// clicked; false when the menu does not offer it.
+bool chooseFromListMenu(QListWidget* list, QPoint at, const QString& item) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return false;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (QAction* action : menu->actions()) {
+        if (action->text() != item) continue;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(action).center());
+        return true;
+    }
+    menu->close();
+    return false;
+}
+
+// 圣兽山 is put on the list and taken off it from the list's menu; the
+// default names cannot be taken off.
+TEST_F(SettingsWindowTest, HolyBeastIsAddedAndRemovedFromTheListsMenu) {
+    store("[任务]\r\n圣兽山=真\r\n");
     open();
-    EXPECT_EQ(find<QComboBox>("操作系统")->currentIndex(), -1);
+    QListWidget* l = list();
+    const QPoint onFirstRow = l->visualItemRect(l->item(0)).center();
+    EXPECT_FALSE(chooseFromListMenu(l, onFirstRow, "移除“师门任务”"));
+    ASSERT_TRUE(chooseFromListMenu(l, onFirstRow, "添加“圣兽山”"));
+    std::vector<Row> expected = untickedRows(kDefaults);
+    expected.push_back({"圣兽山", true});
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(selectedRow(), 7);
+    // Once it is there, it is not offered again.
+    EXPECT_FALSE(chooseFromListMenu(l, onFirstRow, "添加“圣兽山”"));
+    clickRow(7);
+    press("上升");
+    execAndCloseWithEscape();
+    EXPECT_EQ(stored("任务列表", "任务7"), "圣兽山");
+    EXPECT_EQ(stored("任务列表", "任务8"), "试炼之路");
+    EXPECT_EQ(stored("任务", "圣兽山"), "真");
+
+    open();
+    l = list();
+    ASSERT_EQ(rows()[6], (Row{"圣兽山", true}));
+    ASSERT_TRUE(chooseFromListMenu(l, l->visualItemRect(l->item(6)).center(), "移除“圣兽山”"));
+    EXPECT_EQ(rows(), untickedRows(kDefaults));
+    execAndCloseWithEscape();
+    // The runner no longer finds it anywhere on the list.
+    EXPECT_EQ(stored("任务列表", "任务7"), "试炼之路");
+    EXPECT_EQ(stored("任务列表", "任务8"), "");
+    open();
+    EXPECT_EQ(rows(), untickedRows(kDefaults));
+}
+
+// The same with a real right click and a real click on the menu's item,
+// under a window manager.
+TEST_F(SettingsWindowTest, HolyBeastIsAddedWithARealRightClickUnderAWindowManager) {
+    WindowManager manager("openbox");
+    ASSERT_TRUE(manager.running()) << manager.error().toStdString();
+    open();
+    dialog_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    QListWidget* l = list();
+    const QPoint at = l->viewport()->mapToGlobal(l->visualItemRect(l->item(2)).center());
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(at.x()),
+                                            QString::number(at.y()), "click", "3"}),
+              0);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr && menu->isVisible();
+    }));
+    ASSERT_EQ(menu->actions().size(), 1);
+    QTest::qWait(100);
+    const QPoint item = menu->mapToGlobal(menu->actionGeometry(menu->actions().front()).center());
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(item.x()),
+                                            QString::number(item.y()), "click", "1"}),
+              0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return l->count() == 8; }));
+    EXPECT_EQ(rows().back(), (Row{"圣兽山", false}));
+}
+
+// A drop-down's stored value that is none of its items is shown as it is and
+// written back unchanged, unless the user picks an item; a stored item is
+// selected, the death handling's too.
+TEST_F(SettingsWindowTest, UnknownChoiceIsKeptUntilTheUserPicksAnItem) {
+    store("[配置]\r\n操作系统=win7\r\n角色死亡处理=原地复活\r\n");
+    open();
+    auto* os = find<QComboBox>("操作系统");
+    EXPECT_EQ(os->currentIndex(), -1);
+    EXPECT_EQ(os->placeholderText(), "win7");
+    EXPECT_EQ(find<QComboBox>("角色死亡处理")->currentText(), "原地复活");
     dialog_.reset();
-    EXPECT_EQ(stored("配置", "操作系统"), "");
+    EXPECT_EQ(stored("配置", "操作系统"), "win7");
+    EXPECT_EQ(stored("配置", "角色死亡处理"), "原地复活");
+    // Anything but exactly "Win7" selects the XP dictionary.
     EXPECT_EQ(plugin_.dictionaries, std::vector<std::string>{"0:" + dir_ + "/Plugin/xp.txt"});
+
+    open();
+    os = find<QComboBox>("操作系统");
+    os->setFocus();
+    QTest::keyClick(os, Qt::Key_Down);
+    ASSERT_EQ(os->currentText(), "Win7");
+    dialog_.reset();
+    EXPECT_EQ(stored("配置", "操作系统"), "Win7");
+}
+
+// "辅助设置已保存" goes to the journal when a value changed, not at every close.
+TEST_F(SettingsWindowTest, SavedIsJournaledOnlyWhenAValueChanged) {
+    Journal journal(dir_ + "/logs", [] { return std::int64_t{1'800'000'000'000}; });
+    game_->journal = &journal;
+    auto savedLines = [&] {
+        journal.flush();
+        const std::string text = fileBytes(journal.todayPath());
+        int count = 0;
+        for (auto at = text.find("辅助设置已保存"); at != std::string::npos;
+             at = text.find("辅助设置已保存", at + 1))
+            ++count;
+        return count;
+    };
+    // The first close writes a new file: the readers' values change.
+    open();
+    execAndCloseWithEscape();
+    EXPECT_EQ(savedLines(), 1);
+    const std::string first = fileBytes(path_);
+    open();
+    execAndCloseWithEscape();
+    EXPECT_EQ(savedLines(), 1);
+    EXPECT_EQ(fileBytes(path_), first);
+    // Moving a row is a change.
+    open();
+    clickRow(1);
+    press("上升");
+    execAndCloseWithEscape();
+    EXPECT_EQ(savedLines(), 2);
+    // A ticked box and the same box unticked again is none.
+    open();
+    QTest::mouseClick(find<QCheckBox>("自动帮派福利"), Qt::LeftButton);
+    QTest::mouseClick(find<QCheckBox>("自动帮派福利"), Qt::LeftButton);
+    execAndCloseWithEscape();
+    EXPECT_EQ(savedLines(), 2);
+    game_->journal = nullptr;
+}
+
+// A save that fails is told while the window closes, and journaled; it is
+// not called saved.
+TEST_F(SettingsWindowTest, FailedSaveIsToldAndNotCalledSaved) {
+    Journal journal(dir_ + "/logs", [] { return std::int64_t{1'800'000'000'000}; });
+    game_->journal = &journal;
+    // A folder where Config.ini should be: nothing can be written.
+    ASSERT_EQ(::mkdir(path_.c_str(), 0755), 0);
+    open();
+    QTest::mouseClick(find<QCheckBox>("自动帮派福利"), Qt::LeftButton);
+    execAndCloseWithEscape();
+    ASSERT_EQ(shell_.calls.size(), 1u);
+    EXPECT_NE(shell_.calls.front().find("辅助设置未能保存"), std::string::npos)
+        << shell_.calls.front();
+    journal.flush();
+    const std::string text = fileBytes(journal.todayPath());
+    EXPECT_NE(text.find("辅助设置未能保存"), std::string::npos) << text;
+    EXPECT_EQ(text.find("辅助设置已保存"), std::string::npos) << text;
+    game_->journal = nullptr;
+}
+
+// The lines the window could not take as they stand are named once, with
+// what it used instead, in one message after the window shows.
+TEST_F(SettingsWindowTest, UnclearLinesAreToldOnceWithWhatWasUsed) {
+    store("[配置]\r\n自动领取登录奖励=true\r\n操作系统=win7\r\n自动帮派福利=真\r\n");
+    open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell_.calls.empty(); }, 2000));
+    ASSERT_EQ(shell_.calls.size(), 1u);
+    const std::string& box = shell_.calls.front();
+    EXPECT_EQ(box.rfind("box ", 0), 0u) << box;
+    EXPECT_NE(box.find("第2行 “自动领取登录奖励=true”：只有“真”表示是，按“假”（不勾选）处理"),
+              std::string::npos)
+        << box;
+    EXPECT_NE(box.find("第3行 “操作系统=win7”"), std::string::npos) << box;
+    EXPECT_EQ(box.find("自动帮派福利"), std::string::npos) << box;
+    EXPECT_FALSE(find<QCheckBox>("自动领取登录奖励")->isChecked());
+    execAndCloseWithEscape();
+    // The kept drop-down value is not told again.
+    open();
+    QTest::qWait(100);
+    EXPECT_EQ(shell_.calls.size(), 1u);
+}
+
+// A GBK file re-saved by an editor that replaced the bytes it could not read:
+// the damaged lines are named and the window shows the defaults.
+TEST_F(SettingsWindowTest, FileResavedWithReplacedBytesIsToldAndShowsTheDefaults) {
+    std::string damaged;
+    for (char c : gbk("[配置]\r\n使用和平模式挂机=假\r\n[任务]\r\n师门任务=真\r\n"))
+        damaged += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\xEF\xBF\xBD";
+    {
+        std::ofstream out(path_, std::ios::binary);
+        out << damaged;
+    }
+    open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell_.calls.empty(); }, 2000));
+    ASSERT_EQ(shell_.calls.size(), 1u);
+    EXPECT_NE(shell_.calls.front().find("4 行"), std::string::npos) << shell_.calls.front();
+    EXPECT_NE(shell_.calls.front().find("编码"), std::string::npos) << shell_.calls.front();
+    EXPECT_TRUE(find<QCheckBox>("使用和平模式挂机")->isChecked());
+    EXPECT_EQ(rows(), untickedRows(kDefaults));
+    dialog_.reset();
+    // The damaged lines stay as they were, ahead of what the window wrote.
+    EXPECT_EQ(fileBytes(path_).rfind(damaged, 0), 0u);
 }
 
 struct Placement {
@@ -561,11 +792,16 @@ TEST_F(SettingsWindowTest, ControlsSitWhereTheFormPutsThem) {
                                : dialog_->findChild<QWidget*>(QString::fromUtf8(p.parent));
         ASSERT_NE(formParent, nullptr);
         EXPECT_TRUE(formParent->isAncestorOf(w));
-        EXPECT_EQ(QRect(w->mapTo(formParent, QPoint(0, 0)), w->size()), p.geometry);
+        QRect placed(w->mapTo(formParent, QPoint(0, 0)), w->size());
+        // The hint may grow downward into the form's free space below it.
+        if (p.name == std::string("标签6") && placed.height() > p.geometry.height())
+            placed.setHeight(p.geometry.height());
+        EXPECT_EQ(placed, p.geometry);
         EXPECT_TRUE(w->isVisible());
         if (!p.text) continue;
         QString text;
-        if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
+        // Word joiners keep words whole where a label wraps; they draw nothing.
+        if (auto* label = qobject_cast<QLabel*>(w)) text = label->text().remove(QChar(0x2060));
         if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
         if (auto* group = qobject_cast<QGroupBox*>(w)) text = group->title();
         EXPECT_EQ(text.toStdString(), p.text);

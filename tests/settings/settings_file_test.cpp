@@ -429,3 +429,37 @@ TEST(SettingsFile, RandomFilesWriteTheirItemAndKeepEveryOtherItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a write of several items reports: whether a value changed, and a
+// failure as a failure.
+TEST(SettingsFileWrites, ReportWhetherAValueChanged) {
+    using Result = SettingsFile::WriteResult;
+    TempDir dir;
+    const std::string path = dir.file("Config.ini");
+    SettingsFile settings(path);
+    const std::vector<SettingsFile::Item> items = {{"配置", "操作系统", "XP"},
+                                                   {"任务", "师门任务", "真"}};
+    // A new file holds values that were not there before.
+    EXPECT_EQ(settings.writeSettings(items), Result::Written);
+    EXPECT_EQ(settings.writeSettings(items), Result::Unchanged);
+    // The same values with blanks and quotes around them are no change either;
+    // the file keeps its bytes.
+    putBytes(path, G("[配置]\r\n操作系统 = \"XP\" \r\n[任务]\r\n师门任务=真\r\n"));
+    EXPECT_EQ(settings.writeSettings(items), Result::Unchanged);
+    EXPECT_EQ(getBytes(path), G("[配置]\r\n操作系统 = \"XP\" \r\n[任务]\r\n师门任务=真\r\n"));
+    EXPECT_EQ(settings.writeSettings({{"任务", "师门任务", "假"}}), Result::Written);
+    EXPECT_EQ(settings.readSetting("任务", "师门任务", "d"), "假");
+    // An empty value where the key was missing is a change: a reader's
+    // default may differ from it.
+    EXPECT_EQ(settings.writeSettings({{"配置", "试炼之路关数", ""}}), Result::Written);
+
+    SettingsFile nowhere(dir.file("no-such-dir/Config.ini"));
+    EXPECT_EQ(nowhere.writeSettings(items), Result::Failed);
+    const std::string folder = dir.file("folder.ini");
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(SettingsFile(folder).writeSettings(items), Result::Failed);
+}
+
+}  // namespace
