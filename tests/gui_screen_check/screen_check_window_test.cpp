@@ -6,18 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWebEngineView>
 
@@ -243,6 +248,19 @@ TEST_F(ScreenCheckWindowTest, RemovedGlyphsRelearntWithTheColourPickerReadAgain)
     QTest::mouseClick(child<QPushButton>(window, "保存文字"), Qt::LeftButton);
     EXPECT_FALSE(child<QCheckBox>(window, "允许替换")->isEnabled());
     EXPECT_EQ(resultOf(list, reward), "找到");
+
+    // The stores went through the history: undone, the dictionary is the one
+    // without 领 and 取 again, and the reward is missed again.
+    auto* undoList = child<QListWidget>(window, "撤销列表");
+    ASSERT_GE(undoList->count(), 1);
+    EXPECT_TRUE(undoList->item(0)->text().contains("win.txt"))
+        << undoList->item(0)->text().toStdString();
+    for (int steps = 0; steps < 10 && undoList->count() > 0; ++steps)
+        QTest::mouseClick(child<QPushButton>(window, "撤销"), Qt::LeftButton);
+    QFile undone(dict);
+    ASSERT_TRUE(undone.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(undone.readAll() == kept.join('\n').toUtf8());
+    EXPECT_EQ(resultOf(list, reward), "未找到");
 }
 
 TEST_F(ScreenCheckWindowTest, ACutInDoubtNeedsTheUsersConfirmation) {
@@ -293,6 +311,126 @@ TEST_F(ScreenCheckWindowTest, ACutInDoubtNeedsTheUsersConfirmation) {
     child<QLineEdit>(window, "文字")->setText("领取");
     EXPECT_FALSE(confirm->isChecked());
     EXPECT_FALSE(replace->isChecked());
+}
+
+// Types a text as a Chinese input method commits it.
+void typeChinese(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+// Selects an entry's row with a click, as the user does.
+void clickRow(QTreeWidget* list, const Search& entry) {
+    QTreeWidgetItem* row = rowOf(list, entry);
+    ASSERT_NE(row, nullptr) << entry.name;
+    list->scrollToItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(row).center());
+    ASSERT_TRUE(row->isSelected()) << entry.name;
+}
+
+// The first top-level dialog with this object name, while one shows.
+QDialog* shownDialog(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w);
+            dialog && dialog->isVisible() && dialog->objectName() == name)
+            return dialog;
+    return nullptr;
+}
+
+// Answers the replace question, once it shows, with the button of that
+// name; keeps the two pictures it showed.
+struct ReplaceAnswer {
+    explicit ReplaceAnswer(const char* button) {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this, button] {
+            QDialog* dialog = shownDialog("替换图片");
+            if (!dialog) return;
+            timer.stop();
+            shown = true;
+            for (const char* side : {"原图", "新图"}) {
+                auto* label = dialog->findChild<QLabel*>(side);
+                sizes << (label ? label->property("pictureSize").toSize() : QSize());
+            }
+            if (auto* b = dialog->findChild<QPushButton*>(button))
+                QTest::mouseClick(b, Qt::LeftButton);
+            else
+                dialog->reject();
+        });
+        timer.start();
+    }
+    QTimer timer;
+    bool shown = false;
+    QList<QSize> sizes;
+};
+
+// The user selects the close button's entry, then the peace label's, drags a
+// rectangle around 和平 and saves: the close button's picture is not
+// replaced without a question, and whatever is replaced comes back with 撤销.
+TEST_F(ScreenCheckWindowTest, ASavedPictureNeverSilentlyReplacesAnother) {
+    ScreenCheckWindow* window = openOn("welfare");
+    ASSERT_NE(window, nullptr);
+    auto* list = child<QTreeWidget>(window, "检查列表");
+    auto* name = child<QLineEdit>(window, "图片名");
+    const Search &close = searches::common::closeButton, &peace = searches::chores::peaceLabel;
+    ASSERT_EQ(resultOf(list, close), "找到");
+    const QString picture = QString::fromStdString(runDir.path()) + "/Plugin/关闭.bmp";
+    const QByteArray shipped = bytesOf(picture);
+    const QSize shippedSize = QImage(picture).size();
+    const QString closeAt = rowOf(list, close)->text(2);
+
+    clickRow(list, close);
+    EXPECT_EQ(name->text(), "关闭");
+    clickRow(list, peace);
+    EXPECT_NE(name->text(), "关闭") << "the name follows the selected entry";
+    const QPoint from(peace.area.x1, peace.area.y1), to(peace.area.x2, peace.area.y2);
+    drag(window->view(), from, to);
+    {
+        ReplaceAnswer answer("取消");
+        QTest::mouseClick(child<QPushButton>(window, "保存图片"), Qt::LeftButton);
+    }
+    EXPECT_TRUE(bytesOf(picture) == shipped) << "saved over 关闭.bmp without asking";
+    EXPECT_EQ(resultOf(list, close), "找到");
+
+    // Typed on purpose, the old name asks, showing both pictures; refused,
+    // nothing changes.
+    typeChinese(name, "关闭");
+    {
+        ReplaceAnswer answer("取消");
+        QTest::mouseClick(child<QPushButton>(window, "保存图片"), Qt::LeftButton);
+        EXPECT_TRUE(answer.shown);
+        EXPECT_EQ(answer.sizes,
+                  (QList<QSize>{shippedSize, QSize(peace.area.width(), peace.area.height())}));
+    }
+    EXPECT_TRUE(bytesOf(picture) == shipped);
+
+    // Accepted, it replaces the picture and every entry is searched again.
+    {
+        ReplaceAnswer answer("替换");
+        QTest::mouseClick(child<QPushButton>(window, "保存图片"), Qt::LeftButton);
+        EXPECT_TRUE(answer.shown);
+    }
+    EXPECT_FALSE(bytesOf(picture) == shipped);
+    // Searched again at once: the close button's entry now finds the 和平 crop.
+    EXPECT_EQ(rowOf(list, close)->text(2), QString("%1,%2").arg(from.x()).arg(from.y()));
+    auto* undoList = child<QListWidget>(window, "撤销列表");
+    ASSERT_GE(undoList->count(), 1);
+    EXPECT_TRUE(undoList->item(0)->text().contains("关闭.bmp"))
+        << undoList->item(0)->text().toStdString();
+
+    QTest::mouseClick(child<QPushButton>(window, "撤销"), Qt::LeftButton);
+    EXPECT_TRUE(bytesOf(picture) == shipped) << "undone byte for byte";
+    EXPECT_EQ(resultOf(list, close), "找到");
+    EXPECT_EQ(rowOf(list, close)->text(2), closeAt);
+    EXPECT_EQ(undoList->count(), 0);
 }
 
 // Ticked, the window freezes the page anew every second, but only while a
