@@ -360,6 +360,9 @@ struct ReplaceAnswer {
                 auto* label = dialog->findChild<QLabel*>(side);
                 sizes << (label ? label->property("pictureSize").toSize() : QSize());
             }
+            const QString folder = qEnvironmentVariable("SCREEN_CHECK_SCREENSHOTS");
+            if (!folder.isEmpty())
+                dialog->grab().save(folder + "/screen-check-replace-picture.png");
             if (auto* b = dialog->findChild<QPushButton*>(button))
                 QTest::mouseClick(b, Qt::LeftButton);
             else
@@ -373,7 +376,7 @@ struct ReplaceAnswer {
 };
 
 // The user selects the close button's entry, then the peace label's, drags a
-// rectangle around 和平 and saves: the close button's picture is not
+// rectangle over its area and saves: the close button's picture is not
 // replaced without a question, and whatever is replaced comes back with 撤销.
 TEST_F(ScreenCheckWindowTest, ASavedPictureNeverSilentlyReplacesAnother) {
     ScreenCheckWindow* window = openOn("welfare");
@@ -419,10 +422,11 @@ TEST_F(ScreenCheckWindowTest, ASavedPictureNeverSilentlyReplacesAnother) {
         EXPECT_TRUE(answer.shown);
     }
     EXPECT_FALSE(bytesOf(picture) == shipped);
-    // Searched again at once: the close button's entry now finds the 和平 crop.
+    // Searched again at once: the close button's entry now finds the crop where it was cut.
     EXPECT_EQ(rowOf(list, close)->text(2), QString("%1,%2").arg(from.x()).arg(from.y()));
     auto* undoList = child<QListWidget>(window, "撤销列表");
     ASSERT_GE(undoList->count(), 1);
+    saveScreenshot(window, "screen-check-undo", "hud");
     EXPECT_TRUE(undoList->item(0)->text().contains("关闭.bmp"))
         << undoList->item(0)->text().toStdString();
 
