@@ -199,14 +199,20 @@ void PluginDataPanel::savePicture() {
         emit message("图片没有保存：" + QString::fromStdString(file.error), true);
         return;
     }
+    // The picture shown is the one saved, even if the page is frozen anew
+    // while the user decides.
     const Image fresh = check_.pictureOf(*area);
+    if (fresh.empty()) {
+        emit message("图片没有保存：区域在画面之外。", true);
+        return;
+    }
     const QString fileName = QFileInfo(QString::fromStdString(file.path)).fileName();
     if (QFileInfo::exists(QString::fromStdString(file.path)) &&
         !ReplacePictureDialog::ask(fileName, readBmpFile(file.path), fresh, this)) {
         emit message("没有保存：" + fileName + " 保持原样。", false);
         return;
     }
-    const FileOutcome saved = check_.savePicture(*area, name);
+    const FileOutcome saved = check_.savePicture(fresh, name);
     showHistory();
     if (!saved.ok()) {
         emit message("图片没有保存：" + QString::fromStdString(saved.error), true);
@@ -214,8 +220,8 @@ void PluginDataPanel::savePicture() {
     }
     emit message(QString("已保存 %1（%2x%3）")
                      .arg(QString::fromStdString(saved.path))
-                     .arg(area->width())
-                     .arg(area->height()),
+                     .arg(fresh.width)
+                     .arg(fresh.height),
                  false);
     emit dataChanged();
 }

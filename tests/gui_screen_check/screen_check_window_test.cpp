@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWebEngineView>
+#include <functional>
 
 #include "app/frozen_page_view.h"
 #include "app/main_window.h"
@@ -34,6 +35,7 @@
 #include "catalogue/common_searches.h"
 #include "catalogue/search_catalogue.h"
 #include "test_page.h"
+#include "vision/bmp.h"
 
 namespace {
 
@@ -349,9 +351,10 @@ QDialog* shownDialog(const char* name) {
 // Answers the replace question, once it shows, with the button of that
 // name; keeps the two pictures it showed.
 struct ReplaceAnswer {
-    explicit ReplaceAnswer(const char* button) {
+    // meanwhile: what happens while the question shows.
+    explicit ReplaceAnswer(const char* button, std::function<void()> meanwhile = {}) {
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this, button] {
+        QObject::connect(&timer, &QTimer::timeout, [this, button, meanwhile] {
             QDialog* dialog = shownDialog("替换图片");
             if (!dialog) return;
             timer.stop();
@@ -363,6 +366,7 @@ struct ReplaceAnswer {
             const QString folder = qEnvironmentVariable("SCREEN_CHECK_SCREENSHOTS");
             if (!folder.isEmpty())
                 dialog->grab().save(folder + "/screen-check-replace-picture.png");
+            if (meanwhile) meanwhile();
             if (auto* b = dialog->findChild<QPushButton*>(button))
                 QTest::mouseClick(b, Qt::LeftButton);
             else
@@ -415,14 +419,21 @@ TEST_F(ScreenCheckWindowTest, ASavedPictureNeverSilentlyReplacesAnother) {
     }
     EXPECT_TRUE(bytesOf(picture) == shipped);
 
-    // Accepted, it replaces the picture and every entry is searched again.
+    // Accepted, it replaces the picture with the one it showed, even when the
+    // page is frozen anew meanwhile, and every entry is searched again.
+    const Image shown = crop(window->check().frame(), from.x(), from.y(), to.x() - from.x() + 1,
+                             to.y() - from.y() + 1);
     {
-        ReplaceAnswer answer("替换");
+        ReplaceAnswer answer("替换", [&] { window->check().setFrame(Image(1015, 714)); });
         QTest::mouseClick(child<QPushButton>(window, "保存图片"), Qt::LeftButton);
         EXPECT_TRUE(answer.shown);
     }
-    EXPECT_FALSE(bytesOf(picture) == shipped);
-    // Searched again at once: the close button's entry now finds the crop where it was cut.
+    const auto saved = readBmpFile(picture.toStdString());
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->pixels == shown.pixels) << "not the picture that was shown";
+    EXPECT_EQ(resultOf(list, close), "未找到") << "searched again at once, on the blank frame";
+    // On the page frozen anew, the close button's entry finds the crop where it was cut.
+    window->refresh();
     EXPECT_EQ(rowOf(list, close)->text(2), QString("%1,%2").arg(from.x()).arg(from.y()));
     auto* undoList = child<QListWidget>(window, "撤销列表");
     ASSERT_GE(undoList->count(), 1);
