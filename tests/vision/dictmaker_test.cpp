@@ -206,12 +206,24 @@ TEST_F(DictmakerTest, WritesIntoAPluginFolderAreUndoneInReverseOrder) {
         ASSERT_EQ(r.status, 0) << command[0] << ": " << r.err;
         ASSERT_NE(contents(), before.back()) << command[0] << " changed nothing";
     }
-    PluginHistory history(plugin.string());
-    ASSERT_EQ(history.steps().size(), writes.size());
+    // One line per save, newest first; the first crop made the picture.
+    const Outcome listed = dictmaker({"history", plugin.string()});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::vector<std::string> lines;
+    std::istringstream in(listed.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), writes.size()) << listed.out;
+    EXPECT_TRUE(lines.front().ends_with("\twin.txt")) << lines.front();
+    EXPECT_TRUE(lines.back().ends_with("\t关闭.bmp (made)")) << lines.back();
+
     for (auto state = before.rbegin(); state != before.rend(); ++state) {
-        ASSERT_EQ(history.undo(), std::nullopt);
-        EXPECT_EQ(contents(), *state);
+        const Outcome undone = dictmaker({"undo", plugin.string()});
+        ASSERT_EQ(undone.status, 0) << undone.err;
+        EXPECT_EQ(contents(), *state) << undone.out;
     }
+    EXPECT_EQ(dictmaker({"undo", plugin.string()}).status, 1) << "nothing left to undo";
+    EXPECT_EQ(dictmaker({"undo", (dir / "none").string()}).status, 2);
+    PluginHistory history(plugin.string());
 
     ASSERT_EQ(dictmaker({"crop", shotB, "120", "70", "149", "99", (dir / "x.bmp").string()}).status,
               0);

@@ -13,6 +13,7 @@
 
 #include "check_command.h"
 #include "core/plugin_history.h"
+#include "history_command.h"
 #include "screenshot.h"
 #include "vision/bmp.h"
 #include "vision/color_format.h"
@@ -300,6 +301,16 @@ const std::map<std::string, Command>& commands() {
         {"find-picture", {7, 10, findPicture}},
         {"pixel", {4, 4, pixel}},
         {"crop", {7, 7, crop}},
+        {"history",
+         {1, 2,
+          [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+              return listHistory(a, out, err);
+          }}},
+        {"undo",
+         {1, 2,
+          [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+              return undoLastSave(a, out, err);
+          }}},
         {"check",
          {2, 4,
           [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
@@ -332,11 +343,18 @@ std::string dictmakerUsage() {
            "  dictmaker check SHOT [ROUTINE|all [SCREEN]]              run the routines' searches "
            "on SHOT\n"
            "                     with ./Plugin; SCREEN defaults to SHOT's name without extension\n"
+           "  dictmaker history [PLUGIN]                               the saves undo takes "
+           "back\n"
+           "  dictmaker undo [PLUGIN]                                  put back the files of "
+           "the last save\n"
            "SHOT is a BMP or PNG screenshot; regions include both corners; COLORFMT is\n"
            "rrggbb-DDDDDD (several joined by |); PICTURES are BMP paths joined by |.\n"
            "A cut in doubt (glyphs that touch, a glyph wider than a character) is shown and\n"
            "stored only with --accept-doubt; entries that would change are stored only with\n"
            "--replace.\n"
+           "A file written into a folder named Plugin is kept first in its history folder\n"
+           "(Plugin/历史, the last 20 versions of each file); undo takes saves back, the last\n"
+           "first. PLUGIN defaults to ./Plugin.\n"
            "Exit status: 0 done or found, 1 nothing found, 2 bad arguments or files,\n"
            "3 nothing stored (the cut is in doubt or would replace entries).\n";
 }
