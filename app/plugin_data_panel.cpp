@@ -340,12 +340,18 @@ void PluginDataPanel::undo() {
     if (steps.empty()) return;
     QStringList files;
     for (const PluginHistory::KeptFile& f : steps.front().files) files << qs(f.name);
-    const auto error = check_.history().undo();
+    std::vector<std::string> aside;
+    const auto error = check_.history().undo(&aside);
     showHistory();
+    QStringList lines;
+    for (const std::string& name : aside)
+        lines << "保存后被改过的文件先留在了 Plugin/历史/" + qs(name);
     if (error) {
-        emit message("撤销没有完成：" + QString::fromStdString(*error), true);
+        lines.prepend("撤销没有完成：" + QString::fromStdString(*error));
+        emit message(lines.join('\n'), true);
         return;
     }
-    emit message("已撤销：" + files.join("、") + " 恢复为保存前的样子", false);
+    lines.prepend("已撤销：" + files.join("、") + " 恢复为保存前的样子");
+    emit message(lines.join('\n'), false);
     emit dataChanged();
 }

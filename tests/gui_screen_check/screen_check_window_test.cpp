@@ -441,8 +441,22 @@ TEST_F(ScreenCheckWindowTest, ASavedPictureNeverSilentlyReplacesAnother) {
     EXPECT_TRUE(undoList->item(0)->text().contains("关闭.bmp"))
         << undoList->item(0)->text().toStdString();
 
+    // Edited by hand since, the picture is kept aside before undo replaces it.
+    const QByteArray handMade = bytesOf(picture) + "edited";
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(handMade);
+    }
     QTest::mouseClick(child<QPushButton>(window, "撤销"), Qt::LeftButton);
     EXPECT_TRUE(bytesOf(picture) == shipped) << "undone byte for byte";
+    const QStringList aside = QDir(QString::fromStdString(runDir.path()) + "/Plugin/历史")
+                                  .entryList({"撤销前 * 关闭.bmp"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(bytesOf(QString::fromStdString(runDir.path()) + "/Plugin/历史/" + aside[0]) ==
+                handMade);
+    EXPECT_TRUE(child<QLabel>(window, "检查状态")->text().contains(aside[0]))
+        << child<QLabel>(window, "检查状态")->text().toStdString();
     EXPECT_EQ(resultOf(list, close), "找到");
     EXPECT_EQ(rowOf(list, close)->text(2), closeAt);
     EXPECT_EQ(undoList->count(), 0);

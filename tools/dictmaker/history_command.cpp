@@ -59,7 +59,11 @@ int undoLastSave(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "dictmaker: nothing to undo in " << history->pluginDir() << '\n';
         return kNothing;
     }
-    if (auto error = history->undo()) {
+    std::vector<std::string> aside;
+    const auto error = history->undo(&aside);
+    for (const std::string& name : aside)
+        out << "changed since the save, kept as " << history->folder() << '/' << name << '\n';
+    if (error) {
         err << "dictmaker: " << *error << '\n';
         return kBadInput;
     }
