@@ -295,11 +295,15 @@ std::optional<std::string> PluginHistory::undo(std::vector<std::string>* setAsid
     return std::nullopt;
 }
 
+bool isInPluginFolder(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    return !folder.empty() && lowerAscii(folder.filename().string()) == "plugin";
+}
+
 std::optional<std::string> savePluginFile(const std::string& path, std::string_view content) {
     const fs::path file(path);
-    const fs::path folder = file.parent_path();
-    if (!folder.empty() && lowerAscii(folder.filename().string()) == "plugin")
-        return PluginHistory(folder.string()).save(file.filename().string(), content);
+    if (isInPluginFolder(path))
+        return PluginHistory(file.parent_path().string()).save(file.filename().string(), content);
     if (!writeFileAtomically(path, content)) return path + ": cannot write the file";
     return std::nullopt;
 }

@@ -74,7 +74,11 @@ private:
     int cap_;
 };
 
-// Saves a file, through its folder's history when the folder is named Plugin
-// (in any letter case), else with a plain atomic write. An error message on
-// failure; the old file is then untouched.
+// Whether a file lies directly in a folder named Plugin (in any letter case),
+// whose saves go through its history.
+bool isInPluginFolder(const std::string& path);
+
+// Saves a file, through its folder's history when isInPluginFolder(path),
+// else with a plain atomic write. An error message on failure; the old file
+// is then untouched.
 std::optional<std::string> savePluginFile(const std::string& path, std::string_view content);

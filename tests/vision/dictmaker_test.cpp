@@ -200,12 +200,19 @@ TEST_F(DictmakerTest, WritesIntoAPluginFolderAreUndoneInReverseOrder) {
         return files;
     };
     std::vector<std::vector<std::string>> before;
+    std::vector<std::string> messages;
     for (const auto& command : writes) {
         before.push_back(contents());
         const Outcome r = dictmaker(command);
         ASSERT_EQ(r.status, 0) << command[0] << ": " << r.err;
         ASSERT_NE(contents(), before.back()) << command[0] << " changed nothing";
+        messages.push_back(r.err);
     }
+    // A crop over a picture says that it replaced it and where the old one is.
+    EXPECT_EQ(messages[0], "");
+    EXPECT_NE(messages[2].find("replaced; the old picture is kept in the history"),
+              std::string::npos)
+        << messages[2];
     // One line per save, newest first; the first crop made the picture.
     const Outcome listed = dictmaker({"history", plugin.string()});
     ASSERT_EQ(listed.status, 0) << listed.err;

@@ -276,16 +276,21 @@ int pixel(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
     return kFound;
 }
 
-int crop(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
+int crop(const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
     const Image shot = loadShot(a[1]);
     const Rect r = region(a, 2, shot);
     const Image part = crop(shot, r.x1, r.y1, r.width(), r.height());
     // Into a Plugin folder, the picture it replaces is kept in the history.
     const std::vector<std::uint8_t> bytes = encodeBmp24(part);
+    std::error_code ec;
+    const bool replaces = std::filesystem::is_regular_file(a[6], ec);
     if (auto error = savePluginFile(
             a[6], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
         throw BadInput{"the picture was not saved: " + *error};
     out << a[6] << '\t' << part.width << 'x' << part.height << '\n';
+    if (replaces && isInPluginFolder(a[6]))
+        err << "dictmaker: " << a[6] << " replaced; the old picture is kept in the history, "
+            << "dictmaker undo puts it back\n";
     return kFound;
 }
 
