@@ -209,6 +209,7 @@ TEST_F(ScreenCheckWindowTest, RemovedGlyphsRelearntWithTheColourPickerReadAgain)
     file.close();
     QTest::mouseClick(child<QPushButton>(window, "刷新"), Qt::LeftButton);
     EXPECT_EQ(resultOf(list, reward), "未找到");
+    EXPECT_EQ(resultOf(list, searches::chores::offlineExperience), "未找到");
 
     list->setCurrentItem(rowOf(list, reward));
     EXPECT_EQ(child<QLineEdit>(window, "文字")->text(), "领取");
@@ -239,8 +240,7 @@ TEST_F(ScreenCheckWindowTest, RemovedGlyphsRelearntWithTheColourPickerReadAgain)
     QTest::mouseClick(child<QPushButton>(window, "保存文字"), Qt::LeftButton);
     EXPECT_EQ(resultOf(list, reward), "找到")
         << child<QLabel>(window, "检查状态")->text().toStdString();
-    // The other rewards read the same glyphs.
-    QTest::mouseClick(child<QPushButton>(window, "刷新"), Qt::LeftButton);
+    // The other rewards read the same glyphs: they are searched again with it.
     EXPECT_EQ(resultOf(list, searches::chores::offlineExperience), "找到");
 
     // Learning 领取 again from the same place replaces nothing: no tick needed.
