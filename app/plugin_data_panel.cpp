@@ -1,19 +1,23 @@
 #include "app/plugin_data_panel.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/frozen_page_view.h"
+#include "app/replace_picture_dialog.h"
 #include "automation/screen_check.h"
 #include "catalogue/search.h"
+#include "vision/bmp.h"
 
 namespace {
 
@@ -55,6 +59,7 @@ PluginDataPanel::PluginDataPanel(ScreenCheck& check, FrozenPageView& view, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildPictureTools());
     layout->addWidget(buildTextTools());
+    layout->addWidget(buildHistoryTools());
     connect(&view_, &FrozenPageView::selectionChanged, this, [this] {
         forgetCut();
         showTextPixels();
@@ -143,10 +148,27 @@ QWidget* PluginDataPanel::buildTextTools() {
     return box;
 }
 
+QWidget* PluginDataPanel::buildHistoryTools() {
+    auto* box = new QGroupBox("撤销（按顺序恢复保存前的文件，最上面的先恢复）", this);
+    auto* row = new QHBoxLayout(box);
+    undoList_ = new QListWidget(box);
+    undoList_->setObjectName("撤销列表");
+    undoList_->setMaximumHeight(72);
+    undoList_->setSelectionMode(QAbstractItemView::NoSelection);
+    undo_ = new QPushButton("撤销", box);
+    undo_->setObjectName("撤销");
+    row->addWidget(undoList_, 1);
+    row->addWidget(undo_, 0, Qt::AlignTop);
+    connect(undo_, &QPushButton::clicked, this, &PluginDataPanel::undo);
+    showHistory();
+    return box;
+}
+
 void PluginDataPanel::setEntry(const Search* entry) {
+    // The picture name is the selected entry's: a name left from another
+    // entry would save over that entry's picture.
+    pictureName_->setText(entry ? QString::fromStdString(firstPictureName(*entry)) : QString());
     if (!entry) return;
-    if (entry->kind == SearchKind::Picture)
-        pictureName_->setText(QString::fromStdString(firstPictureName(*entry)));
     if (entry->kind == SearchKind::Text || entry->kind == SearchKind::Read) {
         text_->setText(qs(entry->text));
         const std::string_view f = entry->format;
@@ -167,16 +189,39 @@ void PluginDataPanel::savePicture() {
         emit message("先在画面上拖出图片的区域。", true);
         return;
     }
-    const FileOutcome saved =
-        check_.savePicture(*area, pictureName_->text().trimmed().toStdString());
+    const std::string name = pictureName_->text().trimmed().toStdString();
+    if (name.empty()) {
+        emit message("先输入图片名（选中图片项时自动填入）。", true);
+        return;
+    }
+    const FileOutcome file = check_.picturePath(name);
+    if (!file.ok()) {
+        emit message("图片没有保存：" + QString::fromStdString(file.error), true);
+        return;
+    }
+    // The picture shown is the one saved, even if the page is frozen anew
+    // while the user decides.
+    const Image fresh = check_.pictureOf(*area);
+    if (fresh.empty()) {
+        emit message("图片没有保存：区域在画面之外。", true);
+        return;
+    }
+    const QString fileName = QFileInfo(QString::fromStdString(file.path)).fileName();
+    if (QFileInfo::exists(QString::fromStdString(file.path)) &&
+        !ReplacePictureDialog::ask(fileName, readBmpFile(file.path), fresh, this)) {
+        emit message("没有保存：" + fileName + " 保持原样。", false);
+        return;
+    }
+    const FileOutcome saved = check_.savePicture(fresh, name);
+    showHistory();
     if (!saved.ok()) {
         emit message("图片没有保存：" + QString::fromStdString(saved.error), true);
         return;
     }
     emit message(QString("已保存 %1（%2x%3）")
                      .arg(QString::fromStdString(saved.path))
-                     .arg(area->width())
-                     .arg(area->height()),
+                     .arg(fresh.width)
+                     .arg(fresh.height),
                  false);
     emit dataChanged();
 }
@@ -264,7 +309,9 @@ void PluginDataPanel::storeText() {
         emit message("会替换字库里已有的字，没有保存：勾选“允许替换”后再保存。", true);
         return;
     }
-    if (auto error = lesson->store()) {
+    const auto error = lesson->store();
+    showHistory();
+    if (error) {
         emit message("文字没有保存：" + QString::fromStdString(*error), true);
         return;
     }
@@ -272,5 +319,39 @@ void PluginDataPanel::storeText() {
                      .arg(QFileInfo(QString::fromStdString(lesson->file().path())).fileName(),
                           text_->text()),
                  false);
+    emit dataChanged();
+}
+
+void PluginDataPanel::showHistory() {
+    undoList_->clear();
+    for (const PluginHistory::Step& step : check_.history().steps()) {
+        QStringList files;
+        for (const PluginHistory::KeptFile& f : step.files)
+            files << (f.existed ? qs(f.name) : qs(f.name) + "（保存时新建，撤销时删除）");
+        undoList_->addItem(
+            QDateTime::fromMSecsSinceEpoch(step.savedAtMs).toString("MM-dd HH:mm:ss") + "  " +
+            files.join("、"));
+    }
+    undo_->setEnabled(undoList_->count() > 0);
+}
+
+void PluginDataPanel::undo() {
+    const auto steps = check_.history().steps();
+    if (steps.empty()) return;
+    QStringList files;
+    for (const PluginHistory::KeptFile& f : steps.front().files) files << qs(f.name);
+    std::vector<std::string> aside;
+    const auto error = check_.history().undo(&aside);
+    showHistory();
+    QStringList lines;
+    for (const std::string& name : aside)
+        lines << "保存后被改过的文件先留在了 Plugin/历史/" + qs(name);
+    if (error) {
+        lines.prepend("撤销没有完成：" + QString::fromStdString(*error));
+        emit message(lines.join('\n'), true);
+        return;
+    }
+    lines.prepend("已撤销：" + files.join("、") + " 恢复为保存前的样子");
+    emit message(lines.join('\n'), false);
     emit dataChanged();
 }

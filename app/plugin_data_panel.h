@@ -10,6 +10,7 @@ class FrozenPageView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class ScreenCheck;
@@ -20,7 +21,10 @@ struct Search;
 // colour learnt into the dictionary the settings select. Every file is
 // written by the same code as the dictionary maker's. A cut in doubt, and a
 // glyph that would replace an entry, are shown and stored only once the user
-// has ticked that they agree.
+// has ticked that they agree; a picture that would replace another is shown
+// beside it and saved only once the user agrees. Whatever a save replaces is
+// kept in the Plugin folder's history, and 撤销 puts it back, the last save
+// first; the list says which files the next undo restores.
 class PluginDataPanel : public QWidget {
     Q_OBJECT
 public:
@@ -30,15 +34,19 @@ public:
     void setEntry(const Search* entry);
     // Shows which dictionary the glyphs go into.
     void setDictionaryName(const QString& name);
+    // Lists the saves that undo can take back, the next one first.
+    void showHistory();
 
 signals:
-    // A picture was saved or glyphs stored: the entry is to be searched again.
+    // A picture was saved, glyphs stored or a save undone: the entries are to
+    // be searched again.
     void dataChanged();
     void message(const QString& text, bool error);
 
 private:
     QWidget* buildPictureTools();
     QWidget* buildTextTools();
+    QWidget* buildHistoryTools();
 
     void savePicture();
     std::optional<ColorFormat> format() const;
@@ -49,6 +57,7 @@ private:
     // (with a message) when it cannot be made.
     std::optional<TextLesson> showCut();
     void storeText();
+    void undo();
 
     ScreenCheck& check_;
     FrozenPageView& view_;
@@ -66,4 +75,6 @@ private:
     QCheckBox* allowReplace_ = nullptr;
     QPushButton* storeText_ = nullptr;
     QLabel* dictionaryLabel_ = nullptr;
+    QListWidget* undoList_ = nullptr;
+    QPushButton* undo_ = nullptr;
 };

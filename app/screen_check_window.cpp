@@ -109,7 +109,7 @@ QWidget* ScreenCheckWindow::buildSidePanel() {
             &ScreenCheckWindow::applyFilters);
     connect(screenFilter_, &QComboBox::currentIndexChanged, this, &ScreenCheckWindow::applyFilters);
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &ScreenCheckWindow::selectEntry);
-    connect(panel_, &PluginDataPanel::dataChanged, this, &ScreenCheckWindow::searchSelectedAgain);
+    connect(panel_, &PluginDataPanel::dataChanged, this, &ScreenCheckWindow::searchAllAgain);
     connect(panel_, &PluginDataPanel::message, this, &ScreenCheckWindow::showMessage);
     return side;
 }
@@ -136,6 +136,7 @@ void ScreenCheckWindow::refresh() {
     view_->setPicture(frame);
     check_->runAll();
     showOutcomes();
+    panel_->showHistory();
 }
 
 void ScreenCheckWindow::showOutcomes() {
@@ -214,19 +215,23 @@ void ScreenCheckWindow::selectEntry() {
     showMarks();
 }
 
-void ScreenCheckWindow::searchSelectedAgain() {
+// A saved picture or glyph may be what other entries look for too (one
+// dictionary serves every text, a relative entry starts from another's find):
+// every entry is searched again, and the save's message stays on top.
+void ScreenCheckWindow::searchAllAgain() {
+    const QString saved = status_->text();
     check_->reloadDictionary();
-    const Search* selected = selectedEntry();
-    if (!selected) {
-        check_->runAll();
-        showOutcomes();
-        return;
-    }
-    const EntryOutcome outcome = check_->rerun(*selected);
-    for (QTreeWidgetItem* row : list_->selectedItems()) showRow(row, outcome);
-    showMarks();
-    showMessage(status_->text() + "\n" + qs(selected->name) + "：" + resultText(outcome),
-                !outcome.result.found);
+    check_->runAll();
+    showOutcomes();
+    QString text = saved + "\n" + status_->text();
+    bool missed = false;
+    if (const Search* selected = selectedEntry())
+        for (const EntryOutcome& o : check_->outcomes())
+            if (o.search == selected) {
+                text += "\n" + qs(selected->name) + "：" + resultText(o);
+                missed = !o.result.found;
+            }
+    showMessage(text, missed);
 }
 
 void ScreenCheckWindow::showMessage(const QString& text, bool error) {

@@ -53,7 +53,7 @@ private:
     void applyFilters();
     void showMarks();
     void selectEntry();
-    void searchSelectedAgain();
+    void searchAllAgain();
     void showMessage(const QString& text, bool error);
     const Search* selectedEntry() const;
 

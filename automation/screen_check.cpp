@@ -79,9 +79,12 @@ FileOutcome ScreenCheck::picturePath(std::string_view name) const {
 }
 
 FileOutcome ScreenCheck::savePicture(const Rect& area, std::string_view name) {
+    return savePicture(pictureOf(area), name);
+}
+
+FileOutcome ScreenCheck::savePicture(const Image& picture, std::string_view name) {
     FileOutcome out = picturePath(name);
     if (!out.ok()) return out;
-    const Image picture = pictureOf(area);
     if (picture.empty()) return {out.path, "the area lies outside the picture"};
     const std::vector<std::uint8_t> bytes = encodeBmp24(picture);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

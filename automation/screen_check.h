@@ -72,6 +72,8 @@ public:
     // reading it meanwhile sees the old picture or the new one). A picture
     // it replaces is kept in the Plugin folder's history first.
     FileOutcome savePicture(const Rect& area, std::string_view name);
+    // Saves a picture taken before (the one shown to the user), the same way.
+    FileOutcome savePicture(const Image& picture, std::string_view name);
 
     // The history of the Plugin folder, which every save here goes through.
     PluginHistory history() const;

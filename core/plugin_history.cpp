@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 
@@ -53,6 +54,37 @@ std::vector<Entry> listEntries(const std::string& folder) {
         if (auto entry = parseEntry(fileName)) entries.push_back(std::move(*entry));
     }
     return entries;
+}
+
+// A short fingerprint of what a step wrote (64-bit FNV-1a), kept beside the
+// step's entry so that undo can tell a file changed by hand since.
+std::string fingerprint(std::string_view bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string sumName(const std::string& entryFileName) { return "." + entryFileName + ".sum"; }
+
+// "撤销前 20270104-090102 关闭.bmp": a file changed by hand since the save
+// that undo takes back, kept aside before undo replaces it. Its name does not
+// start with a number, so it is no step.
+std::string asideName(const std::string& history, const std::string& name) {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::localtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    std::string aside = std::string("撤销前 ") + stamp + " " + name;
+    std::error_code ec;
+    for (int n = 2; fs::exists(history + "/" + aside, ec); ++n)
+        aside = std::string("撤销前 ") + stamp + "-" + std::to_string(n) + " " + name;
+    return aside;
 }
 
 std::int64_t modifiedMs(const std::string& path) {
@@ -152,18 +184,24 @@ std::optional<std::string> PluginHistory::save(const std::vector<Change>& change
     std::int64_t number = 1;
     for (const Entry& e : listEntries(history)) number = std::max(number, e.number + 1);
     const auto forgetKept = [&] {
-        for (const Pending& p : pending)
-            if (!p.kept.empty()) std::remove(p.kept.c_str());
+        for (const Pending& p : pending) {
+            if (p.kept.empty()) continue;
+            std::remove(p.kept.c_str());
+            std::remove((history + "/" + sumName(fs::path(p.kept).filename())).c_str());
+        }
     };
     for (Pending& p : pending) {
-        const std::string kept = history + "/" + entryName(number, p.change->name, p.existed);
-        if (!writeFileAtomically(kept, p.old)) {
+        const std::string entry = entryName(number, p.change->name, p.existed);
+        const std::string kept = history + "/" + entry;
+        const bool keptOld = writeFileAtomically(kept, p.old);
+        if (keptOld) p.kept = kept;
+        if (!keptOld ||
+            !writeFileAtomically(history + "/" + sumName(entry), fingerprint(p.change->content))) {
             forgetKept();
             return p.target +
                    ": cannot keep the file in the history (is the disk full?); "
                    "nothing was saved";
         }
-        p.kept = kept;
     }
     if (!syncFolder(history)) {
         forgetKept();
@@ -189,8 +227,10 @@ std::optional<std::string> PluginHistory::save(const std::vector<Change>& change
     for (const Pending& p : pending) {
         int seen = 0;
         for (const Entry& e : entries)
-            if (e.name == p.change->name && ++seen > cap_)
+            if (e.name == p.change->name && ++seen > cap_) {
                 fs::remove(history + "/" + e.fileName, ec);
+                fs::remove(history + "/" + sumName(e.fileName), ec);
+            }
     }
     return std::nullopt;
 }
@@ -213,7 +253,7 @@ std::vector<PluginHistory::Step> PluginHistory::steps() const {
     return steps;
 }
 
-std::optional<std::string> PluginHistory::undo() {
+std::optional<std::string> PluginHistory::undo(std::vector<std::string>* setAside) {
     const std::string history = folder();
     std::error_code ec;
     if (!fs::is_directory(history, ec)) return "nothing to undo";
@@ -229,6 +269,16 @@ std::optional<std::string> PluginHistory::undo() {
         if (e.number != newest) continue;
         const std::string target = pluginDir_ + "/" + e.name;
         const std::string kept = history + "/" + e.fileName;
+        const std::string sum = history + "/" + sumName(e.fileName);
+        // A file changed by hand since the save is kept aside, not lost.
+        const auto written = readRegularFile(sum);
+        if (const auto now = readRegularFile(target);
+            written && now && fingerprint(*now) != *written) {
+            const std::string aside = asideName(history, e.name);
+            if (!writeFileAtomically(history + "/" + aside, *now))
+                return target + ": changed since the save, and cannot be kept aside";
+            if (setAside) setAside->push_back(aside);
+        }
         if (e.existed) {
             const auto old = readRegularFile(kept);
             if (!old) return kept + ": cannot read the kept version";
@@ -240,15 +290,20 @@ std::optional<std::string> PluginHistory::undo() {
                 return target + ": cannot remove the file the save made";
         }
         if (!fs::remove(kept, ec)) return kept + ": cannot forget the kept version";
+        fs::remove(sum, ec);
     }
     return std::nullopt;
 }
 
+bool isInPluginFolder(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    return !folder.empty() && lowerAscii(folder.filename().string()) == "plugin";
+}
+
 std::optional<std::string> savePluginFile(const std::string& path, std::string_view content) {
     const fs::path file(path);
-    const fs::path folder = file.parent_path();
-    if (!folder.empty() && lowerAscii(folder.filename().string()) == "plugin")
-        return PluginHistory(folder.string()).save(file.filename().string(), content);
+    if (isInPluginFolder(path))
+        return PluginHistory(file.parent_path().string()).save(file.filename().string(), content);
     if (!writeFileAtomically(path, content)) return path + ": cannot write the file";
     return std::nullopt;
 }

@@ -15,8 +15,9 @@
 //
 // Each save is one numbered step. In the history folder "000012 关闭.bmp" is
 // 关闭.bmp as it was before step 12, and the empty "000012-和平.bmp" says that
-// step 12 made 和平.bmp, which was not there before. Of each file only the
-// last `cap` versions are kept, the oldest dropped first.
+// step 12 made 和平.bmp, which was not there before; a hidden file beside
+// each holds a fingerprint of what the step wrote. Of each file only the last
+// `cap` versions are kept, the oldest dropped first.
 class PluginHistory {
 public:
     static constexpr std::string_view kFolderName = "历史";
@@ -57,10 +58,12 @@ public:
     std::vector<Step> steps() const;
 
     // Restores the files of the newest step as they were before it (a file
-    // the step made is removed) and forgets the step. An error message when
-    // there is nothing to undo or a file cannot be put back; the files not
-    // yet put back then stay in the history, so a second try goes on.
-    std::optional<std::string> undo();
+    // the step made is removed) and forgets the step. A file changed since
+    // the step by other means is first kept aside in the history folder as
+    // "撤销前 <time> <name>", its name added to setAside. An error message
+    // when there is nothing to undo or a file cannot be put back; the files
+    // not yet put back then stay in the history, so a second try goes on.
+    std::optional<std::string> undo(std::vector<std::string>* setAside = nullptr);
 
     // Whether a name in the Plugin folder is the history folder, which
     // lists, checks and exports of the folder's files leave out.
@@ -71,7 +74,11 @@ private:
     int cap_;
 };
 
-// Saves a file, through its folder's history when the folder is named Plugin
-// (in any letter case), else with a plain atomic write. An error message on
-// failure; the old file is then untouched.
+// Whether a file lies directly in a folder named Plugin (in any letter case),
+// whose saves go through its history.
+bool isInPluginFolder(const std::string& path);
+
+// Saves a file, through its folder's history when isInPluginFolder(path),
+// else with a plain atomic write. An error message on failure; the old file
+// is then untouched.
 std::optional<std::string> savePluginFile(const std::string& path, std::string_view content);

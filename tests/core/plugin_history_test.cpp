@@ -116,6 +116,35 @@ TEST(PluginHistory, UndoRestoresEverySaveInReverseOrderByteForByte) {
     EXPECT_EQ(read(f.file("关闭.bmp")), v0);
 }
 
+// A file edited by hand (an image editor, a copy) after the save that undo
+// takes back is kept aside before undo replaces or removes it.
+TEST(PluginHistory, UndoKeepsAsideWhatWasChangedByHandSinceTheSave) {
+    PluginFolder f;
+    write(f.file("关闭.bmp"), "v0");
+    PluginHistory history(f.plugin());
+    ASSERT_EQ(history.save("关闭.bmp", "v1"), std::nullopt);
+    ASSERT_EQ(history.save("和平.bmp", "made"), std::nullopt);
+    std::vector<std::string> aside;
+    ASSERT_EQ(history.undo(&aside), std::nullopt);
+    EXPECT_TRUE(aside.empty()) << "unchanged since its save";
+
+    write(f.file("关闭.bmp"), "edited by hand");
+    ASSERT_EQ(history.undo(&aside), std::nullopt);
+    EXPECT_EQ(read(f.file("关闭.bmp")), "v0");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(aside[0].starts_with("撤销前 ") && aside[0].ends_with(" 关闭.bmp")) << aside[0];
+    EXPECT_EQ(read(f.plugin() + "/历史/" + aside[0]), "edited by hand");
+    EXPECT_TRUE(history.steps().empty()) << "kept aside, it is no step";
+
+    ASSERT_EQ(history.save("和平.bmp", "made again"), std::nullopt);
+    write(f.file("和平.bmp"), "edited");
+    aside.clear();
+    ASSERT_EQ(history.undo(&aside), std::nullopt);
+    EXPECT_FALSE(fs::exists(f.file("和平.bmp")));
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read(f.plugin() + "/历史/" + aside[0]), "edited");
+}
+
 TEST(PluginHistory, OneSaveOfSeveralFilesIsUndoneAsOneStep) {
     PluginFolder f;
     write(f.file("win.txt"), "old win");
@@ -195,6 +224,9 @@ TEST_P(RefusedSaveTest, LeavesEveryFileAsItWas) {
     EXPECT_FALSE(fs::exists(f.root / "x.bmp"));
     for (const auto& e : fs::directory_iterator(f.plugin()))
         EXPECT_FALSE(e.path().filename().string().starts_with(".关闭")) << "a temporary file left";
+    std::error_code ec;
+    for (fs::directory_iterator it(f.plugin() + "/历史", ec), end; !ec && it != end; ++it)
+        EXPECT_EQ(it->path().filename(), ".lock") << "left in the history";
 }
 
 INSTANTIATE_TEST_SUITE_P(

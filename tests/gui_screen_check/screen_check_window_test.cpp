@@ -6,20 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWebEngineView>
+#include <functional>
 
 #include "app/frozen_page_view.h"
 #include "app/main_window.h"
@@ -29,6 +35,7 @@
 #include "catalogue/common_searches.h"
 #include "catalogue/search_catalogue.h"
 #include "test_page.h"
+#include "vision/bmp.h"
 
 namespace {
 
@@ -202,6 +209,7 @@ TEST_F(ScreenCheckWindowTest, RemovedGlyphsRelearntWithTheColourPickerReadAgain)
     file.close();
     QTest::mouseClick(child<QPushButton>(window, "刷新"), Qt::LeftButton);
     EXPECT_EQ(resultOf(list, reward), "未找到");
+    EXPECT_EQ(resultOf(list, searches::chores::offlineExperience), "未找到");
 
     list->setCurrentItem(rowOf(list, reward));
     EXPECT_EQ(child<QLineEdit>(window, "文字")->text(), "领取");
@@ -232,8 +240,7 @@ TEST_F(ScreenCheckWindowTest, RemovedGlyphsRelearntWithTheColourPickerReadAgain)
     QTest::mouseClick(child<QPushButton>(window, "保存文字"), Qt::LeftButton);
     EXPECT_EQ(resultOf(list, reward), "找到")
         << child<QLabel>(window, "检查状态")->text().toStdString();
-    // The other rewards read the same glyphs.
-    QTest::mouseClick(child<QPushButton>(window, "刷新"), Qt::LeftButton);
+    // The other rewards read the same glyphs: they are searched again with it.
     EXPECT_EQ(resultOf(list, searches::chores::offlineExperience), "找到");
 
     // Learning 领取 again from the same place replaces nothing: no tick needed.
@@ -243,6 +250,19 @@ TEST_F(ScreenCheckWindowTest, RemovedGlyphsRelearntWithTheColourPickerReadAgain)
     QTest::mouseClick(child<QPushButton>(window, "保存文字"), Qt::LeftButton);
     EXPECT_FALSE(child<QCheckBox>(window, "允许替换")->isEnabled());
     EXPECT_EQ(resultOf(list, reward), "找到");
+
+    // The stores went through the history: undone, the dictionary is the one
+    // without 领 and 取 again, and the reward is missed again.
+    auto* undoList = child<QListWidget>(window, "撤销列表");
+    ASSERT_GE(undoList->count(), 1);
+    EXPECT_TRUE(undoList->item(0)->text().contains("win.txt"))
+        << undoList->item(0)->text().toStdString();
+    for (int steps = 0; steps < 10 && undoList->count() > 0; ++steps)
+        QTest::mouseClick(child<QPushButton>(window, "撤销"), Qt::LeftButton);
+    QFile undone(dict);
+    ASSERT_TRUE(undone.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(undone.readAll() == kept.join('\n').toUtf8());
+    EXPECT_EQ(resultOf(list, reward), "未找到");
 }
 
 TEST_F(ScreenCheckWindowTest, ACutInDoubtNeedsTheUsersConfirmation) {
@@ -293,6 +313,153 @@ TEST_F(ScreenCheckWindowTest, ACutInDoubtNeedsTheUsersConfirmation) {
     child<QLineEdit>(window, "文字")->setText("领取");
     EXPECT_FALSE(confirm->isChecked());
     EXPECT_FALSE(replace->isChecked());
+}
+
+// Types a text as a Chinese input method commits it.
+void typeChinese(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+// Selects an entry's row with a click, as the user does.
+void clickRow(QTreeWidget* list, const Search& entry) {
+    QTreeWidgetItem* row = rowOf(list, entry);
+    ASSERT_NE(row, nullptr) << entry.name;
+    list->scrollToItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(row).center());
+    ASSERT_TRUE(row->isSelected()) << entry.name;
+}
+
+// The first top-level dialog with this object name, while one shows.
+QDialog* shownDialog(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w);
+            dialog && dialog->isVisible() && dialog->objectName() == name)
+            return dialog;
+    return nullptr;
+}
+
+// Answers the replace question, once it shows, with the button of that
+// name; keeps the two pictures it showed.
+struct ReplaceAnswer {
+    // meanwhile: what happens while the question shows.
+    explicit ReplaceAnswer(const char* button, std::function<void()> meanwhile = {}) {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this, button, meanwhile] {
+            QDialog* dialog = shownDialog("替换图片");
+            if (!dialog) return;
+            timer.stop();
+            shown = true;
+            for (const char* side : {"原图", "新图"}) {
+                auto* label = dialog->findChild<QLabel*>(side);
+                sizes << (label ? label->property("pictureSize").toSize() : QSize());
+            }
+            const QString folder = qEnvironmentVariable("SCREEN_CHECK_SCREENSHOTS");
+            if (!folder.isEmpty())
+                dialog->grab().save(folder + "/screen-check-replace-picture.png");
+            if (meanwhile) meanwhile();
+            if (auto* b = dialog->findChild<QPushButton*>(button))
+                QTest::mouseClick(b, Qt::LeftButton);
+            else
+                dialog->reject();
+        });
+        timer.start();
+    }
+    QTimer timer;
+    bool shown = false;
+    QList<QSize> sizes;
+};
+
+// The user selects the close button's entry, then the peace label's, drags a
+// rectangle over its area and saves: the close button's picture is not
+// replaced without a question, and whatever is replaced comes back with 撤销.
+TEST_F(ScreenCheckWindowTest, ASavedPictureNeverSilentlyReplacesAnother) {
+    ScreenCheckWindow* window = openOn("welfare");
+    ASSERT_NE(window, nullptr);
+    auto* list = child<QTreeWidget>(window, "检查列表");
+    auto* name = child<QLineEdit>(window, "图片名");
+    const Search &close = searches::common::closeButton, &peace = searches::chores::peaceLabel;
+    ASSERT_EQ(resultOf(list, close), "找到");
+    const QString picture = QString::fromStdString(runDir.path()) + "/Plugin/关闭.bmp";
+    const QByteArray shipped = bytesOf(picture);
+    const QSize shippedSize = QImage(picture).size();
+    const QString closeAt = rowOf(list, close)->text(2);
+
+    clickRow(list, close);
+    EXPECT_EQ(name->text(), "关闭");
+    clickRow(list, peace);
+    EXPECT_NE(name->text(), "关闭") << "the name follows the selected entry";
+    const QPoint from(peace.area.x1, peace.area.y1), to(peace.area.x2, peace.area.y2);
+    drag(window->view(), from, to);
+    {
+        ReplaceAnswer answer("取消");
+        QTest::mouseClick(child<QPushButton>(window, "保存图片"), Qt::LeftButton);
+    }
+    EXPECT_TRUE(bytesOf(picture) == shipped) << "saved over 关闭.bmp without asking";
+    EXPECT_EQ(resultOf(list, close), "找到");
+
+    // Typed on purpose, the old name asks, showing both pictures; refused,
+    // nothing changes.
+    typeChinese(name, "关闭");
+    {
+        ReplaceAnswer answer("取消");
+        QTest::mouseClick(child<QPushButton>(window, "保存图片"), Qt::LeftButton);
+        EXPECT_TRUE(answer.shown);
+        EXPECT_EQ(answer.sizes,
+                  (QList<QSize>{shippedSize, QSize(peace.area.width(), peace.area.height())}));
+    }
+    EXPECT_TRUE(bytesOf(picture) == shipped);
+
+    // Accepted, it replaces the picture with the one it showed, even when the
+    // page is frozen anew meanwhile, and every entry is searched again.
+    const Image shown = crop(window->check().frame(), from.x(), from.y(), to.x() - from.x() + 1,
+                             to.y() - from.y() + 1);
+    {
+        ReplaceAnswer answer("替换", [&] { window->check().setFrame(Image(1015, 714)); });
+        QTest::mouseClick(child<QPushButton>(window, "保存图片"), Qt::LeftButton);
+        EXPECT_TRUE(answer.shown);
+    }
+    const auto saved = readBmpFile(picture.toStdString());
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->pixels == shown.pixels) << "not the picture that was shown";
+    EXPECT_EQ(resultOf(list, close), "未找到") << "searched again at once, on the blank frame";
+    // On the page frozen anew, the close button's entry finds the crop where it was cut.
+    window->refresh();
+    EXPECT_EQ(rowOf(list, close)->text(2), QString("%1,%2").arg(from.x()).arg(from.y()));
+    auto* undoList = child<QListWidget>(window, "撤销列表");
+    ASSERT_GE(undoList->count(), 1);
+    saveScreenshot(window, "screen-check-undo", "hud");
+    EXPECT_TRUE(undoList->item(0)->text().contains("关闭.bmp"))
+        << undoList->item(0)->text().toStdString();
+
+    // Edited by hand since, the picture is kept aside before undo replaces it.
+    const QByteArray handMade = bytesOf(picture) + "edited";
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(handMade);
+    }
+    QTest::mouseClick(child<QPushButton>(window, "撤销"), Qt::LeftButton);
+    EXPECT_TRUE(bytesOf(picture) == shipped) << "undone byte for byte";
+    const QStringList aside = QDir(QString::fromStdString(runDir.path()) + "/Plugin/历史")
+                                  .entryList({"撤销前 * 关闭.bmp"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(bytesOf(QString::fromStdString(runDir.path()) + "/Plugin/历史/" + aside[0]) ==
+                handMade);
+    EXPECT_TRUE(child<QLabel>(window, "检查状态")->text().contains(aside[0]))
+        << child<QLabel>(window, "检查状态")->text().toStdString();
+    EXPECT_EQ(resultOf(list, close), "找到");
+    EXPECT_EQ(rowOf(list, close)->text(2), closeAt);
+    EXPECT_EQ(undoList->count(), 0);
 }
 
 // Ticked, the window freezes the page anew every second, but only while a

@@ -200,18 +200,37 @@ TEST_F(DictmakerTest, WritesIntoAPluginFolderAreUndoneInReverseOrder) {
         return files;
     };
     std::vector<std::vector<std::string>> before;
+    std::vector<std::string> messages;
     for (const auto& command : writes) {
         before.push_back(contents());
         const Outcome r = dictmaker(command);
         ASSERT_EQ(r.status, 0) << command[0] << ": " << r.err;
         ASSERT_NE(contents(), before.back()) << command[0] << " changed nothing";
+        messages.push_back(r.err);
     }
-    PluginHistory history(plugin.string());
-    ASSERT_EQ(history.steps().size(), writes.size());
+    // A crop over a picture says that it replaced it and where the old one is.
+    EXPECT_EQ(messages[0], "");
+    EXPECT_NE(messages[2].find("replaced; the old picture is kept in the history"),
+              std::string::npos)
+        << messages[2];
+    // One line per save, newest first; the first crop made the picture.
+    const Outcome listed = dictmaker({"history", plugin.string()});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::vector<std::string> lines;
+    std::istringstream in(listed.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), writes.size()) << listed.out;
+    EXPECT_TRUE(lines.front().ends_with("\twin.txt")) << lines.front();
+    EXPECT_TRUE(lines.back().ends_with("\t关闭.bmp (made)")) << lines.back();
+
     for (auto state = before.rbegin(); state != before.rend(); ++state) {
-        ASSERT_EQ(history.undo(), std::nullopt);
-        EXPECT_EQ(contents(), *state);
+        const Outcome undone = dictmaker({"undo", plugin.string()});
+        ASSERT_EQ(undone.status, 0) << undone.err;
+        EXPECT_EQ(contents(), *state) << undone.out;
     }
+    EXPECT_EQ(dictmaker({"undo", plugin.string()}).status, 1) << "nothing left to undo";
+    EXPECT_EQ(dictmaker({"undo", (dir / "none").string()}).status, 2);
+    PluginHistory history(plugin.string());
 
     ASSERT_EQ(dictmaker({"crop", shotB, "120", "70", "149", "99", (dir / "x.bmp").string()}).status,
               0);

@@ -14,6 +14,7 @@
 #include "automation/data_archive.h"
 #include "check_command.h"
 #include "core/plugin_history.h"
+#include "history_command.h"
 #include "screenshot.h"
 #include "vision/bmp.h"
 #include "vision/color_format.h"
@@ -276,16 +277,21 @@ int pixel(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
     return kFound;
 }
 
-int crop(const Args& a, const Flags&, std::ostream& out, std::ostream&) {
+int crop(const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
     const Image shot = loadShot(a[1]);
     const Rect r = region(a, 2, shot);
     const Image part = crop(shot, r.x1, r.y1, r.width(), r.height());
     // Into a Plugin folder, the picture it replaces is kept in the history.
     const std::vector<std::uint8_t> bytes = encodeBmp24(part);
+    std::error_code ec;
+    const bool replaces = std::filesystem::is_regular_file(a[6], ec);
     if (auto error = savePluginFile(
             a[6], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
         throw BadInput{"the picture was not saved: " + *error};
     out << a[6] << '\t' << part.width << 'x' << part.height << '\n';
+    if (replaces && isInPluginFolder(a[6]))
+        err << "dictmaker: " << a[6] << " replaced; the old picture is kept in the history, "
+            << "dictmaker undo puts it back\n";
     return kFound;
 }
 
@@ -325,6 +331,16 @@ const std::map<std::string, Command>& commands() {
         {"pixel", {4, 4, pixel}},
         {"crop", {7, 7, crop}},
         {"data", {3, 3, shareData}},
+        {"history",
+         {1, 2,
+          [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+              return listHistory(a, out, err);
+          }}},
+        {"undo",
+         {1, 2,
+          [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+              return undoLastSave(a, out, err);
+          }}},
         {"check",
          {2, 4,
           [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
@@ -360,11 +376,18 @@ std::string dictmakerUsage() {
            "  dictmaker check SHOT [ROUTINE|all [SCREEN]]              run the routines' searches "
            "on SHOT\n"
            "                     with ./Plugin; SCREEN defaults to SHOT's name without extension\n"
+           "  dictmaker history [PLUGIN]                               the saves undo takes "
+           "back\n"
+           "  dictmaker undo [PLUGIN]                                  put back the files of "
+           "the last save\n"
            "SHOT is a BMP or PNG screenshot; regions include both corners; COLORFMT is\n"
            "rrggbb-DDDDDD (several joined by |); PICTURES are BMP paths joined by |.\n"
            "A cut in doubt (glyphs that touch, a glyph wider than a character) is shown and\n"
            "stored only with --accept-doubt; entries that would change are stored only with\n"
            "--replace.\n"
+           "A file written into a folder named Plugin is kept first in its history folder\n"
+           "(Plugin/历史, the last 20 versions of each file); undo takes saves back, the last\n"
+           "first. PLUGIN defaults to ./Plugin.\n"
            "Exit status: 0 done or found, 1 nothing found, 2 bad arguments or files,\n"
            "3 nothing stored (the cut is in doubt or would replace entries).\n";
 }
