@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // are searched at once.
     const int fw = data[0] & 0x80 ? 240 + data[0] % 60 : 1 + data[0] % 40, fh = 1 + data[1] % 24;
     const int pw = 1 + data[2] % 16, ph = 1 + data[3] % 10;
-    const double sim = 0.5 + (data[4] % 51) / 100.0;
+    // Similarities 0 to 1: at the low end every place matches, and the
+    // first one in scan order must still lie inside the area.
+    const double sim = (data[4] % 101) / 100.0;
     const int dir = data[5] % 4;
     // Four or eight colours only, so that the picture's pieces recur all
     // over the frame.

@@ -1510,7 +1510,11 @@ std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double s
         static_cast<long long>(std::ceil(similarity * static_cast<double>(count) - 1e-9)), 0ll,
         count);
     const Placement pl{area.x1, area.x2 - picture.width + 1, area.y1, area.y2 - picture.height + 1};
-    if (needed == 0) return 0;  // every position matches: the first one
+    // Every place matches: the first one in scan order, which for the
+    // bottom-up and right-to-left orders lies a picture's height or width
+    // inside the area's far edge, not at the edge itself.
+    if (needed == 0)
+        return s.key(s.rightToLeft() ? pl.xMax : pl.xMin, s.bottomUp() ? pl.yMax : pl.yMin);
     const auto plan = planFor(picture, static_cast<int>(count - needed));
     if (delta != 0) return scanAll(s, *plan, pl, delta);
 #ifdef VISION_WIDE_SCAN

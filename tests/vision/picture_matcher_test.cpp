@@ -168,6 +168,49 @@ TEST(PictureMatcher, AgreesWithComparingEveryPosition) {
     }
 }
 
+// Where so low a similarity is asked that every place, or nearly every one,
+// matches, the first place in the scan order is the answer: it lies inside
+// the area for every direction, in the whole frame and in a part of it.
+TEST(PictureMatcher, LowSimilarityFindsTheFirstPlaceInsideTheArea) {
+    // The smallest case: a 2x2 picture in a 4x4 frame it does not occur in.
+    Image small(4, 4);
+    for (auto& p : small.pixels) p = rgb(10, 20, 30);
+    Image absent(2, 2);
+    for (auto& p : absent.pixels) p = rgb(200, 0, 0);
+    const std::array<Point, 4> firstPlace{Point{0, 0}, Point{0, 2}, Point{2, 0}, Point{2, 2}};
+    for (int dir = 0; dir < 4; ++dir)
+        EXPECT_EQ(find(small, Rect{0, 0, 3, 3}, absent, 0.0, dir), firstPlace[dir])
+            << "dir " << dir;
+
+    std::mt19937 rng(777);
+    for (int round = 0; round < 60; ++round) {
+        const int fw = 3 + static_cast<int>(rng() % 20), fh = 3 + static_cast<int>(rng() % 12);
+        Image frame(fw, fh);
+        for (auto& p : frame.pixels) p = rgb(static_cast<int>(rng() % 3) * 90, 0, 0);
+        const int pw = 1 + static_cast<int>(rng() % static_cast<unsigned>(fw));
+        const int ph = 1 + static_cast<int>(rng() % static_cast<unsigned>(fh));
+        Image pic(pw, ph);
+        for (auto& p : pic.pixels) p = rgb(static_cast<int>(rng() % 3) * 90, 0, 0);
+        const int aw = pw + static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1));
+        const int ah = ph + static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1));
+        const int ax = static_cast<int>(rng() % static_cast<unsigned>(fw - aw + 1));
+        const int ay = static_cast<int>(rng() % static_cast<unsigned>(fh - ah + 1));
+        const Image part = crop(frame, ax, ay, aw, ah);
+        for (const double sim : {0.0, 0.1, 0.3}) {
+            for (int dir = 0; dir < 4; ++dir) {
+                EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
+                    << "round " << round << " sim " << sim << " dir " << dir;
+                auto inPart = bruteForce(part, pic, sim, dir);
+                if (inPart) *inPart = Point{inPart->x + ax, inPart->y + ay};
+                EXPECT_EQ(find(frame, Rect{ax, ay, ax + aw - 1, ay + ah - 1}, pic, sim, dir),
+                          inPart)
+                    << "round " << round << " sim " << sim << " dir " << dir << " in " << aw << "x"
+                    << ah << " at " << ax << "," << ay;
+            }
+        }
+    }
+}
+
 // A damaged copy: `count` distinct pixels given other colours.
 Image damaged(const Image& pic, int count, std::mt19937& rng) {
     Image out = pic;
