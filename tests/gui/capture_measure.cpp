@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     // From a worker thread, as the automation searches: the UI thread
     // dispatches meanwhile.
     std::atomic<bool> done = false;
+    const long long rendersBefore = capture.renders();
     std::thread worker([&] {
         measure("client-area capture (worker thread)", 100, [&] { (void)capture.capture(whole); });
         measure("one-pixel capture (worker thread)", 200, [&] {
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
     });
     waitUntil([&] { return done.load(); }, 600000);
     worker.join();
+    std::printf("the worker's captures and searches rendered the client area %lld times\n",
+                capture.renders() - rendersBefore);
     measure("client-area capture (UI thread)", 100, [&] { (void)capture.capture(whole); });
     return 0;
 }
