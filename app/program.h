@@ -17,6 +17,7 @@
 #include "settings/settings_file.h"
 
 class AssistantControl;
+class CapturedScreens;
 class BrowserCookieJar;
 class HotkeyMonitor;
 class JournalingShell;
@@ -75,6 +76,10 @@ private:
     void openScreenCheck();
     void openJournal();
     void startJournal();
+    // The browser's navigations for the guard, and the picture of a page
+    // that did not load, once the browser has drawn its error page.
+    void watchPageLoads();
+    void journalFailedLoad(const std::string& address, int lookedMs);
     void showFigures();
     void openUpdateNotes();
     std::string browserAddress() const;
@@ -110,6 +115,8 @@ private:
     std::unique_ptr<Game> game_;
     RealThreadLauncher launcher_;
     std::unique_ptr<AssistantControl> control_;
+    // What the game guard and the watchdog see of the game.
+    std::unique_ptr<CapturedScreens> screens_;
     std::unique_ptr<剪辑板类> clipboard_;
     std::unique_ptr<HotkeyMonitor> hotkeys_;
     std::unique_ptr<TerminationSignals> signals_;

@@ -13,7 +13,10 @@ constexpr std::string_view kQuestEnd = "→结束";
 void RunFigures::add(const JournalLine& line, std::int64_t nowMs) {
     count(line);
     if (line.kind == journal_kind::kStart) runningSinceMs_ = nowMs;
-    if (line.kind == journal_kind::kStop) runningSinceMs_.reset();
+    // The idle assistant that has walked its list stays started until F12,
+    // and so does its time.
+    if (line.kind == journal_kind::kStop && line.reason != journal_reason::kEnd)
+        runningSinceMs_.reset();
 }
 
 void RunFigures::addFile(const std::string& path) {
@@ -34,7 +37,8 @@ void RunFigures::count(const JournalLine& line) {
     if (line.kind == journal_kind::kDig) ++maps_;
     if (line.kind == journal_kind::kReward) ++rewards_;
     if (line.kind == journal_kind::kStart &&
-        (line.reason == journal_reason::kRecovery || line.reason == journal_reason::kWatchdog))
+        (line.reason == journal_reason::kRecovery || line.reason == journal_reason::kWatchdog ||
+         line.reason == journal_reason::kGuard))
         ++recoveries_;
 }
 
