@@ -72,33 +72,37 @@ PluginFileState checkPluginFile(const std::string& runDir, const std::string& re
     return state;
 }
 
+std::vector<std::string> pluginFilesOf(const Search& entry, const std::string& dictionary) {
+    std::vector<std::string> files;
+    switch (entry.kind) {
+        case SearchKind::Text:
+        case SearchKind::Read:
+            files.push_back(dictionary);
+            break;
+        case SearchKind::Picture: {
+            std::string_view names = entry.text;
+            while (true) {
+                const std::size_t bar = names.find('|');
+                files.push_back("Plugin/" + std::string(names.substr(0, bar)) + ".bmp");
+                if (bar == std::string_view::npos) break;
+                names.remove_prefix(bar + 1);
+            }
+            break;
+        }
+        case SearchKind::Pixel:
+            break;
+    }
+    return files;
+}
+
 std::vector<std::string> pluginFilesOf(std::span<const std::string_view> routines,
                                        const std::string& dictionary) {
     std::vector<std::string> files;
-    const auto add = [&](std::string file) {
-        if (std::find(files.begin(), files.end(), file) == files.end())
-            files.push_back(std::move(file));
-    };
     for (const Search* entry : searchCatalogue()) {
         if (std::find(routines.begin(), routines.end(), entry->routine) == routines.end()) continue;
-        switch (entry->kind) {
-            case SearchKind::Text:
-            case SearchKind::Read:
-                add(dictionary);
-                break;
-            case SearchKind::Picture: {
-                std::string_view names = entry->text;
-                while (true) {
-                    const std::size_t bar = names.find('|');
-                    add("Plugin/" + std::string(names.substr(0, bar)) + ".bmp");
-                    if (bar == std::string_view::npos) break;
-                    names.remove_prefix(bar + 1);
-                }
-                break;
-            }
-            case SearchKind::Pixel:
-                break;
-        }
+        for (std::string& file : pluginFilesOf(*entry, dictionary))
+            if (std::find(files.begin(), files.end(), file) == files.end())
+                files.push_back(std::move(file));
     }
     return files;
 }
@@ -111,6 +115,14 @@ std::vector<PluginFileState> unusablePluginFiles(const std::string& runDir,
         if (!state.usable()) out.push_back(std::move(state));
     }
     return out;
+}
+
+std::vector<PluginFileState> unusableCatalogueFiles(const std::string& runDir,
+                                                    const std::string& dictionaryPath) {
+    const std::vector<std::string_view> routines = catalogueRoutines();
+    std::string dictionary = dictionaryPath;
+    if (dictionary.starts_with(runDir + "/")) dictionary = dictionary.substr(runDir.size() + 1);
+    return unusablePluginFiles(runDir, pluginFilesOf(routines, dictionary));
 }
 
 std::string describePluginFile(const PluginFileState& state) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+struct Search;
+
 // The files of the Plugin folder that searches read, and whether they can
 // serve: a picture must be a BMP the engine decodes, a dictionary a file with
 // glyphs in it. The program's start check, the screen check window and
@@ -27,6 +29,10 @@ struct PluginFileState {
 // ending in ".txt" is a dictionary, any other a picture.
 PluginFileState checkPluginFile(const std::string& runDir, const std::string& relative);
 
+// The files one entry reads: its pictures ("Plugin/NAME.bmp"), or the
+// dictionary for a text search or read.
+std::vector<std::string> pluginFilesOf(const Search& entry, const std::string& dictionary);
+
 // The files the catalogue's entries of these routines read: their pictures
 // ("Plugin/NAME.bmp") and, when any of them searches or reads text, the
 // dictionary (relative to the run folder). Each once, in catalogue order.
@@ -36,6 +42,11 @@ std::vector<std::string> pluginFilesOf(std::span<const std::string_view> routine
 // The files that cannot serve, in the order given.
 std::vector<PluginFileState> unusablePluginFiles(const std::string& runDir,
                                                  const std::vector<std::string>& files);
+
+// The files of every entry of the catalogue that cannot serve, with the
+// dictionary given by its full path (the one the settings select).
+std::vector<PluginFileState> unusableCatalogueFiles(const std::string& runDir,
+                                                    const std::string& dictionaryPath);
 
 // One line for a file: "Plugin/关闭.bmp：缺少这个文件" or "...：文件已损坏（...）".
 std::string describePluginFile(const PluginFileState& state);
