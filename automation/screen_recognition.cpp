@@ -8,15 +8,9 @@
 #include "automation/searching.h"
 #include "automation/still_frame_source.h"
 #include "catalogue/search_catalogue.h"
+#include "catalogue/sightings.h"
 
 namespace {
-
-// The game page's area: 1007 x 635 client pixels.
-constexpr long kPageArea = 1007L * 635L;
-
-long areaOf(const Rect& r) {
-    return static_cast<long>(r.x2 - r.x1 + 1) * static_cast<long>(r.y2 - r.y1 + 1);
-}
 
 void addScreens(std::vector<std::string>& out, std::string_view screens) {
     while (!screens.empty()) {
@@ -39,23 +33,34 @@ public:
 }  // namespace
 
 bool marksScreen(const Search& entry) {
-    if (entry.screens.empty() || entry.relative || entry.kind == SearchKind::Pixel) return false;
-    return areaOf(entry.area) * 4 <= kPageArea;
+    return !entry.screens.empty() && entry.kind != SearchKind::Pixel;
+}
+
+bool supportsScreen(const Search& entry) {
+    return !entry.screens.empty() && entry.kind == SearchKind::Pixel && !entry.text.empty();
 }
 
 std::vector<std::string> screensShown(std::span<const EntryOutcome> outcomes) {
     std::vector<std::string> screens;
+    const auto found = [](const EntryOutcome& o) {
+        return o.search != nullptr && o.result.ran && o.result.found;
+    };
     for (const EntryOutcome& o : outcomes)
-        if (o.search != nullptr && marksScreen(*o.search) && o.result.ran && o.result.found)
-            addScreens(screens, o.search->screens);
+        if (found(o) && marksScreen(*o.search)) addScreens(screens, o.search->screens);
+    if (screens.empty()) return screens;
+    for (const EntryOutcome& o : outcomes)
+        if (found(o) && supportsScreen(*o.search)) addScreens(screens, o.search->screens);
     return screens;
 }
 
 std::vector<std::string> recogniseScreens(ScreenPlugin& plugin, std::string_view runDir) {
     std::vector<EntryOutcome> outcomes;
+    Sightings seen;
     for (const Search* entry : searchCatalogue()) {
-        if (!marksScreen(*entry)) continue;
-        outcomes.push_back({entry, runSearch(plugin, runDir, *entry)});
+        if (!marksScreen(*entry) && !supportsScreen(*entry)) continue;
+        SearchResult result = runSearch(plugin, runDir, *entry, seen);
+        if (result.ran && isFound(result.point)) seen.note(*entry, result.point);
+        outcomes.push_back({entry, std::move(result)});
     }
     return screensShown(outcomes);
 }

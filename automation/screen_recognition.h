@@ -15,6 +15,21 @@ class ScreenPlugin;
 // Which game screens a frame shows, told from the catalogue: every entry
 // names the screens on which what it looks for shows.
 //
+// The rule: a screen is shown when one of its marks finds what it looks for.
+// The marks are the text, picture and read entries (a relative one when what
+// its area hangs on was found). The game draws its texts as exact glyphs in
+// one exact colour at fixed places, and its pictures are matched nearly
+// pixel for pixel, so the browser's error page, a blank page, another site
+// or the portal (which draws the game lower, below its advertisement frame)
+// show none of them. A pixel entry with a colour only adds its screens to a
+// frame on which a mark found something, since one pixel's colour can turn up
+// on any page; a pixel entry that takes whatever colour shows never counts.
+
+class ScreenPlugin;
+
+// Which game screens a frame shows, told from the catalogue: every entry
+// names the screens on which what it looks for shows.
+//
 // The rule: a screen is shown when at least one of its marks is found, where
 // a mark is a text, picture or read entry with a fixed area of at most a
 // quarter of the page. Relative entries hang on other finds; a pixel's colour
@@ -26,12 +41,16 @@ class ScreenPlugin;
 
 // Whether the entry is a mark of its screens.
 bool marksScreen(const Search& entry);
+// Whether it is a pixel entry with a colour, which adds its screens to a
+// frame that marks name.
+bool supportsScreen(const Search& entry);
 
 // The screens the outcomes of the catalogue's entries show, in catalogue
-// order, each once. Outcomes of entries that are no marks do not count.
+// order, each once.
 std::vector<std::string> screensShown(std::span<const EntryOutcome> outcomes);
 
-// Runs every mark of the catalogue on the plugin and tells the screens shown.
+// Runs every mark and supporting pixel of the catalogue on the plugin, in
+// catalogue order, and tells the screens shown.
 std::vector<std::string> recogniseScreens(ScreenPlugin& plugin, std::string_view runDir);
 
 // What the screen check says of them: "此画面：hud、welfare", or
