@@ -73,8 +73,10 @@ TEST_F(DictmakerCheck, ExitStatusFollowsWhatTheScreenShows) {
         {{"mine.bmp", "digging"}, 2, "no routine \"digging\"; known: common chores"},
         {{"mine.bmp", "all", "nowhere"}, 2, "no entry of the catalogue shows on the screen"},
         {{"missing.bmp"}, 2, "missing.bmp"},
-        // A close button alone, searched over the whole page, tells no screen.
-        {{"welfare.bmp"}, 1, "未识别到游戏画面"},
+        // The screens the shot shows: the close button marks the welfare
+        // screen; an empty page shows none.
+        {{"welfare.bmp"}, 1, "此画面：welfare\n"},
+        {{"empty.bmp"}, 1, "未识别到游戏画面\n"},
     };
     for (const Case& c : cases) {
         const int status = check(c.args);
