@@ -12,10 +12,11 @@ constexpr std::string_view kQuestEnd = "→结束";
 
 void RunFigures::add(const JournalLine& line, std::int64_t nowMs) {
     count(line);
-    if (line.kind == journal_kind::kStart) runningSinceMs_ = nowMs;
-    // The idle assistant that has walked its list stays started until F12,
-    // and so does its time.
-    if (line.kind == journal_kind::kStop && line.reason != journal_reason::kEnd)
+    // A mode stays started, and its time runs on, while the game guard
+    // recovers and after the idle assistant has walked its list.
+    if (line.kind == journal_kind::kStart && !runningSinceMs_) runningSinceMs_ = nowMs;
+    if (line.kind == journal_kind::kStop && line.reason != journal_reason::kEnd &&
+        line.reason != journal_reason::kGuard)
         runningSinceMs_.reset();
 }
 

@@ -195,10 +195,11 @@ TEST(RunFigures, TheGuardRecoversAndTheWalkedListKeepsTheTime) {
     const std::string day = "2026-12-13 10:00:00.000";
     RunFigures figures;
     figures.add({day, "start", "挂机辅助", "menu", ""}, 0);
-    figures.add({day, "game", "游戏画面丢失: 浏览器显示错误页", "lost", ""}, 0);
-    figures.add({day, "stop", "挂机辅助", "guard", ""}, 0);
-    figures.add({day, "start", "挂机辅助", "guard", ""}, 0);
-    EXPECT_EQ(figures.counts(), "任务 0  宝图 0  奖励 0  恢复 1");
+    figures.add({day, "game", "游戏画面丢失: 浏览器显示错误页", "lost", ""}, 60'000);
+    figures.add({day, "stop", "挂机辅助", "guard", ""}, 60'000);
+    EXPECT_EQ(figures.text(120'000), "运行 0:02:00  任务 0  宝图 0  奖励 0  恢复 0");
+    figures.add({day, "start", "挂机辅助", "guard", ""}, 120'000);
+    EXPECT_EQ(figures.text(180'000), "运行 0:03:00  任务 0  宝图 0  奖励 0  恢复 1");
     figures.add({day, "stop", "挂机辅助", "end", ""}, 0);
     EXPECT_TRUE(figures.running());
     figures.add({day, "stop", "挂机辅助", "F12", ""}, 0);
