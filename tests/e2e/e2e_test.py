@@ -305,13 +305,15 @@ class EndToEnd(unittest.TestCase):
         subprocess.run(["xdotool", "key", "F12"], check=True)
         stopped = run.program.follow(lambda line, _: line == "menu idle", 10)
         self.assertTrue(stopped, "F12 did not end the recovery")
+        said = run.program.follow(lambda line, _: line == "status 挂机辅助已停止", 5)
+        self.assertTrue(said, "the status line does not say the assistant stopped")
         at = len(run.program.trace)
         # Longer than two of the guard's retry intervals.
         run.program.follow(lambda line, _: False, 2 * 30 * TIME_SCALE + 5)
         later = [l for _, l in run.program.trace[at:] if l.startswith(("status", "menu"))]
         self.assertEqual(later, [], "the recovery went on after F12")
-        statuses = run.statuses()
-        self.assertEqual(statuses[-1], "status 挂机辅助已停止")
+        self.assertEqual([f for f in journal_lines(run.run_dir) if f[1] == "stop"][-1][1:4],
+                         ["stop", "挂机辅助", "reason=F12"])
         run.report("guard and F12")
 
     def test_data_check(self):
