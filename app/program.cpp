@@ -238,22 +238,27 @@ void Program::startJournal() {
 
 void Program::watchPageLoads() {
     QWebEngineView* browser = window_->browser();
-    connect(browser, &QWebEngineView::loadStarted, this,
-            [this] { shell_->setPageLoad(PageLoad::Loading); });
+    connect(browser, &QWebEngineView::loadStarted, this, [this] {
+        camera_->noteNavigation();
+        shell_->setPageLoad(PageLoad::Loading);
+    });
     connect(browser, &QWebEngineView::loadFinished, this, [this, browser](bool ok) {
+        camera_->noteNavigation();
         shell_->setPageLoad(ok ? PageLoad::Loaded : PageLoad::Failed);
         // A page that does not load (the server gone) is a problem to keep.
-        if (!ok) journalFailedLoad(browser->url().toString().toStdString(), 0);
+        if (!ok) journalFailedLoad(browser->url().toString().toStdString(), 0, QImage());
     });
 }
 
-void Program::journalFailedLoad(const std::string& address, int lookedMs) {
+void Program::journalFailedLoad(const std::string& address, int lookedMs, QImage before) {
     // The error page is drawn a moment after the load has failed: its
-    // picture waits for it, up to a few seconds, without holding up the UI.
-    constexpr int kLookMs = 50, kMaxWaitMs = 3000;
-    if (lookedMs < kMaxWaitMs && QtEvidenceCamera::pageIsBlank(capture_->grabClientArea())) {
-        QTimer::singleShot(kLookMs, this, [this, address, lookedMs] {
-            journalFailedLoad(address, lookedMs + kLookMs);
+    // picture waits until it is drawn and holds still, up to a few seconds,
+    // without holding up the UI.
+    constexpr int kLookMs = 100, kMaxWaitMs = 3000;
+    QImage now = capture_->grabClientArea();
+    if (lookedMs < kMaxWaitMs && !QtEvidenceCamera::drawn(before, now)) {
+        QTimer::singleShot(kLookMs, this, [this, address, lookedMs, now = std::move(now)] {
+            journalFailedLoad(address, lookedMs + kLookMs, now);
         });
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -79,7 +80,7 @@ private:
     // The browser's navigations for the guard, and the picture of a page
     // that did not load, once the browser has drawn its error page.
     void watchPageLoads();
-    void journalFailedLoad(const std::string& address, int lookedMs);
+    void journalFailedLoad(const std::string& address, int lookedMs, QImage before);
     void showFigures();
     void openUpdateNotes();
     std::string browserAddress() const;

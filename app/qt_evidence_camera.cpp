@@ -15,8 +15,23 @@ namespace {
 constexpr int kPageLeft = 4, kPageTop = 50, kPageWidth = 1007, kPageHeight = 635;
 // How long a picture waits for the page to be drawn, and how often it looks.
 constexpr auto kDrawWait = std::chrono::milliseconds(3000);
-constexpr auto kDrawLook = std::chrono::milliseconds(50);
+constexpr auto kDrawLook = std::chrono::milliseconds(100);
+// How long after a navigation a picture waits for the page to settle.
+constexpr std::int64_t kSettleMs = 5000;
+
+std::int64_t steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
+
+void QtEvidenceCamera::noteNavigation() { navigatedAtMs_ = steadyMs(); }
+
+bool QtEvidenceCamera::justNavigated() const { return steadyMs() - navigatedAtMs_ < kSettleMs; }
+
+bool QtEvidenceCamera::drawn(const QImage& before, const QImage& now) {
+    return !pageIsBlank(now) && before == now;
+}
 
 QtEvidenceCamera::QtEvidenceCamera(QtFrameSource& frames, UiDispatcher& ui)
     : frames_(frames), ui_(ui) {}
@@ -35,14 +50,15 @@ bool QtEvidenceCamera::pageIsBlank(const QImage& clientArea) {
 bool QtEvidenceCamera::savePicture(const std::string& path) {
     QImage image;
     if (!ui_.call([&] { image = frames_.grabClientArea(); }) || image.isNull()) return false;
-    if (!ui_.onUiThread()) {
+    if (!ui_.onUiThread() && (justNavigated() || pageIsBlank(image))) {
         const auto until = std::chrono::steady_clock::now() + kDrawWait;
-        while (pageIsBlank(image) && std::chrono::steady_clock::now() < until &&
-               !currentStopToken().stop_requested()) {
+        while (std::chrono::steady_clock::now() < until && !currentStopToken().stop_requested()) {
             std::this_thread::sleep_for(kDrawLook);
             QImage again;
             if (!ui_.call([&] { again = frames_.grabClientArea(); }) || again.isNull()) break;
+            const bool done = drawn(image, again);
             image = std::move(again);
+            if (done) break;
         }
     }
     // Encoded on the calling thread, so the UI thread only grabs.
