@@ -31,8 +31,10 @@
 #include "app/ui_dispatcher.h"
 #include "assistant/assistant_control.h"
 #include "automation/data_archive.h"
+#include "assistant/mode_data_check.h"
 #include "automation/engine_plugin.h"
 #include "automation/game.h"
+#include "automation/game_screens.h"
 #include "core/journal_kinds.h"
 #include "core/journaling_shell.h"
 #include "core/report_archive.h"
@@ -96,6 +98,11 @@ Program::Program(const AppOptions& options)
         std::make_unique<AssistantControl>(*game_, launcher_, [](Game& game) { runDigLoop(game); });
     game_->control = control_.get();
     control_->setWatchdog(&statusBoard_);
+    screens_ = std::make_unique<CapturedScreens>(*capture_, runDirectory(),
+                                                 [this] { return selectedDictionary(*game_); });
+    control_->setGuard(screens_.get());
+    control_->setStartCheck([this](MenuState mode) { return startRefusal(*game_, mode); });
+    watchPageLoads();
 
     connectMenus();
     registerHotkeys();
@@ -242,13 +249,35 @@ void Program::startJournal() {
     connect(&figuresTimer_, &QTimer::timeout, this, &Program::showFigures);
     figuresTimer_.start(1000);
     showFigures();
-    // A page that does not load (the server gone) is a problem to keep.
-    connect(window_->browser(), &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (!ok)
-            journal_->recordProblem(
-                journal_kind::kPage,
-                "页面加载失败 " + window_->browser()->url().toString().toStdString());
+}
+
+void Program::watchPageLoads() {
+    QWebEngineView* browser = window_->browser();
+    connect(browser, &QWebEngineView::loadStarted, this, [this] {
+        camera_->noteNavigation();
+        shell_->setPageLoad(PageLoad::Loading);
     });
+    connect(browser, &QWebEngineView::loadFinished, this, [this, browser](bool ok) {
+        camera_->noteNavigation();
+        shell_->setPageLoad(ok ? PageLoad::Loaded : PageLoad::Failed);
+        // A page that does not load (the server gone) is a problem to keep.
+        if (!ok) journalFailedLoad(browser->url().toString().toStdString(), 0, QImage());
+    });
+}
+
+void Program::journalFailedLoad(const std::string& address, int lookedMs, QImage before) {
+    // The error page is drawn a moment after the load has failed: its
+    // picture waits until it is drawn and holds still, up to a few seconds,
+    // without holding up the UI.
+    constexpr int kLookMs = 100, kMaxWaitMs = 3000;
+    QImage now = capture_->grabClientArea();
+    if (lookedMs < kMaxWaitMs && !QtEvidenceCamera::drawn(before, now)) {
+        QTimer::singleShot(kLookMs, this, [this, address, lookedMs, now = std::move(now)] {
+            journalFailedLoad(address, lookedMs + kLookMs, now);
+        });
+        return;
+    }
+    journal_->recordProblem(journal_kind::kPage, "页面加载失败 " + address);
 }
 
 void Program::showFigures() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "settings/settings_file.h"
 
 class AssistantControl;
+class CapturedScreens;
 class BrowserCookieJar;
 class HotkeyMonitor;
 class JournalingShell;
@@ -82,6 +84,10 @@ private:
     // Tells the user when the last journal ends in the middle of a run.
     void checkPreviousRun();
     void startJournal();
+    // The browser's navigations for the guard, and the picture of a page
+    // that did not load, once the browser has drawn its error page.
+    void watchPageLoads();
+    void journalFailedLoad(const std::string& address, int lookedMs, QImage before);
     void showFigures();
     void openUpdateNotes();
     std::string browserAddress() const;
@@ -118,6 +124,8 @@ private:
     std::unique_ptr<Game> game_;
     RealThreadLauncher launcher_;
     std::unique_ptr<AssistantControl> control_;
+    // What the game guard and the watchdog see of the game.
+    std::unique_ptr<CapturedScreens> screens_;
     std::unique_ptr<剪辑板类> clipboard_;
     std::unique_ptr<HotkeyMonitor> hotkeys_;
     std::unique_ptr<TerminationSignals> signals_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "core/shell.h"
 
 class EventTrace;
@@ -32,10 +34,15 @@ public:
     // windows responsive; on another thread a wait that a stop ends), then
     // "智能去广告" enabled.
     void goToAddress() override;
+    PageLoad pageLoad() const override { return pageLoad_; }
+
+    // The browser's navigations report here (UI thread).
+    void setPageLoad(PageLoad load) { pageLoad_ = load; }
 
 private:
     MainWindow& window_;
     UiDispatcher& ui_;
     EventTrace& trace_;
     Options options_;
+    std::atomic<PageLoad> pageLoad_{PageLoad::Loaded};
 };

@@ -14,7 +14,9 @@
 
 #include "app/frozen_page_view.h"
 #include "app/plugin_data_panel.h"
+#include "automation/plugin_files.h"
 #include "automation/screen_check.h"
+#include "automation/screen_recognition.h"
 #include "catalogue/search_catalogue.h"
 
 namespace {
@@ -154,11 +156,17 @@ void ScreenCheckWindow::showOutcomes() {
         ms += outcomes[i].result.ms;
         if (outcomes[i].search == selected) row->setSelected(true);
     }
-    showMessage(QString("%1 项中找到 %2 项，共用时 %3 ms")
-                    .arg(outcomes.size())
-                    .arg(found)
-                    .arg(ms, 0, 'f', 1),
-                false);
+    // Which game screens the frozen page shows, and the files that cannot
+    // be read (whose entries can only come out "not found").
+    QString text = qs(screensText(screensShown(outcomes))) + "\n" +
+                   QString("%1 项中找到 %2 项，共用时 %3 ms")
+                       .arg(outcomes.size())
+                       .arg(found)
+                       .arg(ms, 0, 'f', 1);
+    const auto unusable = unusableCatalogueFiles(sources_.runDir, check_->dictionaryPath());
+    for (const PluginFileState& file : unusable)
+        text += "\n无法读取 " + qs(describePluginFile(file));
+    showMessage(text, !unusable.empty());
     applyFilters();
 }
 

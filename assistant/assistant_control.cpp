@@ -7,6 +7,7 @@
 
 #include "assistant/connection_monitor.h"
 #include "assistant/daily_chores.h"
+#include "assistant/game_guard.h"
 #include "assistant/stuck_watchdog.h"
 #include "assistant/task_runner.h"
 #include "core/journal.h"
@@ -55,6 +56,16 @@ void AssistantControl::setWatchdog(const StatusBoard* board) {
     board_ = board;
 }
 
+void AssistantControl::setGuard(GameScreens* screens) {
+    std::lock_guard lock(mutex_);
+    screens_ = screens;
+}
+
+void AssistantControl::setStartCheck(std::function<std::string(MenuState)> check) {
+    std::lock_guard lock(mutex_);
+    startCheck_ = std::move(check);
+}
+
 void AssistantControl::journal(const char* kind, const std::string& text, const char* reason) {
     if (game_.journal != nullptr) game_.journal->record(kind, text, reason);
 }
@@ -67,6 +78,7 @@ AssistantControl::Caller AssistantControl::callerLocked() const {
     if (worker_.stop_possible() && own == worker_.get_token()) return Caller::Worker;
     if (monitor_.stop_possible() && own == monitor_.get_token()) return Caller::Monitor;
     if (watchdog_.stop_possible() && own == watchdog_.get_token()) return Caller::Watchdog;
+    if (guard_.stop_possible() && own == guard_.get_token()) return Caller::Guard;
     return Caller::Other;
 }
 
@@ -76,11 +88,41 @@ std::stop_token AssistantControl::replaceLocked(std::stop_source& source) {
     return source.get_token();
 }
 
+bool AssistantControl::refused(MenuState state, const char* reason) {
+    std::function<std::string(MenuState)> check;
+    {
+        std::lock_guard lock(mutex_);
+        check = startCheck_;
+    }
+    if (!check) return false;
+    const std::string text = check(state);
+    if (text.empty()) return false;
+    const std::string_view why = reason;
+    const bool watched = why == journal_reason::kMenu || why == journal_reason::kCommand;
+    if (watched) {
+        // Outside the lock: the box waits for the user.
+        game_.shell.statusLine(std::string(modeName(state)) +
+                               "没有启动：Plugin 文件夹的数据不能用");
+        game_.shell.messageBox(text);
+        return true;
+    }
+    std::lock_guard lock(mutex_);
+    journal(journal_kind::kRefused, text, reason);
+    game_.shell.statusLine(std::string(modeName(state)) +
+                           "没有重新启动：Plugin 文件夹的数据不能用，详见日志");
+    // A restart by a recovery ends the mode that it would have carried on.
+    if (menus_ != MenuState::Idle) stopLocked(journal_reason::kRefused, callerLocked());
+    return true;
+}
+
 void AssistantControl::startWorker(MenuState state, const char* reason,
                                    std::function<void()> body) {
+    if (refused(state, reason)) return;
     std::stop_token token;
     std::stop_token watchdogToken;
+    std::stop_token guardToken;
     const StatusBoard* board = nullptr;
+    GameScreens* screens = nullptr;
     {
         std::lock_guard lock(mutex_);
         // A thread that has been stopped starts nothing any more (a recovery
@@ -90,11 +132,15 @@ void AssistantControl::startWorker(MenuState state, const char* reason,
         setMenusLocked(state);
         journal(journal_kind::kStart, modeName(state), reason);
         token = replaceLocked(worker_);
-        // The watchdog lives as long as this worker (a start without a
-        // board stops the one of the worker replaced).
+        // The watchdog and the guard live as long as this worker (a start
+        // without them stops those of the worker replaced). A guard that
+        // restarts its mode replaces itself here.
         watchdog_.request_stop();
+        guard_.request_stop();
         board = board_;
+        screens = screens_;
         if (board != nullptr) watchdogToken = replaceLocked(watchdog_);
+        if (screens != nullptr) guardToken = replaceLocked(guard_);
     }
     // Launched outside the lock: a stop that comes in between has already
     // stopped these tokens, and the threads end at their first stop point.
@@ -109,11 +155,32 @@ void AssistantControl::startWorker(MenuState state, const char* reason,
         }
         workerEnded(token, journal_reason::kEnd, {});
     });
-    if (board == nullptr) return;
     const std::int64_t startedAt = game_.pacer.nowMs();
-    launch("watchdog", std::move(watchdogToken), [this, board, startedAt] {
-        StuckWatchdog(game_, *board).run(startedAt, [this] { watchdogRecovery(); });
-    });
+    if (board != nullptr) {
+        launch("watchdog", std::move(watchdogToken), [this, board, screens, startedAt] {
+            StuckWatchdog(game_, *board, screens).run(startedAt, [this] { watchdogRecovery(); });
+        });
+    }
+    if (screens != nullptr) {
+        launch("guard", std::move(guardToken), [this, screens, state, startedAt] {
+            GameGuard::Hooks hooks{[this] { guardTakesOver(); },
+                                   [this, state] { startMode(state, journal_reason::kGuard); },
+                                   modeName(state)};
+            GameGuard(game_, *screens, std::move(hooks)).run(startedAt);
+        });
+    }
+}
+
+void AssistantControl::guardTakesOver() {
+    std::lock_guard lock(mutex_);
+    throwIfStopped();
+    if (shutDown_) return;
+    // The mode stays started: the menus keep their state, so that F12 and
+    // the stop items end the recovery.
+    journal(journal_kind::kStop, modeName(menus_), journal_reason::kGuard);
+    worker_.request_stop();
+    monitor_.request_stop();
+    watchdog_.request_stop();
 }
 
 void AssistantControl::launch(const char* name, std::stop_token token, std::function<void()> body) {
@@ -135,8 +202,12 @@ void AssistantControl::setMenusLocked(MenuState state) {
 void AssistantControl::workerEnded(const std::stop_token& token, const char* reason,
                                    const std::string& what) {
     std::lock_guard lock(mutex_);
-    // Only the current worker's end ends its watchdog.
-    if (worker_.stop_possible() && token == worker_.get_token()) watchdog_.request_stop();
+    // Only the current worker's end ends its watchdog and its guard.
+    const bool current = worker_.stop_possible() && token == worker_.get_token();
+    if (current) {
+        watchdog_.request_stop();
+        guard_.request_stop();
+    }
     std::string text = modeName(menus_);
     if (!what.empty()) text += ": " + what;
     if (game_.journal == nullptr) return;
@@ -220,11 +291,13 @@ void AssistantControl::stopLocked(const char* reason, Caller caller) {
     // A stop while nothing runs is no event for the journal.
     if (menus_ != MenuState::Idle) journal(journal_kind::kStop, modeName(menus_), reason);
     setMenusLocked(MenuState::Idle);
-    // The watchdog goes with the worker, except when it is the caller.
+    // The watchdog and the guard go with the worker, except the caller.
     if (caller != Caller::Watchdog) watchdog_.request_stop();
+    if (caller != Caller::Guard) guard_.request_stop();
     switch (caller) {
         case Caller::Other:
         case Caller::Watchdog:
+        case Caller::Guard:
             worker_.request_stop();
             monitor_.request_stop();
             break;
@@ -259,10 +332,12 @@ void AssistantControl::shutdown() {
     worker_.request_stop();
     monitor_.request_stop();
     watchdog_.request_stop();
+    guard_.request_stop();
 }
 
 void AssistantControl::endWorker() {
     std::lock_guard lock(mutex_);
     worker_.request_stop();
     watchdog_.request_stop();
+    guard_.request_stop();
 }

@@ -8,6 +8,7 @@
 #include "automation/game.h"
 #include "core/shell.h"
 
+class GameScreens;
 class StatusBoard;
 class ThreadLauncher;
 
@@ -35,6 +36,18 @@ class ThreadLauncher;
 // reason (menu, F12, recovery, watchdog, end, error, ...). With a status
 // board (setWatchdog), every worker gets a stuck watchdog beside it for as
 // long as it runs (see StuckWatchdog); a stop of the mode stops it too.
+//
+// With the game's screens (setGuard), every worker also gets a game guard
+// (see GameGuard): it owns the recovery when the game is no longer in view,
+// during which the mode stays started, so that F12 and the stop items end
+// it; the monitor's recovery and a stop stand it down. The stuck watchdog then
+// fires only on a game screen.
+//
+// With a start check (setStartCheck), a start first asks whether the mode's
+// data can serve: a refusal from the menu (or a command) shows one message
+// box; a start nobody watches (the guard's, the monitor's, the watchdog's)
+// writes a journal line of kind "refused" and the status line instead, and
+// the mode ends.
 //
 // The program and the scene simulator construct it and set game.control to it.
 class AssistantControl : public AssistantCommands {
@@ -75,6 +88,14 @@ public:
     // reading the status from board.
     void setWatchdog(const StatusBoard* board);
 
+    // Runs a game guard beside every worker from the next start on, looking
+    // at the game through screens.
+    void setGuard(GameScreens* screens);
+
+    // check: for a mode about to start, the text that refuses the start, or
+    // "" when its data can serve.
+    void setStartCheck(std::function<std::string(MenuState)> check);
+
     // Runs on the worker thread: the daily chores, then a new monitor thread on
     // the connection monitor (not waited for).
     void automationPrologue() override;
@@ -87,11 +108,17 @@ public:
     void endWorker();
 
 private:
-    enum class Caller { Other, Worker, Monitor, Watchdog };
+    enum class Caller { Other, Worker, Monitor, Watchdog, Guard };
     Caller callerLocked() const;
     // Replaces a thread's stop source with a fresh one, stopping the old one.
     static std::stop_token replaceLocked(std::stop_source& source);
     void startWorker(MenuState state, const char* reason, std::function<void()> body);
+    // The start check's refusal, told as the start's reason asks; true when
+    // the start was refused.
+    bool refused(MenuState state, const char* reason);
+    // The guard's recovery, on its thread: the mode's threads stopped, the
+    // menus kept; later the same mode is started again.
+    void guardTakesOver();
     void startMode(MenuState state, const char* reason);
     void startWatchdogLocked();
     void startMonitor();
@@ -116,7 +143,10 @@ private:
     std::stop_source worker_{std::nostopstate};
     std::stop_source monitor_{std::nostopstate};
     std::stop_source watchdog_{std::nostopstate};
+    std::stop_source guard_{std::nostopstate};
     const StatusBoard* board_ = nullptr;
+    GameScreens* screens_ = nullptr;
+    std::function<std::string(MenuState)> startCheck_;
     // What the menus show, as last set by this control.
     MenuState menus_ = MenuState::Idle;
     bool shutDown_ = false;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "assistant/game_guard.h"
 #include "automation/game.h"
+#include "automation/game_screens.h"
 #include "core/journal.h"
 #include "core/journal_kinds.h"
 #include "core/pacer.h"
@@ -14,11 +16,14 @@
 namespace {
 // While the watchdog is off, how often it looks whether it was turned on.
 constexpr int kOffRecheckMs = 60'000;
+// While no game screen is in view at its time, how often it looks again.
+constexpr int kNoGameRecheckMs = 5000;
 // A week: longer settings are taken as this.
 constexpr std::int64_t kMaxMinutes = 7 * 24 * 60;
 }  // namespace
 
-StuckWatchdog::StuckWatchdog(Game& game, const StatusBoard& board) : game_(game), board_(board) {}
+StuckWatchdog::StuckWatchdog(Game& game, const StatusBoard& board, GameScreens* screens)
+    : game_(game), board_(board), screens_(screens) {}
 
 std::int64_t StuckWatchdog::limitMs(Game& game) {
     const std::string text =
@@ -51,6 +56,11 @@ void StuckWatchdog::run(std::int64_t startedAtMs, const std::function<void()>& r
         // A stop that came during the wait (the user stopping the mode, the
         // worker ending) ends the watch here without a word.
         throwIfStopped();
+        if (screens_ != nullptr && GuardTimes::read(game_.settings).lostMs > 0 &&
+            screens_->shownNow().empty()) {
+            game_.pacer.sleep(kNoGameRecheckMs);
+            continue;
+        }
         const bool reload = game_.settings.readSetting("配置", "卡住时重新载入", "真") == "真";
         const std::string text =
             "状态 " + std::to_string(limit / 60'000) + " 分钟未变: " + board_.text();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+class GameScreens;
 class StatusBoard;
 struct Game;
 
@@ -17,11 +18,16 @@ struct Game;
 //   (default 15; 0 turns it off);
 // - "卡住时重新载入": "真" (default) reloads the page and restarts the mode,
 //   anything else only writes the journal line with its picture.
+//
+// Given the game's screens, and while the game guard is on, it fires only
+// on a game screen: a page without the game is the guard's to recover, and
+// the watchdog waits until the game is back in view.
 class StuckWatchdog {
 public:
     static constexpr int kDefaultMinutes = 15;
 
-    StuckWatchdog(Game& game, const StatusBoard& board);
+    // screens: may be null (every quiet period fires).
+    StuckWatchdog(Game& game, const StatusBoard& board, GameScreens* screens = nullptr);
 
     // The thread's body. startedAtMs (pacer clock): when the worker started,
     // the earliest moment quiet time counts from. recover reloads and
@@ -35,4 +41,5 @@ public:
 private:
     Game& game_;
     const StatusBoard& board_;
+    GameScreens* screens_;
 };

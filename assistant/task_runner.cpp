@@ -27,9 +27,13 @@ void runTaskRunner(Game& game) {
     if (game.control == nullptr)
         throw std::logic_error("the task runner needs the assistant control");
     throwIfStopped();
-    if (!anyQuestTicked(game)) game.shell.statusLine(kNoQuestTicked);
+    const bool ticked = anyQuestTicked(game);
+    if (!ticked) game.shell.statusLine(kNoQuestTicked);
     game.control->automationPrologue();
     walkQuestList(game);
+    // The mode stays started, with its monitor, until the user stops it.
+    throwIfStopped();
+    if (ticked) game.shell.statusLine(kQuestsDone);
 }
 
 void walkQuestList(Game& game) { walkQuestList(game, questTable()); }

@@ -17,11 +17,14 @@ struct QuestEntry;
 // with its automationPrologue.
 //
 // With no quest ticked at the start, the status line first says so and where
-// quests are ticked (kNoQuestTicked); the chores still run.
+// quests are ticked (kNoQuestTicked); the chores still run. After a walk with
+// quests ticked, the status line says that the day's quests are done and
+// that the monitor goes on until F12 (kQuestsDone).
 void runTaskRunner(Game& game);
 
 inline constexpr const char* kNoQuestTicked =
     "没有勾选任务，只做日常；请在“辅助工具→辅助设置”中勾选要做的任务";
+inline constexpr const char* kQuestsDone = "今日任务已全部完成；监控继续运行，按 F12 结束";
 
 // The walk down the quest list alone, without the prologue. The quests are
 // looked up in questTable(), or in the given table.

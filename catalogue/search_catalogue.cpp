@@ -6,6 +6,7 @@
 #include "catalogue/chores_searches.h"
 #include "catalogue/common_searches.h"
 #include "catalogue/digger_searches.h"
+#include "catalogue/guard_searches.h"
 #include "catalogue/monitor_searches.h"
 #include "catalogue/quest_searches.h"
 #include "catalogue/quest_walk_searches.h"
@@ -113,6 +114,8 @@ constexpr std::array kCatalogue{
     &warehouse::arrival,
     &warehouse::keeper,
     &warehouse::mapStillThere,
+
+    &guard::warModeLabel,
 };
 }  // namespace
 

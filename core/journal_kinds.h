@@ -13,6 +13,10 @@ inline constexpr const char* kSettings = "settings";
 inline constexpr const char* kWatchdog = "watchdog";
 inline constexpr const char* kPage = "page";
 inline constexpr const char* kError = "error";
+// The game guard: the game lost (reason lost) and back (reason back).
+inline constexpr const char* kGame = "game";
+// A start refused because Plugin files cannot serve.
+inline constexpr const char* kRefused = "refused";
 }  // namespace journal_kind
 
 // Why a mode started or stopped.
@@ -26,4 +30,10 @@ inline constexpr const char* kEnd = "end";
 inline constexpr const char* kError = "error";
 inline constexpr const char* kGaveUp = "gave up";
 inline constexpr const char* kExit = "exit";
+// The game guard's recovery.
+inline constexpr const char* kGuard = "guard";
+inline constexpr const char* kLost = "lost";
+inline constexpr const char* kBack = "back";
+// A start refused, and the mode it would have carried on ended.
+inline constexpr const char* kRefused = "refused";
 }  // namespace journal_reason

@@ -22,3 +22,5 @@ void JournalingShell::messageBox(const std::string& text) {
 }
 
 void JournalingShell::goToAddress() { inner_.goToAddress(); }
+
+PageLoad JournalingShell::pageLoad() const { return inner_.pageLoad(); }

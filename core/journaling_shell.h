@@ -21,6 +21,7 @@ public:
     void setMenuState(MenuState state) override;
     void messageBox(const std::string& text) override;
     void goToAddress() override;
+    PageLoad pageLoad() const override;
 
 private:
     Shell& inner_;

@@ -12,8 +12,12 @@ constexpr std::string_view kQuestEnd = "→结束";
 
 void RunFigures::add(const JournalLine& line, std::int64_t nowMs) {
     count(line);
-    if (line.kind == journal_kind::kStart) runningSinceMs_ = nowMs;
-    if (line.kind == journal_kind::kStop) runningSinceMs_.reset();
+    // A mode stays started, and its time runs on, while the game guard
+    // recovers and after the idle assistant has walked its list.
+    if (line.kind == journal_kind::kStart && !runningSinceMs_) runningSinceMs_ = nowMs;
+    if (line.kind == journal_kind::kStop && line.reason != journal_reason::kEnd &&
+        line.reason != journal_reason::kGuard)
+        runningSinceMs_.reset();
 }
 
 void RunFigures::addFile(const std::string& path) {
@@ -34,7 +38,8 @@ void RunFigures::count(const JournalLine& line) {
     if (line.kind == journal_kind::kDig) ++maps_;
     if (line.kind == journal_kind::kReward) ++rewards_;
     if (line.kind == journal_kind::kStart &&
-        (line.reason == journal_reason::kRecovery || line.reason == journal_reason::kWatchdog))
+        (line.reason == journal_reason::kRecovery || line.reason == journal_reason::kWatchdog ||
+         line.reason == journal_reason::kGuard))
         ++recoveries_;
 }
 

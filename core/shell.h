@@ -11,6 +11,13 @@ enum class MenuState {
 
 const char* menuStateName(MenuState state);
 
+// How the browser's last navigation went.
+enum class PageLoad {
+    Loaded,   // the page (or nothing yet) is shown
+    Loading,  // a navigation has not finished
+    Failed,   // it failed: the browser shows its error page
+};
+
 // What the automation needs of the user interface. The program's
 // implementation marshals every call to the UI thread; tests and the scene
 // simulator use their own. All members may be called from any thread.
@@ -32,4 +39,7 @@ public:
     // the address bar, wait 2000 ms (the UI keeps dispatching), then enable
     // the button "智能去广告". Returns when done.
     virtual void goToAddress() = 0;
+
+    // How the last navigation went. A shell without a browser has its page.
+    virtual PageLoad pageLoad() const { return PageLoad::Loaded; }
 };

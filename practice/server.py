@@ -20,6 +20,9 @@ Routes:
   GET  /api/record            {"events": [...], "summary": {...}}
   POST /api/reset             forgets progress and record; a JSON body, when
                               given, is the new scenario
+  The scenario's "maintenanceMs" (scaled by its time scale): for that long
+  after the scenario starts, the game page is the server's maintenance
+  notice, a page without the game.
   POST /api/outage            {"on": true} takes the game off the air: every
                               route but this one and /api/record closes the
                               connection without an answer (the browser's
@@ -51,6 +54,12 @@ PORTAL = """<!DOCTYPE html>
 <frame name="game" src="{game}" scrolling="no">
 </frameset>
 </html>
+"""
+MAINTENANCE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>服务器维护</title></head>
+<body style="margin:0;background:#1d2b3a;color:#e0e0e0;font:18px sans-serif;text-align:center">
+<p style="margin-top:200px">服务器维护中，请稍后再来</p>
+</body></html>
 """
 AD = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"></head>
@@ -85,6 +94,12 @@ class Game:
             self.state = None
             self.events = []
             self.started = time.monotonic()
+
+    def in_maintenance(self):
+        with self.lock:
+            scale = self.scenario.get("timeScale") or 1
+            until = float(self.scenario.get("maintenanceMs") or 0) * scale / 1000
+            return time.monotonic() - self.started < until
 
     def snapshot(self):
         with self.lock:
@@ -197,7 +212,10 @@ class Handler(BaseHTTPRequestHandler):
         elif path in ("/ad", "/ad/"):
             self.send_body(HTTPStatus.OK, AD, "text/html; charset=utf-8")
         elif path in ("/game", "/game/"):
-            self.send_static("index.html")
+            if self.game.in_maintenance():
+                self.send_body(HTTPStatus.OK, MAINTENANCE, "text/html; charset=utf-8")
+            else:
+                self.send_static("index.html")
         elif path.startswith("/game/"):
             self.send_static(path[len("/game/"):])
         elif path == "/api/state":

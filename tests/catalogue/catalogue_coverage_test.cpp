@@ -10,6 +10,7 @@
 #include "assistant/assistant_control.h"
 #include "assistant/quests/quest_tracker_walk.h"
 #include "assistant/quests/sect_quest.h"
+#include "automation/screen_recognition.h"
 #include "catalogue/search_catalogue.h"
 #include "digging/dig_site_locator.h"
 #include "tests/catalogue/trace_coverage.h"
@@ -52,6 +53,8 @@ const Branch kBranches[] = {
      sectSubmitAndAccept},
     // A map no table knows: the probe box's corners are read for the user.
     {R"({"defaultPixel": "123456"})", [](Game& g) { locateDigSite(g); }},
+    // The game guard's look at which game screens are in view.
+    {R"({})", [](Game& g) { recogniseScreens(g.plugin, g.runDir); }},
 };
 
 void branches(TraceCoverage& coverage) {

@@ -84,7 +84,7 @@ TEST(SearchCatalogue, RoutinesAreListedOnceInOrder) {
     ASSERT_FALSE(routines.empty());
     EXPECT_EQ(routines.front(), "common");
     EXPECT_EQ(std::set<std::string_view>(routines.begin(), routines.end()).size(), routines.size());
-    EXPECT_EQ(routines.back(), "warehouse");
+    EXPECT_EQ(routines.back(), "guard");
 }
 
 TEST(SearchCatalogue, ShowsOnMatchesWholeScreenNames) {

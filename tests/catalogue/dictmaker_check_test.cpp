@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "commands.h"
@@ -72,6 +73,10 @@ TEST_F(DictmakerCheck, ExitStatusFollowsWhatTheScreenShows) {
         {{"mine.bmp", "digging"}, 2, "no routine \"digging\"; known: common chores"},
         {{"mine.bmp", "all", "nowhere"}, 2, "no entry of the catalogue shows on the screen"},
         {{"missing.bmp"}, 2, "missing.bmp"},
+        // The screens the shot shows: the close button marks the welfare
+        // screen; an empty page shows none.
+        {{"welfare.bmp"}, 1, "此画面：welfare\n"},
+        {{"empty.bmp"}, 1, "未识别到游戏画面\n"},
     };
     for (const Case& c : cases) {
         const int status = check(c.args);
@@ -81,6 +86,41 @@ TEST_F(DictmakerCheck, ExitStatusFollowsWhatTheScreenShows) {
             << "wanted \"" << c.printed << "\" in:\n"
             << printed;
     }
+}
+
+// A damaged picture or dictionary is named, and so is what it spoils: not
+// only "not found".
+TEST_F(DictmakerCheck, FilesThatCannotBeReadAreNamed) {
+    struct Case {
+        const char* file;
+        const char* bytes;
+        const char* named;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"关闭.bmp", "BM", "cannot read Plugin/关闭.bmp: damaged (不是能读的 BMP 图片)",
+         "common.close-button"},
+        {"win.txt", "garbage\n", "cannot read Plugin/win.txt: damaged (1 行都不是字库的格式)",
+         "common.in-town"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir_ / "Plugin" / c.file;
+        fs::copy_file(file, dir_ / "kept", fs::copy_options::overwrite_existing);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        check({"welfare.bmp"});
+        const std::string out = out_.str();
+        EXPECT_NE(out.find(c.named), std::string::npos) << out;
+        const std::size_t line = out.find(c.entry);
+        ASSERT_NE(line, std::string::npos) << out;
+        const std::string entryLine = out.substr(line, out.find('\n', line) - line);
+        EXPECT_NE(entryLine.find(std::string("(Plugin/") + c.file + " cannot be read)"),
+                  std::string::npos)
+            << entryLine;
+        fs::copy_file(dir_ / "kept", file, fs::copy_options::overwrite_existing);
+    }
+    check({"welfare.bmp"});
+    EXPECT_EQ(out_.str().find("cannot read"), std::string::npos) << out_.str();
 }
 
 TEST_F(DictmakerCheck, WithoutAPluginFolderItSaysWhereToRunIt) {

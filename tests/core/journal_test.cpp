@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_save.h"
 #include "core/evidence_camera.h"
 #include "core/journal_line.h"
 #include "core/run_figures.h"
@@ -316,6 +317,23 @@ TEST(RunFigures, CountsTodaysWorkAndStartsAfreshOnANewDay) {
     EXPECT_EQ(figures.counts(), "任务 1  宝图 0  奖励 0  恢复 0");
 }
 
+// The guard's restarts are recoveries; a list walked to its end keeps the
+// mode started, and its running time, until the user stops it.
+TEST(RunFigures, TheGuardRecoversAndTheWalkedListKeepsTheTime) {
+    const std::string day = "2026-12-13 10:00:00.000";
+    RunFigures figures;
+    figures.add({day, "start", "挂机辅助", "menu", ""}, 0);
+    figures.add({day, "game", "游戏画面丢失: 浏览器显示错误页", "lost", ""}, 60'000);
+    figures.add({day, "stop", "挂机辅助", "guard", ""}, 60'000);
+    EXPECT_EQ(figures.text(120'000), "运行 0:02:00  任务 0  宝图 0  奖励 0  恢复 0");
+    figures.add({day, "start", "挂机辅助", "guard", ""}, 120'000);
+    EXPECT_EQ(figures.text(180'000), "运行 0:03:00  任务 0  宝图 0  奖励 0  恢复 1");
+    figures.add({day, "stop", "挂机辅助", "end", ""}, 0);
+    EXPECT_TRUE(figures.running());
+    figures.add({day, "stop", "挂机辅助", "F12", ""}, 0);
+    EXPECT_FALSE(figures.running());
+}
+
 TEST(RunFigures, SurviveARestartByReadingTodaysJournal) {
     TempDir dir;
     {
@@ -329,6 +347,37 @@ TEST(RunFigures, SurviveARestartByReadingTodaysJournal) {
     figures.addFile((dir.path / "missing.log").string());
     EXPECT_EQ(figures.counts(), "任务 1  宝图 0  奖励 1  恢复 0");
     EXPECT_FALSE(figures.running());
+}
+
+// A picture or file written through a temporary name: whole or not at all.
+TEST(SaveThroughTemporary, AFailedWriteLeavesNothingBehind) {
+    struct Case {
+        const char* what;
+        bool writes;     // the writer puts bytes into the temporary file
+        bool reports;    // what the writer returns
+        bool fileAfter;  // a file at the path afterwards
+    };
+    const Case cases[] = {
+        {"written", true, true, true},
+        {"the disk filled up half way", true, false, false},
+        {"nothing written, success reported", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directories(dir.path);
+        const std::string path = (dir.path / "evidence.png").string();
+        const bool ok = saveThroughTemporary(path, [&](const std::string& temporary) {
+            std::ofstream out(temporary, std::ios::binary);
+            if (c.writes) out << "PNG bytes";
+            return c.reports;
+        });
+        EXPECT_EQ(ok, c.fileAfter);
+        EXPECT_EQ(fs::exists(path), c.fileAfter);
+        int files = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path)) ++files;
+        EXPECT_EQ(files, c.fileAfter ? 1 : 0) << "a temporary file was left";
+    }
 }
 
 }  // namespace

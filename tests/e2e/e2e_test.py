@@ -2,7 +2,8 @@
 """End-to-end runs: the real program, its browser and the practice game on
 127.0.0.1, under the display the test run provides (Xvfb in CI).
 
-    e2e_test.py APP CASE      CASE: idle, digger, disconnect, outage, hotkeys, portal, notify
+    e2e_test.py APP CASE      CASE: idle, digger, disconnect, outage, hotkeys, portal,
+                              notify, maintenance, guard_f12, data_check
 
 Each case prints how long it took and how many of its clicks hit nothing on
 the practice game's page.
@@ -175,6 +176,10 @@ class EndToEnd(unittest.TestCase):
             self.assertTrue(summary["quests"].get(quest, {}).get("finished"), quest + " was not finished")
         for chore in CHORES:
             self.assertIn(chore, summary["chores"])
+        # The game guard watched the whole run at its default times and
+        # never took the game for lost.
+        self.assertEqual([f for f in journal_lines(run.run_dir) if f[1] == "game"], [])
+        self.assertIn("status 今日任务已全部完成；监控继续运行，按 F12 结束", [l for _, l in run.program.trace])
 
     def test_digger(self):
         run = Run(self, "digger", "digger")
@@ -187,6 +192,8 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(sorted(summary["dug"]), sorted(["1b6928", "836335", "2a8096", "6f7a27"]))
         self.assertEqual(sorted(summary["taken"]), sorted(["2a8096", "6f7a27"]))
         self.assertIn("left", summary["vault"])
+        self.assertEqual([f for f in journal_lines(run.run_dir) if f[1] == "game"], [],
+                         "the game guard fired during an honest run of the digger")
 
     def test_disconnect(self):
         # Chores off: a notice that came while the chores still ran would
@@ -201,24 +208,16 @@ class EndToEnd(unittest.TestCase):
         self.assertGreaterEqual(summary["loads"], 2, "the page was not reloaded")
 
     def test_outage(self):
-        # The game server stops answering in the middle of a quest: the page
-        # loses its connection and shows the notice, the monitor's reload
-        # meets a page that does not load, and the restarted assistant sits
-        # on the browser's error page until the stuck watchdog reloads again.
-        # Once the server is back, a watchdog reload brings the game back and
-        # the run goes on to the end of the list.
-        #
-        # The watchdog's period (a quarter of it at this time scale) must be
-        # longer than any honest stretch without a status change: the
-        # pavilion's round from an untaken quest (accept, travel, the 30 s
-        # wait, hand-in, the last look) keeps one status for about a minute
-        # on the automation clock, where a slow search counts four times.
-        # One minute made the watchdog cut that round short now and then.
+        # The game server stops answering in the middle of a quest for 120 s
+        # of game time: the page loses its connection and shows the notice,
+        # the monitor's reload meets a page that does not load, and the
+        # restarted assistant's game guard sees the error page at once. It
+        # reloads every 30 s until the server is back, then starts the idle
+        # assistant again, which goes on to the end of the list. The stuck
+        # watchdog, at two minutes, leaves the error page to the guard.
         quests = ["运镖任务", "聚宝阁任务", "百炼任务", "天道令任务", "帮派任务"]
-        watchdog_minutes = 2
         settings = {key: "假" for key in CHORE_SETTINGS}
-        settings.update({"卡住看门狗分钟": str(watchdog_minutes),
-                         "师门任务": "假", "试炼之路": "假", "圣兽山": "假"})
+        settings.update({"卡住看门狗分钟": "2", "师门任务": "假", "试炼之路": "假", "圣兽山": "假"})
         run = Run(self, "outage", "idle", settings=settings)
         self.addCleanup(self.switch_outage, run, False)
 
@@ -226,65 +225,152 @@ class EndToEnd(unittest.TestCase):
         self.assertTrue(in_quest, "the pavilion quest did not start; last statuses: %s" % run.statuses()[-5:])
         self.switch_outage(run, True)
         outage_began = len(journal_lines(run.run_dir))
-
-        def since_outage(kind):
-            return [f for f in journal_lines(run.run_dir)[outage_began:] if f[1] == kind]
-
-        # The watchdog fires at least once on the error page while the server
-        # is away; its reload fails again.
-        def watchdog_met_a_dead_page():
-            fired = since_outage("watchdog")
-            return fired and any(p[0] > fired[0][0] for p in since_outage("page"))
-
-        period = 60 * watchdog_minutes * TIME_SCALE  # in real seconds
-        met = wait_for(watchdog_met_a_dead_page, 2 * period + 15)
-        self.assertTrue(met, "no watchdog reload during the outage; journal since: %s" %
-                        journal_lines(run.run_dir)[outage_began:][-10:])
+        run.program.follow(lambda line, _: False, 120 * TIME_SCALE)
         self.switch_outage(run, False)
-        back_at = len(journal_lines(run.run_dir))
+        back_ms = server_elapsed_ms(run)
 
         ended = run.program.follow(lambda line, _: line == "status 帮派任务→结束", 180)
         run.program.follow(lambda line, _: False, 2)  # the journal's writer runs behind the status
         summary = run.report("outage")
         lines = journal_lines(run.run_dir)
         self.assertTrue(ended, "the run did not reach its end after the outage; journal: %s" % lines[-10:])
-        during, after = lines[outage_began:back_at], lines[back_at:]
+        after = lines[outage_began:]
 
         # The notice, the monitor's reload into the outage, the failed page
-        # loads, each problem with its picture beside the journal.
-        self.assertIn("断线提示", [f[2] for f in during if f[1] == "monitor"])
-        self.assertIn(["stop", "挂机辅助", "reason=recovery"], [f[1:4] for f in during])
-        problems = [f for f in during if f[1] in ("page", "watchdog")]
+        # loads, the guard's loss: each problem with its picture.
+        self.assertIn("断线提示", [f[2] for f in after if f[1] == "monitor"])
+        self.assertIn(["stop", "挂机辅助", "reason=recovery"], [f[1:4] for f in after])
+        game = [f for f in after if f[1] == "game"]
+        self.assertEqual([field(f, "reason") for f in game], ["lost", "back"], game)
+        self.assertTrue(game[0][2].startswith("游戏画面丢失: "), game[0])
+        problems = [f for f in after if f[1] in ("page", "game") and field(f, "reason") != "back"]
         self.assertTrue(any(f[1] == "page" and f[2].startswith("页面加载失败 ") for f in problems), problems)
-        for f in problems + [f for f in during if f[1] == "monitor" and f[2] == "断线提示"]:
+        for f in problems:
             picture = field(f, "picture")
             self.assertTrue(picture and os.path.isfile(os.path.join(run.run_dir, "logs", picture)),
                             "no picture beside the journal for %s" % f)
-        for f in problems:
-            if f[1] == "watchdog":
-                self.assertEqual(field(f, "reason"), "reload", f)
-                self.assertRegex(f[2], r"^状态 %d 分钟未变: " % watchdog_minutes)
-        # The watchdog's recovery that found the server back: one more
-        # watchdog line, the mode stopped and started by it, no failed load
-        # after it, and the quests gone through to the end of the list.
-        # Once the page loads again the run is honest: the watchdog fires
-        # only for the error page, so exactly once after the last failed load.
-        last_failure = max(i for i, f in enumerate(lines) if f[1] == "page")
-        fired_after = [f for f in lines[last_failure:] if f[1] == "watchdog"]
-        self.assertEqual(len(fired_after), 1, "after the last failed load the watchdog fired %d times, "
-                         "not once for the error page: %s" % (len(fired_after), fired_after))
-        watchdog_restarts = [f[1:4] for f in lines[outage_began:] if f[1] in ("stop", "start")]
-        self.assertIn(["stop", "挂机辅助", "reason=watchdog"], watchdog_restarts)
-        self.assertIn(["start", "挂机辅助", "reason=watchdog"], watchdog_restarts)
-        last_watchdog = max(i for i, f in enumerate(lines) if f[1] == "watchdog")
-        self.assertEqual([f for f in lines[last_watchdog:] if f[1] == "page"], [], "a page failed after the server came back")
-        statuses_after = [f[2] for f in lines[last_watchdog:] if f[1] == "status"]
-        self.assertIn("帮派任务→结束", statuses_after)
-        self.assertIn(["stop", "挂机辅助", "reason=end"], [f[1:4] for f in lines[last_watchdog:]])
+        self.assertRegex(game[1][2], r"^游戏画面恢复，离开了 ")
+        self.assertIn(["start", "挂机辅助", "reason=guard"], [f[1:4] for f in after])
+        self.assertEqual([f for f in after if f[1] == "watchdog"], [], "the watchdog fired on the error page")
+        self.assertIn(["stop", "挂机辅助", "reason=end"], [f[1:4] for f in after])
         for quest in quests:
             self.assertTrue(summary["quests"].get(quest, {}).get("finished"), quest + " was not finished")
+
+        # Play resumed: the first click the game recorded after the server's return.
+        clicks = [e["serverMs"] for e in run.server.record()["events"]
+                  if e.get("type") == "click" and e.get("serverMs", 0) > back_ms]
+        self.assertTrue(clicks, "no click after the server came back")
+        delay = (clicks[0] - back_ms) / 1000
+        print("play resumed %.1f s after the server came back (%.0f s of game time at scale %g)" %
+              (delay, delay / TIME_SCALE, TIME_SCALE), flush=True)
+        # The guard retries every 30 s of game time; a reload, a look and the
+        # restart follow.
+        self.assertLess(delay, 60 * TIME_SCALE + 5)
         print("journal around the outage:\n  %s" % "\n  ".join(
-            "\t".join(f) for f in lines[outage_began:] if f[1] not in ("status",)), flush=True)
+            "\t".join(f) for f in after if f[1] not in ("status",)), flush=True)
+
+    def test_maintenance(self):
+        # The idle assistant started on the practice server's maintenance
+        # page, which shows no game screen: the guard writes the loss within
+        # 90 s of game time, reloads until the game page is served again,
+        # then the assistant plays its quest to the end.
+        settings = {key: "假" for key in CHORE_SETTINGS}
+        settings.update({q: "假" for q in QUESTS if q != "帮派任务"})
+        run = Run(self, "maintenance", "idle", settings=settings)
+        ended = run.program.follow(lambda line, _: line == "status 帮派任务→结束", 240)
+        run.program.follow(lambda line, _: False, 2)
+        summary = run.report("maintenance")
+        lines = journal_lines(run.run_dir)
+        self.assertTrue(ended, "the quest did not end after the maintenance; journal: %s" % lines[-10:])
+        started = next(f for f in lines if f[1] == "start")
+        game = [f for f in lines if f[1] == "game"]
+        self.assertEqual([field(f, "reason") for f in game], ["lost", "back"], game)
+        self.assertEqual(game[0][2], "游戏画面丢失: 未识别到游戏画面")
+        picture = field(game[0], "picture")
+        self.assertTrue(picture and os.path.isfile(os.path.join(run.run_dir, "logs", picture)), game[0])
+        lost_after = seconds_between(started[0], game[0][0])
+        print("the loss was written %.1f s after the start (%.0f s of game time)" %
+              (lost_after, lost_after / TIME_SCALE), flush=True)
+        self.assertLess(lost_after, 90 * TIME_SCALE)
+        self.assertIn(["start", "挂机辅助", "reason=guard"], [f[1:4] for f in lines])
+        self.assertTrue(summary["quests"].get("帮派任务", {}).get("finished"), "the guild quest was not finished")
+
+    def test_guard_f12(self):
+        # F12 while the guard reloads a page without the game ends the
+        # recovery at once: the menus go idle and nothing reloads after it.
+        WindowManager(self)
+        settings = {key: "假" for key in CHORE_SETTINGS}
+        run = Run(self, "maintenance", "idle", settings=settings)
+        lost = run.program.follow(lambda line, _: line.startswith("status 游戏画面丢失（"), 60)
+        self.assertTrue(lost, "the guard did not take the page for lost; last lines: %s" % run.program.trace[-5:])
+        run.program.follow(lambda line, _: "已重新载入 2 次" in line, 30)
+        subprocess.run(["xdotool", "key", "F12"], check=True)
+        stopped = run.program.follow(lambda line, _: line == "menu idle", 10)
+        self.assertTrue(stopped, "F12 did not end the recovery")
+        said = run.program.follow(lambda line, _: line == "status 挂机辅助已停止", 5)
+        self.assertTrue(said, "the status line does not say the assistant stopped")
+        at = len(run.program.trace)
+        # Longer than two of the guard's retry intervals.
+        run.program.follow(lambda line, _: False, 2 * 30 * TIME_SCALE + 5)
+        later = [l for _, l in run.program.trace[at:] if l.startswith(("status", "menu"))]
+        self.assertEqual(later, [], "the recovery went on after F12")
+        self.assertEqual([f for f in journal_lines(run.run_dir) if f[1] == "stop"][-1][1:4],
+                         ["stop", "挂机辅助", "reason=F12"])
+        run.report("guard and F12")
+
+    def test_data_check(self):
+        # A start whose Plugin files cannot serve is refused at once with
+        # one message that names the file: each file a mode needs, removed in
+        # turn, and a damaged picture.
+        server = driver.PracticeServer(scenario("idle"), TIME_SCALE)
+        self.addCleanup(server.stop)
+        run_dir = driver.prepare_run_dir()
+        program = driver.Program(APP, run_dir, server.url + "game/", None, TIME_SCALE,
+                                 extra=["--commands-on-stdin"], stdin=True)
+        self.addCleanup(program.stop)
+        plugin = os.path.join(run_dir, "Plugin")
+        idle_files = ["win.txt", "关闭.bmp", "筋斗云.bmp", "屏.bmp", "滚动条.bmp", "任务+.bmp", "任务-.bmp",
+                      "师门任务.bmp", "师门十次.bmp", "试炼之路第一关.bmp"]
+        digger_files = ["藏宝图.bmp", "仙王密保.bmp", "仙王宝库结束.bmp", "仓管.bmp"]
+
+        def refused(mode):
+            began = time.monotonic()
+            program.proc.stdin.write("start %s\n" % mode)
+            program.proc.stdin.flush()
+            seen = program.follow(lambda line, _: line.startswith(("message ", "menu ")), 10)
+            line = program.trace[-1][1] if seen else "(nothing)"
+            return line, time.monotonic() - began
+
+        cases = [("idle", f) for f in idle_files] + [("digger", f) for f in digger_files]
+        for mode, name in cases:
+            with self.subTest(mode=mode, file=name):
+                path = os.path.join(plugin, name)
+                kept = path + ".kept"
+                os.rename(path, kept)
+                try:
+                    line, took = refused(mode)
+                finally:
+                    os.rename(kept, path)
+                self.assertTrue(line.startswith("message "), line)
+                self.assertIn("Plugin/%s：缺少这个文件" % name, line)
+                self.assertLess(took, 5)
+        path = os.path.join(plugin, "关闭.bmp")
+        with open(path, "rb") as f:
+            shipped = f.read()
+        with open(path, "wb") as f:
+            f.write(b"BM")
+        line, _ = refused("idle")
+        self.assertIn("Plugin/关闭.bmp：文件已损坏（不是能读的 BMP 图片）", line)
+        print("%d starts refused, the last: %s" % (len(cases) + 1, line), flush=True)
+        self.assertIn("画面检查", line)
+        with open(path, "wb") as f:
+            f.write(shipped)
+        # With the data whole again the mode starts.
+        program.proc.stdin.write("start idle\n")
+        program.proc.stdin.flush()
+        self.assertTrue(program.follow(lambda line, _: line == "menu assistant", 10), program.trace[-3:])
+        refusals = [f for f in journal_lines(run_dir) if f[1] == "message"]
+        self.assertEqual(len(refusals), len(cases) + 1)
 
     @staticmethod
     def switch_outage(run, on):
@@ -448,6 +534,19 @@ class EndToEnd(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="e2e-")
         self.addCleanup(lambda: subprocess.run(["rm", "-rf", folder]))
         return folder
+
+
+def server_elapsed_ms(run):
+    """The practice server's clock (ms since its scenario started)."""
+    with urllib.request.urlopen(run.server.url + "api/state", timeout=10) as r:
+        return json.load(r)["elapsedMs"]
+
+
+def seconds_between(earlier, later):
+    """Seconds between two journal times ("2026-12-13 19:04:05.123")."""
+    import datetime
+    parse = lambda t: datetime.datetime.strptime(t, "%Y-%m-%d %H:%M:%S.%f")
+    return (parse(later) - parse(earlier)).total_seconds()
 
 
 def wait_for(condition, seconds):

@@ -481,3 +481,31 @@ TEST_F(ScreenCheckWindowTest, EverySecondRefreshFollowsThePageWhileAModeRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window says which game screens the frozen page shows, and names a
+// damaged picture or dictionary instead of leaving only "not found".
+TEST_F(ScreenCheckWindowTest, NamesTheScreenShownAndTheFilesThatCannotBeRead) {
+    ScreenCheckWindow* window = openOn("welfare");
+    ASSERT_NE(window, nullptr);
+    auto* status = child<QLabel>(window, "检查状态");
+    EXPECT_TRUE(status->text().startsWith("此画面：")) << status->text().toStdString();
+    EXPECT_TRUE(status->text().contains("welfare")) << status->text().toStdString();
+    EXPECT_FALSE(status->text().contains("无法读取")) << status->text().toStdString();
+
+    const QString plugin = QString::fromStdString(runDir.path()) + "/Plugin/";
+    for (const auto& [file, bytes] :
+         {std::pair{"关闭.bmp", "BM"}, std::pair{"win.txt", "garbage\n"}}) {
+        QFile f(plugin + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QTest::mouseClick(child<QPushButton>(window, "刷新"), Qt::LeftButton);
+    const QString text = status->text();
+    EXPECT_TRUE(text.contains("无法读取 Plugin/关闭.bmp：文件已损坏（不是能读的 BMP 图片）"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("无法读取 Plugin/win.txt：文件已损坏")) << text.toStdString();
+}
+
+}  // namespace

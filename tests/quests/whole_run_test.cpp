@@ -9,6 +9,7 @@
 #include <map>
 
 #include "assistant/assistant_control.h"
+#include "assistant/task_runner.h"
 #include "tools/sim/simulation.h"
 
 namespace {
@@ -71,7 +72,11 @@ TEST(WholeRun, IdleAssistantPlaysEveryQuestToItsCounter) {
     }
     EXPECT_EQ(runner, expected);
     ASSERT_FALSE(sim.trace().statusTexts().empty());
-    EXPECT_EQ(sim.trace().statusTexts().back(), "圣兽山→结束");
+    // The last quest's end, then the word that the day's quests are done.
+    const auto statuses = sim.trace().statusTexts();
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[statuses.size() - 2], "圣兽山→结束");
+    EXPECT_EQ(statuses.back(), kQuestsDone);
 
     // The game's counters: every quest played to its end.
     const Scene& scene = sim.scene();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "assistant/assistant_control.h"
+#include "assistant/task_runner.h"
 #include "tools/sim/simulation.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(WholeRunWatchdog, AnHonestRunOfEveryQuestNeverFires) {
     sim.stopAll();
     EXPECT_FALSE(workerRunning);
     ASSERT_FALSE(sim.trace().statusTexts().empty());
-    EXPECT_EQ(sim.trace().statusTexts().back(), "圣兽山→结束");
+    EXPECT_EQ(sim.trace().statusTexts().back(), kQuestsDone);
 
     sim.journal()->flush();
     std::ifstream in(sim.journal()->todayPath());

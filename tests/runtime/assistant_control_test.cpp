@@ -42,8 +42,9 @@ TEST(AssistantControl, MonitorOutlivesTheWalkedListUntilStopped) {
     run.control.startIdleAssistant();
     run.sim.runUntil(60'000);
 
-    EXPECT_EQ(run.sim.trace().steps("worker"),
-              choresAllOff().status("签到任务→开始").status("签到任务→结束").steps());
+    EXPECT_EQ(
+        run.sim.trace().steps("worker"),
+        choresAllOff().status("签到任务→开始").status("签到任务→结束").status(kQuestsDone).steps());
     EXPECT_EQ(run.thread(0).outcome, Outcome::Returned);
     EXPECT_EQ(run.thread(1).name, "monitor");
     EXPECT_EQ(run.thread(1).outcome, Outcome::Running);
@@ -55,7 +56,7 @@ TEST(AssistantControl, MonitorOutlivesTheWalkedListUntilStopped) {
     EXPECT_EQ(run.thread(1).outcome, Outcome::Stopped);
     EXPECT_EQ(stepsAfter(run.sim.trace(), 60'000), std::vector<std::string>{});
     EXPECT_EQ(run.sim.trace().menuStates(), (std::vector<std::string>{"assistant", "idle"}));
-    EXPECT_EQ(run.sim.trace().statusTexts().back(), "签到任务→结束");
+    EXPECT_EQ(run.sim.trace().statusTexts().back(), kQuestsDone);
 }
 
 // F12 while the chores pray without end: the worker ends inside its wait,
@@ -218,7 +219,7 @@ TEST(AssistantControl, MonitorThatCannotStartLeavesTheWorkerRunning) {
     ASSERT_EQ(sim.scheduler().threads().size(), 1u);
     EXPECT_EQ(sim.scheduler().threads()[0].outcome, Outcome::Returned);
     EXPECT_EQ(sim.trace().statusTexts(),
-              (std::vector<std::string>{"签到任务→开始", "签到任务→结束"}));
+              (std::vector<std::string>{"签到任务→开始", "签到任务→结束", kQuestsDone}));
     sim.stopAll();
 }
 }  // namespace

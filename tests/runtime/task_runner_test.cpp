@@ -126,7 +126,8 @@ private:
 };
 
 // With nothing ticked the runner only does the chores, and says where the
-// quests are ticked; with a quest ticked it says nothing of the kind.
+// quests are ticked; with a quest ticked it says nothing of the kind, and
+// once the list is walked, that the day's quests are done.
 TEST(TaskRunner, BeginsWithTheControlsPrologueAndSaysWhenNoQuestIsTicked) {
     struct Case {
         const char* name;
@@ -139,7 +140,7 @@ TEST(TaskRunner, BeginsWithTheControlsPrologueAndSaysWhenNoQuestIsTicked) {
         {"list of other names", R"("任务列表":{"任务2":"圣兽山"})",
          Script().status(kNoQuestTicked).click(100, 100)},
         {"ticked at position 19", R"("任务列表":{"任务19":"签到任务"},"任务":{"签到任务":"真"})",
-         Script().click(100, 100).then(announced("签到任务"))},
+         Script().click(100, 100).then(announced("签到任务")).status(kQuestsDone)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assistant/assistant_control.h"
+#include "automation/game_screens.h"
 #include "core/journal_line.h"
 #include "digging/dig_loop.h"
 #include "tools/sim/simulation.h"
@@ -208,6 +209,48 @@ TEST(StuckWatchdog, TheDiggersMapsCountAsProgress) {
     const auto lines = journalLines(sim);
     EXPECT_TRUE(ofKind(lines, "watchdog").empty()) << dump(lines);
     EXPECT_TRUE(sim.trace().of(Step::GoToAddress).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// With the game guard on, the watchdog is for a game screen on which nothing
+// changes; a page without the game is the guard's.
+TEST(StuckWatchdog, WithTheGuardItFiresOnAGameScreenOnly) {
+    struct Case {
+        const char* what;
+        const char* texts;
+        const char* guardSeconds;
+        std::size_t watchdogLines;
+        bool guardFired;
+    };
+    const Case cases[] = {
+        {"the world in view", R"([{"text": "和平", "color": "ffffff", "at": [47, 119]}])", "60", 1,
+         false},
+        {"no game screen", "[]", "60", 0, true},
+        // The guard's time longer than the watchdog's: the watchdog still
+        // leaves the page to the guard.
+        {"no game screen, the guard slow", "[]", "1800", 0, false},
+    };
+    for (const Case& c : cases) {
+        Simulation sim(Scene::fromJson(
+            R"({"config": {"任务列表": {"任务1": "师门任务"}, "任务": {"师门任务": "真"},
+                           "配置": {"游戏画面丢失秒数": ")" +
+            std::string(c.guardSeconds) + R"("}}, "texts": )" + std::string(c.texts) + "}"));
+        sim.keepJournal();
+        auto& screens = sim.own<PluginScreens>(sim.game());
+        auto& control = sim.own<AssistantControl>(sim.game(), sim.launcher(), runDigLoop);
+        sim.game().control = &control;
+        control.setWatchdog(&sim.statusBoard());
+        control.setGuard(&screens);
+        control.startIdleAssistant("menu");
+        sim.runFor(20 * kMinute);
+        const auto lines = journalLines(sim);
+        EXPECT_EQ(ofKind(lines, "watchdog").size(), c.watchdogLines) << c.what << "\n"
+                                                                     << dump(lines);
+        EXPECT_EQ(!ofKind(lines, "game").empty(), c.guardFired) << c.what << "\n" << dump(lines);
+    }
 }
 
 }  // namespace

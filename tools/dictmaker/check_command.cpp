@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string_view>
 
+#include "automation/plugin_files.h"
 #include "automation/screen_check.h"
+#include "automation/screen_recognition.h"
 #include "catalogue/search_catalogue.h"
 #include "screenshot.h"
 #include "settings/settings_file.h"
@@ -72,18 +74,31 @@ std::size_t columns(std::string_view text) {
 // An entry that only reads a pixel's colour finds whatever shows.
 bool looksForSomething(const Search& s) { return !(s.kind == SearchKind::Pixel && s.text.empty()); }
 
+// "missing" or "damaged (what is wrong)".
+std::string fileTrouble(const PluginFileState& state) {
+    if (state.kind == PluginFileState::Kind::Missing) return "missing";
+    std::string text = "damaged (";
+    text += state.detail;
+    text += ')';
+    return text;
+}
+
 // One line per entry: its state, name, place and time. An entry the screen
-// shows that is not found is written in capitals.
-void printOutcome(std::ostream& out, const EntryOutcome& o, bool expected, std::size_t width) {
+// shows that is not found is written in capitals. An entry whose file cannot
+// be read says so.
+void printOutcome(std::ostream& out, const EntryOutcome& o, bool expected, std::size_t width,
+                  const std::string& unreadable) {
     std::string state = !o.result.ran ? "not run" : o.result.found ? "found" : "not found";
     if (expected && !o.result.found) state = o.result.ran ? "NOT FOUND" : "NOT RUN";
     const std::size_t pad = width > columns(o.search->name) ? width - columns(o.search->name) : 0;
     out << state << std::string(10 - state.size(), ' ') << o.search->name << std::string(pad, ' ')
         << "  ";
     if (!o.result.ran)
-        out << "what its area hangs on was not found\n";
+        out << "what its area hangs on was not found";
     else
-        out << place(o) << "  " << milliseconds(o.result.ms) << '\n';
+        out << place(o) << "  " << milliseconds(o.result.ms);
+    if (o.result.ran && !unreadable.empty()) out << "  (" << unreadable << " cannot be read)";
+    out << '\n';
 }
 
 }  // namespace
@@ -125,15 +140,36 @@ int checkShot(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::size_t width = 0;
     for (const Search* s : searchCatalogue()) width = std::max(width, columns(s->name));
 
+    // The files the entries read that cannot serve, named before the entries.
+    std::string dictionaryFile = std::filesystem::relative(dictionary, runDir).string();
+    std::vector<std::string_view> checked;
+    for (std::string_view r : routines)
+        if (routine.empty() || r == routine) checked.push_back(r);
+    std::vector<PluginFileState> unusable =
+        unusablePluginFiles(runDir, pluginFilesOf(checked, dictionaryFile));
+    if (const PluginFileState d = checkPluginFile(runDir, dictionaryFile);
+        d.usable() && !d.detail.empty())
+        out << "dictionary " << d.path << ": " << d.detail << '\n';
+    for (const PluginFileState& f : unusable)
+        out << "cannot read " << f.path << ": " << fileTrouble(f) << '\n';
+
     int expected = 0, missing = 0, found = 0;
     for (const EntryOutcome& o : check.runAll()) {
         if (!routine.empty() && o.search->routine != routine) continue;
         const bool shows = showsOn(*o.search, screen);
-        printOutcome(out, o, shows, width);
+        std::string unreadable;
+        for (const std::string& f : pluginFilesOf(*o.search, dictionaryFile)) {
+            const PluginFileState state = checkPluginFile(runDir, f);
+            if (state.usable()) continue;
+            if (!unreadable.empty()) unreadable += ", ";
+            unreadable += state.path;
+        }
+        printOutcome(out, o, shows, width, unreadable);
         expected += shows;
         missing += shows && !o.result.found;
         found += o.result.found && looksForSomething(*o.search);
     }
+    out << screensText(screensShown(check.outcomes())) << '\n';
     if (!known) {
         out << "screen \"" << screen << "\" is not one the catalogue knows: " << found
             << " entries found\n";

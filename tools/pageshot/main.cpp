@@ -14,6 +14,8 @@
 //                      placed at (4, 50) of a 1015 x 685 image, so that image
 //                      coordinates are client coordinates
 //     --settle MS      wait after a script before capturing (default 400)
+//     --error-page     a page that fails to load is shot as the browser's error
+//                      page instead of failing
 //
 // Exit status: 0 saved, 1 the page or a capture failed, 2 bad arguments.
 
@@ -98,6 +100,10 @@ int main(int argc, char** argv) {
                                     QStringLiteral("MS"));
     parser.addOptions(
         {scriptOption, resultOption, batchOption, readyOption, clientOption, settleOption});
+    QCommandLineOption errorPageOption(
+        QStringLiteral("error-page"),
+        QStringLiteral("shoot the browser's error page of a failed load"));
+    parser.addOption(errorPageOption);
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("page to load"));
     parser.addPositionalArgument(QStringLiteral("OUT"),
@@ -113,6 +119,7 @@ int main(int argc, char** argv) {
     PageShooter::Job job;
     job.url = positional[0];
     if (parser.isSet(readyOption)) job.readyExpression = parser.value(readyOption);
+    job.errorPage = parser.isSet(errorPageOption);
     if (parser.isSet(settleOption)) {
         bool ok = false;
         job.settleMs = parser.value(settleOption).toInt(&ok);

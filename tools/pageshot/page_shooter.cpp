@@ -32,6 +32,10 @@ PageShooter::PageShooter(Job job, QObject* parent)
     timeout_.setSingleShot(true);
     connect(&timeout_, &QTimer::timeout, this, [this] { fail(QStringLiteral("timed out")); });
     connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (!ok && job_.errorPage) {
+            nextShot();
+            return;
+        }
         if (!ok) {
             fail(QStringLiteral("the page did not load: ") + job_.url);
             return;

@@ -21,6 +21,7 @@ public:
         std::vector<QString> scripts{QString()};  // one shot each; empty: no script
         int settleMs = 400;                       // wait after a script so the page has drawn
         int timeoutMs = 30000;                    // for loading, and again for each shot
+        bool errorPage = false;  // a page that fails to load is shot as the browser shows it
     };
 
     explicit PageShooter(Job job, QObject* parent = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "core/shell.h"
 
 class Pacer;
@@ -19,10 +21,15 @@ public:
     void setMenuState(MenuState state) override;
     void messageBox(const std::string& text) override;
     void goToAddress() override;
+    PageLoad pageLoad() const override { return pageLoad_; }
+
+    // What pageLoad() says from now on (a test's page that failed to load).
+    void setPageLoad(PageLoad load) { pageLoad_ = load; }
 
 private:
     VirtualScheduler& scheduler_;
     Trace& trace_;
     Pacer& pacer_;
     ScenePlugin& plugin_;
+    std::atomic<PageLoad> pageLoad_{PageLoad::Loaded};
 };

@@ -283,7 +283,7 @@ std::string Scene::readText(const Rect& area, std::string_view colorFormat) cons
         if (e.kind != SceneElement::Kind::Text || !e.visible) continue;
         if (!colorMatches(e.color, formats)) continue;
         int x = e.at.x;
-        for (const auto& ch : splitUtf8(shownText(e))) {
+        for (const auto& ch : sceneCharacters(shownText(e))) {
             const int w = glyphWidth(ch);
             if (inside(area, boxAt({x, e.at.y}, w, kGlyphHeight)))
                 glyphs.push_back({e.at.y, x, ch});

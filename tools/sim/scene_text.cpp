@@ -30,7 +30,7 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 
 }  // namespace
 
-std::vector<std::string> splitUtf8(std::string_view text) {
+std::vector<std::string> sceneCharacters(std::string_view text) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -48,7 +48,7 @@ std::vector<std::string> splitUtf8(std::string_view text) {
 
 int glyphWidth(std::string_view text) {
     int width = 0;
-    for (const auto& ch : splitUtf8(text))
+    for (const auto& ch : sceneCharacters(text))
         width += static_cast<unsigned char>(ch[0]) < 0x80 ? kNarrowGlyph : kWideGlyph;
     return width;
 }

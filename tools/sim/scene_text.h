@@ -11,7 +11,7 @@ inline constexpr int kWideGlyph = 12;   // every character outside ASCII
 inline constexpr int kNarrowGlyph = 6;  // ASCII characters
 
 // The UTF-8 characters of a text, one string each.
-std::vector<std::string> splitUtf8(std::string_view text);
+std::vector<std::string> sceneCharacters(std::string_view text);
 // Width in pixels of a text drawn in one line.
 int glyphWidth(std::string_view text);
 
