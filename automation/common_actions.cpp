@@ -32,8 +32,8 @@ void closePopups(Game& game) {
 
 void openQuestWindow(Game& game) {
     closePopups(game);
-    clickAndWait(game, 821, 250, 500);
-    clickAndWait(game, 200, 190, 500);
+    clickAndWait(game, kQuestWindowButton, 500);
+    clickAndWait(game, kQuestWindowTab, 500);
     // Just above the quest list's scroll track.
     clickAndWait(game, 367, 232, 200);
 }

@@ -18,6 +18,11 @@ inline void clickAndWait(Game& game, Point p, int ms) { clickAndWait(game, p.x, 
 // Clicks the close button of every popup the game shows, until none is left.
 void closePopups(Game& game);
 
+// The button that opens the game's quest window, and the window's quest tab:
+// clicked by openQuestWindow and by every run of the quest tracker walk.
+inline constexpr Point kQuestWindowButton{821, 250};
+inline constexpr Point kQuestWindowTab{200, 190};
+
 // Opens the game's quest window at the start of a quest routine's cycle.
 void openQuestWindow(Game& game);
 

@@ -15,9 +15,7 @@ namespace {
 using namespace searches::walk;
 
 // The quest window.
-constexpr Point kOpenWindow{821, 250};
 constexpr int kOpenWindowMs = 1500;
-constexpr Point kQuestTab{200, 190};
 constexpr int kQuestTabMs = 500;
 constexpr int kExpandMs = 1000;
 
@@ -50,8 +48,8 @@ void expandGroup(Game& game, const Sightings& seen) {
 WalkNext lookOnce(Game& game, const WalkMember& member) {
     if (member.beforeRun) member.beforeRun(game);
     closePopups(game);
-    clickAndWait(game, kOpenWindow, kOpenWindowMs);
-    clickAndWait(game, kQuestTab, kQuestTabMs);
+    clickAndWait(game, kQuestWindowButton, kOpenWindowMs);
+    clickAndWait(game, kQuestWindowTab, kQuestTabMs);
 
     WalkSighting seen{};
     seen.header = find(game, *member.header);
