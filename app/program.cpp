@@ -9,6 +9,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <cstdlib>
+#include <iostream>
 
 #include "app/browser_cookie_jar.h"
 #include "app/hotkey_monitor.h"
@@ -26,6 +27,7 @@
 #include "assistant/assistant_control.h"
 #include "automation/engine_plugin.h"
 #include "automation/game.h"
+#include "automation/layout_file.h"
 #include "core/journal_kinds.h"
 #include "core/journaling_shell.h"
 #include "core/run_directory.h"
@@ -88,6 +90,18 @@ Program::Program(const AppOptions& options)
     game_->control = control_.get();
     control_->setWatchdog(&statusBoard_);
 
+    // Where the routines look and click: the defaults with the user's changes.
+    // Each faulty change is named once (in the journal by loadLayout, here on
+    // stderr and in one message box, not journalled again) and its entry
+    // keeps its default.
+    if (const auto problems = loadLayout(*game_); !problems.empty()) {
+        std::string text = "布局修改文件里有以下问题，相应条目沿用默认：";
+        for (const std::string& problem : problems) {
+            std::cerr << problem << '\n';
+            text += "\n" + problem;
+        }
+        ui_->queue([this, text] { shell_->messageBox(text); });
+    }
     connectMenus();
     registerHotkeys();
     if (pluginFolderPresent()) bindPlugin(*game_);

@@ -361,4 +361,14 @@ std::string LayoutChangeSet::changesOf(std::string_view name) const {
     return it == data_->document.end() ? std::string() : it->dump();
 }
 
-std::string LayoutChangeSet::text() const { return data_->document.dump(2) + "\n"; }
+// One entry a line, so that the file reads well and diffs entry by entry.
+std::string LayoutChangeSet::text() const {
+    std::string text = "{";
+    bool first = true;
+    for (const auto& [name, changes] : data_->document.items()) {
+        text += first ? "\n  " : ",\n  ";
+        first = false;
+        text += json(name).dump() + ": " + changes.dump();
+    }
+    return text + "\n}\n";
+}
