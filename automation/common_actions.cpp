@@ -22,7 +22,7 @@ void clickAndWait(Game& game, int x, int y, int ms) {
 
 Point placeAt(Game& game, const ClickPlace& entry, Point from) {
     const ClickPlace& place = game.layout.current()->place(entry);
-    if (place.kind == PlaceKind::Point) return place.at;
+    if (place.kind == PlaceKind::Point || place.kind == PlaceKind::Limit) return place.at;
     return {from.x + place.at.x, from.y + place.at.y};
 }
 

@@ -19,6 +19,7 @@ enum class PlaceKind {
     Point,   // a fixed client point
     Offset,  // added to a point an earlier search (or a table) found
     Pitch,   // the step from one row (or column) of a list to the next
+    Limit,   // a point what its base finds is compared with; not clicked
 };
 
 struct ClickPlace {
@@ -31,7 +32,8 @@ struct ClickPlace {
     // The point, the offset or the pitch.
     Point at;
     // An offset's base: the search whose found point it is added to, or
-    // empty when the point comes from a table (the dig site of a map).
+    // empty when the point comes from a table (the dig site of a map). A
+    // limit's base: the search whose found point is compared with it.
     std::string_view base;
     // What the click does, in a few words for the player.
     std::string_view description;
@@ -61,6 +63,17 @@ constexpr ClickPlace clickOffset(std::string_view name, std::string_view screens
             .screens = screens,
             .kind = PlaceKind::Offset,
             .at = offset,
+            .base = base,
+            .description = description};
+}
+
+constexpr ClickPlace foundLimit(std::string_view name, std::string_view screens,
+                                std::string_view base, Point at, std::string_view description) {
+    return {.name = name,
+            .routine = placeRoutineOf(name),
+            .screens = screens,
+            .kind = PlaceKind::Limit,
+            .at = at,
             .base = base,
             .description = description};
 }

@@ -10,8 +10,8 @@ using nlohmann::json;
 
 namespace {
 
-// Coordinates lie on the page the catalogue's widest search covers.
-constexpr Rect kPage = searches::kWholePage;
+// Points lie on the page the catalogue's widest search covers.
+constexpr Rect kPage{0, 0, searches::kWholePage.x2 - 1, searches::kWholePage.y2 - 1};
 // Deeper than any change file needs; a deeper text is not a change file.
 constexpr int kMaxDepth = 8;
 
@@ -109,7 +109,7 @@ bool onPage(Point p) {
     return p.x >= kPage.x1 && p.x <= kPage.x2 && p.y >= kPage.y1 && p.y <= kPage.y2;
 }
 
-const std::string kOffPage = "超出页面 (0,0)-(1024,768)";
+const std::string kOffPage = "超出页面 (0,0)-(1023,767)";
 
 std::string setSearchField(Layout& layout, Search& s, const std::string& field, const json& value) {
     const bool pixel = s.kind == SearchKind::Pixel;
@@ -118,8 +118,10 @@ std::string setSearchField(Layout& layout, Search& s, const std::string& field, 
         if (s.relative) return "区域随找到的点而定，请改 left/top/right/bottom";
         if (pixel) return "取色点请改 point";
         if (auto e = integers(value, 4, v); !e.empty()) return "area " + e;
+        // What reaches past the page's right or bottom edge is clipped, as the
+        // defaults' whole-page area is; a top-left corner off the page finds nothing.
         const Rect r{v[0], v[1], v[2], v[3]};
-        if (!onPage({r.x1, r.y1}) || !onPage({r.x2, r.y2})) return "area " + kOffPage;
+        if (!onPage({r.x1, r.y1})) return "area 的左上角" + kOffPage;
         if (r.empty()) return "area 的右下角须在左上角的右下方";
         s.area = r;
         return {};
@@ -186,6 +188,7 @@ std::string setSearchField(Layout& layout, Search& s, const std::string& field, 
 const char* fieldOf(PlaceKind kind) {
     switch (kind) {
         case PlaceKind::Point:
+        case PlaceKind::Limit:
             return "point";
         case PlaceKind::Offset:
             return "offset";
@@ -201,9 +204,9 @@ std::string setPlaceField(ClickPlace& p, const std::string& field, const json& v
     int v[2] = {};
     if (auto e = integers(value, 2, v); !e.empty()) return field + " " + e;
     const Point at{v[0], v[1]};
-    if (p.kind == PlaceKind::Point && !onPage(at)) return "point " + kOffPage;
-    if (p.kind != PlaceKind::Point && (std::abs(at.x) > kPage.x2 || std::abs(at.y) > kPage.y2))
-        return field + " 过大";
+    const bool point = p.kind == PlaceKind::Point || p.kind == PlaceKind::Limit;
+    if (point && !onPage(at)) return "point " + kOffPage;
+    if (!point && (std::abs(at.x) > kPage.x2 || std::abs(at.y) > kPage.y2)) return field + " 过大";
     if (p.kind == PlaceKind::Pitch && at == Point{0, 0}) return "pitch 不能为 (0,0)";
     p.at = at;
     return {};

@@ -135,7 +135,8 @@ inline constexpr ClickPlace scrollDown =
     clickPoint("quest-walk.scroll-down", "quests", {365, 510}, "任务列表向下滚动");
 // Only its height counts: a scroll thumb found this low or lower is at the list's end.
 inline constexpr ClickPlace listEnd =
-    clickPoint("quest-walk.list-end", "quests-end", {367, 480}, "滚动条到此高度即列表到底");
+    foundLimit("quest-walk.list-end", "quests-end", "quest-walk.scroll-thumb", {367, 480},
+               "滚动条到此高度即列表到底");
 inline constexpr ClickPlace travelConfirm =
     clickPoint("quest-walk.travel-confirm", "travel", {545, 345}, "确认寻路");
 // The quest texts the walk clicks to travel or hand in.
