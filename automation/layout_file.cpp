@@ -62,6 +62,6 @@ std::vector<std::string> loadLayout(Game& game) {
     game.layout.replace(std::move(loaded.layout));
     if (game.journal != nullptr)
         for (const std::string& problem : loaded.problems)
-            game.journal->recordProblem(journal_kind::kSettings, problem);
+            game.journal->record(journal_kind::kSettings, problem);
     return loaded.problems;
 }

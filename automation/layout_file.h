@@ -28,6 +28,7 @@ bool readLayoutText(const std::string& runDir, std::string& text, std::string& e
 bool writeLayoutFile(const std::string& runDir, const std::string& text, std::string& error);
 
 // Reads the change file of the game's run folder into game.layout and names
-// each faulty change once in the journal. Returns the problems, for the
+// each faulty change once in the journal (a settings line: a picture of the
+// screen would show nothing of it). Returns the problems, for the
 // caller to show the user.
 std::vector<std::string> loadLayout(Game& game);

@@ -87,7 +87,8 @@ bool isPlainText(std::string_view text) {
 
 // Integers of an array of the given size, or an error text.
 std::string integers(const json& value, std::size_t count, int* out) {
-    const std::string want = count == 1 ? "一个整数" : std::to_string(count) + " 个整数的数组";
+    const std::string want =
+        count == 1 ? "一个整数" : "由 " + std::to_string(count) + " 个整数组成的数组";
     if (count == 1) {
         if (!value.is_number_integer()) return "须是" + want;
         const auto n = value.get<long long>();
@@ -212,7 +213,11 @@ std::string setPlaceField(ClickPlace& p, const std::string& field, const json& v
     return {};
 }
 
-// Applies every field of one entry's changes to a copy of it; the copy
+bool knows(const Layout& layout, std::string_view name) {
+    return layout.findSearch(name) != nullptr || layout.findPlace(name) != nullptr;
+}
+
+// Applies every field of one known entry's changes to a copy of it; the copy
 // replaces the entry only when all fields fit.
 std::string applyEntry(Layout& layout, const std::string& name, const json& changes) {
     if (!changes.is_object()) return "须是 {字段: 值}";
@@ -228,9 +233,8 @@ std::string applyEntry(Layout& layout, const std::string& name, const json& chan
         for (const auto& [field, value] : changes.items())
             if (auto e = setPlaceField(changed, field, value); !e.empty()) return e;
         *p = changed;
-        return {};
     }
-    return "unknown";
+    return {};
 }
 
 // The document of a change file's text, or an error text.
@@ -263,11 +267,12 @@ LoadedLayout layoutWithChanges(std::string_view text) {
         loaded.problems.push_back("布局修改文件" + error + "：全部使用默认布局");
     } else {
         for (const auto& [name, changes] : document.items()) {
-            const std::string error = applyEntry(*layout, name, changes);
-            if (error == "unknown")
+            if (!knows(*layout, name)) {
                 loaded.problems.push_back("布局修改：没有条目" + named(name) +
                                           "，这条修改留在文件里，不使用");
-            else if (!error.empty())
+                continue;
+            }
+            if (const std::string error = applyEntry(*layout, name, changes); !error.empty())
                 loaded.problems.push_back("布局修改" + named(name) + "：" + error +
                                           "，此条沿用默认");
         }
@@ -299,9 +304,7 @@ bool LayoutChangeSet::parse(std::string_view text, std::string& error) {
 std::string LayoutChangeSet::set(std::string_view name, std::string_view fieldName,
                                  const std::vector<std::string>& words) {
     const std::string field(fieldName);
-    const Search* search = Layout::defaults()->findSearch(name);
-    const ClickPlace* place = Layout::defaults()->findPlace(name);
-    if (!search && !place) return "没有条目" + named(name);
+    if (!knows(*Layout::defaults(), name)) return "没有条目" + named(name);
 
     // The words as the value the file holds for the field.
     json value;

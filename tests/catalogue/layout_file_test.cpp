@@ -70,7 +70,7 @@ TEST_F(LayoutFile, FaultyChangesAreNamedOnceAndKeepTheirDefaults) {
         {"an unknown entry", "{" + sound + R"(, "chores.old-button": {"point": [1, 2]}})",
          "“chores.old-button”", nullptr, true},
         {"a wrong type", "{" + sound + R"(, "chores.peace-label": {"area": "48 119 78 134"}})",
-         "“chores.peace-label”：area 须是4 个整数的数组", "chores.peace-label", true},
+         "“chores.peace-label”：area 须是由 4 个整数组成的数组", "chores.peace-label", true},
         {"an area outside the page",
          "{" + sound + R"(, "chores.peace-label": {"area": [2000, 119, 2030, 134]}})",
          "area 的左上角超出页面", "chores.peace-label", true},
