@@ -90,18 +90,12 @@ Program::Program(const AppOptions& options)
     game_->control = control_.get();
     control_->setWatchdog(&statusBoard_);
 
-    // Where the routines look and click: the defaults with the user's changes.
-    // Each faulty change is named once (in the journal by loadLayout, here on
-    // stderr and in one message box, not journalled again) and its entry
-    // keeps its default.
-    if (const auto problems = loadLayout(*game_); !problems.empty()) {
-        std::string text = "布局修改文件里有以下问题，相应条目沿用默认：";
-        for (const std::string& problem : problems) {
-            std::cerr << problem << '\n';
-            text += "\n" + problem;
-        }
-        ui_->queue([this, text] { shell_->messageBox(text); });
-    }
+    // Where the routines look and click: the defaults with the user's changes,
+    // read now and again whenever the change file is saved.
+    layoutStamp_ = layoutFileStamp(runDirectory());
+    tellLayoutProblems(loadLayout(*game_, layoutNamed_));
+    connect(&layoutTimer_, &QTimer::timeout, this, &Program::reloadLayoutIfChanged);
+    layoutTimer_.start(1000);
     connectMenus();
     registerHotkeys();
     if (pluginFolderPresent()) bindPlugin(*game_);
@@ -115,6 +109,25 @@ Program::~Program() {
     exitRoutine(quitCode_);
     // The window stores the address; the threads that used it have ended.
     window_.reset();
+}
+
+void Program::reloadLayoutIfChanged() {
+    const std::string stamp = layoutFileStamp(runDirectory());
+    if (stamp == layoutStamp_) return;
+    layoutStamp_ = stamp;
+    tellLayoutProblems(loadLayout(*game_, layoutNamed_));
+}
+
+// Each faulty change is named once: in the journal (by loadLayout), on stderr
+// and in one message box, which is not journalled again.
+void Program::tellLayoutProblems(const std::vector<std::string>& problems) {
+    if (problems.empty()) return;
+    std::string text = "布局修改文件里有以下问题，相应条目沿用默认：";
+    for (const std::string& problem : problems) {
+        std::cerr << problem << '\n';
+        text += "\n" + problem;
+    }
+    ui_->queue([this, text] { shell_->messageBox(text); });
 }
 
 void Program::registerHotkeys() {

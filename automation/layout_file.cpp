@@ -57,11 +57,29 @@ bool writeLayoutFile(const std::string& runDir, const std::string& text, std::st
     return false;
 }
 
-std::vector<std::string> loadLayout(Game& game) {
+std::vector<std::string> loadLayout(Game& game, std::set<std::string>& named) {
     LoadedLayout loaded = readLayoutFile(game.runDir);
     game.layout.replace(std::move(loaded.layout));
-    if (game.journal != nullptr)
-        for (const std::string& problem : loaded.problems)
-            game.journal->record(journal_kind::kSettings, problem);
-    return loaded.problems;
+    std::vector<std::string> fresh;
+    for (std::string& problem : loaded.problems) {
+        if (!named.insert(problem).second) continue;
+        if (game.journal != nullptr) game.journal->record(journal_kind::kSettings, problem);
+        fresh.push_back(std::move(problem));
+    }
+    return fresh;
+}
+
+std::vector<std::string> loadLayout(Game& game) {
+    std::set<std::string> named;
+    return loadLayout(game, named);
+}
+
+std::string layoutFileStamp(const std::string& runDir) {
+    const std::string path = layoutFilePath(runDir);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return {};
+    const auto time = std::filesystem::last_write_time(path, ec);
+    if (ec) return {};
+    return std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,14 @@ bool readLayoutText(const std::string& runDir, std::string& text, std::string& e
 // file goes through here. False with a message on failure.
 bool writeLayoutFile(const std::string& runDir, const std::string& text, std::string& error);
 
-// Reads the change file of the game's run folder into game.layout and names
-// each faulty change once in the journal (a settings line: a picture of the
-// screen would show nothing of it). Returns the problems, for the
-// caller to show the user.
+// Reads the change file of the game's run folder into game.layout. Each
+// problem not yet in `named` is recorded in the journal (a settings line: a
+// picture of the screen would show nothing of it) and added to `named`, so
+// that reading the file again after a save names only what is new. Returns
+// the new problems, for the caller to show the user.
+std::vector<std::string> loadLayout(Game& game, std::set<std::string>& named);
+// The same for a first read.
 std::vector<std::string> loadLayout(Game& game);
+
+// What tells a change of the change file: its size and time, "" without one.
+std::string layoutFileStamp(const std::string& runDir);

@@ -193,4 +193,30 @@ TEST(LayoutAtStart, TheRoutinesUseTheChangesAndTheJournalNamesEachFault) {
     }
 }
 
+// A save while the program runs: the routines use the new changes, and only
+// faults not named before are named.
+TEST(LayoutAfterASave, TheNewChangesAreUsedAndOnlyNewFaultsNamed) {
+    Simulation sim(Scene::fromJson(R"({"config": {"配置": {"使用和平模式挂机": "真"}}})"));
+    const fs::path file = fs::path(sim.runDir()) / "Plugin" / "layout.json";
+    fs::create_directories(file.parent_path());
+    EXPECT_EQ(layoutFileStamp(sim.runDir()), "");
+    std::ofstream(file) << R"({"chores.peace-menu": {"point": [63, 122]}, "chores.a": {}})";
+    const std::string first = layoutFileStamp(sim.runDir());
+    EXPECT_NE(first, "");
+    std::set<std::string> named;
+    EXPECT_EQ(loadLayout(sim.game(), named).size(), 1u);
+
+    std::ofstream(file) << R"({"chores.peace-menu": {"point": [65, 124]}, "chores.a": {},
+                               "chores.b": {}})";
+    EXPECT_NE(layoutFileStamp(sim.runDir()), first);
+    const std::vector<std::string> fresh = loadLayout(sim.game(), named);
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_NE(fresh[0].find("“chores.b”"), std::string::npos) << fresh[0];
+
+    sim.start("worker", DailyChores);
+    sim.runUntilIdle();
+    ASSERT_FALSE(sim.trace().clicks("worker").empty());
+    EXPECT_EQ(sim.trace().clicks("worker").front(), (Point{65, 124}));
+}
+
 }  // namespace
