@@ -76,6 +76,13 @@ inline constexpr ClickPlace worldMap =
     clickPoint("digger.world-map", "hud", {902, 222}, "打开地图");
 inline constexpr ClickPlace regionList =
     clickPoint("digger.region-list", "hud", {263, 166}, "地图的区域列表");
+// The six regions of the world map, in the order the dig-site table tries them.
+inline constexpr ClickPlace region1 = clickPoint("digger.region-1", "hud", {622, 366}, "第1区");
+inline constexpr ClickPlace region2 = clickPoint("digger.region-2", "hud", {168, 338}, "第2区");
+inline constexpr ClickPlace region3 = clickPoint("digger.region-3", "hud", {278, 398}, "第3区");
+inline constexpr ClickPlace region4 = clickPoint("digger.region-4", "hud", {578, 437}, "第4区");
+inline constexpr ClickPlace region5 = clickPoint("digger.region-5", "hud", {341, 495}, "第5区");
+inline constexpr ClickPlace region6 = clickPoint("digger.region-6", "hud", {373, 322}, "第6区");
 // Added to the dig site when fast travel is preferred.
 inline constexpr ClickPlace siteFastTravel =
     clickOffset("digger.site-fast-travel", "hud", "", {10, 10}, "挖宝点旁的传送（相对挖宝点）");

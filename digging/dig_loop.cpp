@@ -102,7 +102,7 @@ bool tryUseMap(Game& game) {
 
 void walkToDigSite(Game& game) {
     const Point site = game.state.digSite;
-    digStatus(game, "第" + std::to_string(regionNumber(game.state.regionPoint)) +
+    digStatus(game, "第" + std::to_string(regionNumber(game, game.state.regionPoint)) +
                         "区的藏宝图，走到" + siteText(site));
     closePopups(game);
     game.pacer.sleep(500);

@@ -100,13 +100,15 @@ const Branch kBranches[] = {
          "pictures": [{"file": "试炼之路第一关.bmp", "at": [255, 515], "size": [20, 20]}],
          "pixels": [{"at": [465, 437], "color": "cdcdcd"}]})",
      runTrialRoad},
-    // Fast travel beside a known dig site.
+    // A known dig site of every region, with fast travel beside it.
     {"{}",
      [](Game& g) {
          g.state.preferSomersaultCloud = true;
-         g.state.digSite = siteTable().front().digSite;
-         g.state.regionPoint = siteTable().front().regionPoint;
-         walkToDigSite(g);
+         for (const SiteEntry& site : siteTable()) {
+             g.state.digSite = site.digSite;
+             g.state.regionPoint = placeAt(g, *site.region);
+             walkToDigSite(g);
+         }
      }},
 };
 

@@ -76,7 +76,7 @@ std::optional<Point> clickPoint(const std::string& line) {
 
 bool onSiteTable(Point p) {
     for (const SiteEntry& site : siteTable())
-        if (site.digSite == p || site.regionPoint == p) return true;
+        if (site.digSite == p) return true;
     return false;
 }
 

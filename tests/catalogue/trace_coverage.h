@@ -16,7 +16,7 @@
 // click is compared with every click place: a fixed point as declared, an
 // offset added to what its base found last on that thread (or, without a
 // base, to the thread's click before), a pitch stepping from a fixed point.
-// Clicks on a point of the dig-site table are the map's, not the layout's.
+// Clicks on a dig site of the dig-site table are the map's, not the layout's.
 class TraceCoverage {
 public:
     // One step of a thread; steps that are not searches are passed over.
