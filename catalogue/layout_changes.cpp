@@ -1,8 +1,12 @@
 #include "catalogue/layout_changes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "catalogue/search_constants.h"
 
@@ -85,23 +89,35 @@ bool isPlainText(std::string_view text) {
     return true;
 }
 
-// Integers of an array of the given size, or an error text.
+// A whole number no coordinate exceeds by far, or nothing.
+std::optional<int> smallInteger(const json& value) {
+    constexpr std::int64_t kLimit = 100000;
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(kLimit)) return std::nullopt;
+        return static_cast<int>(n);
+    }
+    if (!value.is_number_integer()) return std::nullopt;
+    const auto n = value.get<std::int64_t>();
+    if (n < -kLimit || n > kLimit) return std::nullopt;
+    return static_cast<int>(n);
+}
+
+// One integer, or an array of `count` integers, into out; or an error text.
 std::string integers(const json& value, std::size_t count, int* out) {
     const std::string want =
-        count == 1 ? "一个整数" : "由 " + std::to_string(count) + " 个整数组成的数组";
+        count == 1 ? "须是一个整数" : "须是由 " + std::to_string(count) + " 个整数组成的数组";
     if (count == 1) {
-        if (!value.is_number_integer()) return "须是" + want;
-        const auto n = value.get<long long>();
-        if (std::llabs(n) > 100000) return "须是" + want;
-        out[0] = static_cast<int>(n);
+        const std::optional<int> n = smallInteger(value);
+        if (!n) return want;
+        out[0] = *n;
         return {};
     }
-    if (!value.is_array() || value.size() != count) return "须是" + want;
+    if (!value.is_array() || value.size() != count) return want;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!value[i].is_number_integer()) return "须是" + want;
-        const auto n = value[i].get<long long>();
-        if (std::llabs(n) > 100000) return "须是" + want;
-        out[i] = static_cast<int>(n);
+        const std::optional<int> n = smallInteger(value[i]);
+        if (!n) return want;
+        out[i] = *n;
     }
     return {};
 }
@@ -327,10 +343,13 @@ std::string LayoutChangeSet::set(std::string_view name, std::string_view fieldNa
         value = count == 1 ? numbers[0] : numbers;
     } else if (field == "similarity") {
         if (words.size() != 1) return "similarity 须是一个数";
-        char* end = nullptr;
-        const double s = std::strtod(words[0].c_str(), &end);
-        if (words[0].empty() || *end != '\0' || !std::isfinite(s))
-            return "similarity 须是一个数：" + named(words[0]);
+        // A dot for the decimals, whatever the locale.
+        double s = 0;
+        const std::string& word = words[0];
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), s);
+        if (word.empty() || error != std::errc() || end != word.data() + word.size() ||
+            !std::isfinite(s))
+            return "similarity 须是一个数：" + named(word);
         value = s;
     } else if (field == "text" || field == "format") {
         if (words.size() != 1) return field + " 须是一个词（含空格时请加引号）";
