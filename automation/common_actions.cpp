@@ -21,7 +21,9 @@ void clickAndWait(Game& game, int x, int y, int ms) {
 }
 
 Point placeAt(Game& game, const ClickPlace& entry, Point from) {
-    const ClickPlace& place = game.layout.current()->place(entry);
+    // Held for the call: the UI thread may put in a new layout meanwhile.
+    const std::shared_ptr<const Layout> layout = game.layout.current();
+    const ClickPlace& place = layout->place(entry);
     if (place.kind == PlaceKind::Point || place.kind == PlaceKind::Limit) return place.at;
     return {from.x + place.at.x, from.y + place.at.y};
 }
