@@ -1,8 +1,10 @@
-// The whole idle run on a game whose every screen moved by a few pixels,
-// with a change file that moves every fixed area, pixel and click point of
-// the layout by as much: every search area and every click of the run moves
-// by exactly that and nothing else changes. A routine that kept a point or
-// an area of its own would click or look where the game no longer is.
+// The whole idle run, and each routine on its golden scene, on a game whose
+// every screen moved by a few pixels, with a change file that moves every
+// fixed area, pixel and click point of the layout by as much: every search
+// area and every click of the run moves by exactly that and nothing else
+// changes. A routine that kept a point or an area of its own would click or
+// look where the game no longer is. (The digger is left out: its dig sites
+// are the maps' own data, not the layout's.)
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,17 @@
 #include <sstream>
 
 #include "assistant/assistant_control.h"
+#include "assistant/daily_chores.h"
+#include "assistant/quests/escort_quest.h"
+#include "assistant/quests/guild_quest.h"
+#include "assistant/quests/holy_beast_mountain.h"
+#include "assistant/quests/pavilion_quest.h"
+#include "assistant/quests/refinement_quest.h"
+#include "assistant/quests/sect_quest.h"
+#include "assistant/quests/token_quest.h"
+#include "assistant/quests/trial_road.h"
 #include "automation/layout_file.h"
+#include "digging/warehouse.h"
 #include "tools/sim/simulation.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +79,48 @@ bool workerRunning(Simulation& sim) {
     return false;
 }
 
-std::vector<TraceEntry> wholeRun(Scene scene, const std::string& changes) {
+// A run of one routine (or of the whole idle assistant) on a scene.
+struct ShiftCase {
+    const char* name;
+    const char* scene;  // a path
+    void (*start)(Simulation&, AssistantControl&);
+    std::int64_t limitMs;
+};
+
+void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
+
+template <void (*Routine)(Game&)>
+void onWorker(Simulation& sim, AssistantControl&) {
+    sim.start("worker", Routine);
+}
+
+void idleAssistant(Simulation&, AssistantControl& control) { control.startIdleAssistant(); }
+
+void warehouse(Simulation& sim, AssistantControl&) {
+    sim.start("worker", [](Game& g) { retrieveMapsFromWarehouse(g); });
+}
+
+#define GOLDEN_SCENE(name) GOLDEN_SCENES_DIR "/" name
+
+const ShiftCase kCases[] = {
+    // The whole idle assistant: chores, the monitor and every quest to its counter.
+    {"WholeRun", QUEST_SCENES_DIR "/whole_run_scene.json", idleAssistant, Simulation::kDayMs},
+    // The golden scenes, which take branches the whole run does not (fast travel, ...).
+    {"Sect", GOLDEN_SCENE("quests.json"), onWorker<runSectQuest>, Simulation::kDayMs},
+    {"Escort", GOLDEN_SCENE("quests.json"), onWorker<runEscortQuest>, Simulation::kDayMs},
+    {"Pavilion", GOLDEN_SCENE("quests.json"), onWorker<runPavilionQuest>, Simulation::kDayMs},
+    {"Refinement", GOLDEN_SCENE("quests.json"), onWorker<runRefinementQuest>, Simulation::kDayMs},
+    {"Token", GOLDEN_SCENE("quests.json"), onWorker<runTokenQuest>, Simulation::kDayMs},
+    {"Guild", GOLDEN_SCENE("quests.json"), onWorker<runGuildQuest>, Simulation::kDayMs},
+    {"TrialRoad", GOLDEN_SCENE("quests.json"), onWorker<runTrialRoad>, Simulation::kDayMs},
+    {"HolyBeastMountain", GOLDEN_SCENE("quests.json"), onWorker<runHolyBeastMountain>,
+     Simulation::kDayMs},
+    {"Chores", GOLDEN_SCENE("chores.json"), onWorker<DailyChores>, Simulation::kDayMs},
+    {"Monitor", GOLDEN_SCENE("monitor.json"), idleAssistant, 40'000},
+    {"Warehouse", GOLDEN_SCENE("warehouse.json"), warehouse, Simulation::kDayMs},
+};
+
+std::vector<TraceEntry> run(const ShiftCase& c, Scene scene, const std::string& changes) {
     Simulation sim(std::move(scene));
     if (!changes.empty()) {
         fs::create_directories(fs::path(sim.runDir()) / "Plugin");
@@ -75,12 +128,13 @@ std::vector<TraceEntry> wholeRun(Scene scene, const std::string& changes) {
         const std::vector<std::string> problems = loadLayout(sim.game());
         EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     }
+    bindPlugin(sim.game());
     AssistantControl control(sim.game(), sim.launcher(), [](Game&) {});
     sim.game().control = &control;
-    control.startIdleAssistant();
+    c.start(sim, control);
     do {
         sim.runFor(60'000);
-    } while (workerRunning(sim) && sim.now() < Simulation::kDayMs);
+    } while (workerRunning(sim) && sim.now() < c.limitMs);
     sim.stopAll();
     return sim.trace().entries();
 }
@@ -109,12 +163,14 @@ TraceEntry shiftedStep(TraceEntry e) {
     return e;
 }
 
-TEST(LayoutShift, EveryAreaAndClickOfTheWholeRunMovesWithTheLayout) {
-    const Scene scene = Scene::fromFile(QUEST_SCENES_DIR "/whole_run_scene.json");
-    const std::vector<TraceEntry> plain = wholeRun(scene, {});
-    const std::vector<TraceEntry> shifted = wholeRun(shiftedScene(scene), shiftingChanges());
+class LayoutShift : public ::testing::TestWithParam<ShiftCase> {};
 
-    ASSERT_GT(plain.size(), 1000u);
+TEST_P(LayoutShift, EveryAreaAndClickMovesWithTheLayout) {
+    const ShiftCase& c = GetParam();
+    const Scene scene = Scene::fromFile(c.scene);
+    const std::vector<TraceEntry> plain = run(c, scene, {});
+    const std::vector<TraceEntry> shifted = run(c, shiftedScene(scene), shiftingChanges());
+
     std::size_t clicks = 0, searches = 0;
     for (std::size_t i = 0; i < std::min(plain.size(), shifted.size()); ++i) {
         const TraceEntry want = shiftedStep(plain[i]);
@@ -124,8 +180,13 @@ TEST(LayoutShift, EveryAreaAndClickOfTheWholeRunMovesWithTheLayout) {
         searches += want.isSearch();
     }
     EXPECT_EQ(shifted.size(), plain.size());
-    std::printf("whole run shifted by (%d,%d): %zu steps, %zu clicks, %zu searches\n", kShift.x,
+    EXPECT_GT(clicks, 0u);
+    EXPECT_GT(searches, 0u);
+    std::printf("%s shifted by (%d,%d): %zu steps, %zu clicks, %zu searches\n", c.name, kShift.x,
                 kShift.y, plain.size(), clicks, searches);
 }
+
+INSTANTIATE_TEST_SUITE_P(, LayoutShift, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
