@@ -5,6 +5,7 @@
 #include "automation/layout_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -155,6 +156,22 @@ TEST_F(LayoutFile, EveryFieldAnEntryHasCanBeChanged) {
     EXPECT_EQ(l.findPlace("token.choice-pitch")->at, (Point{-130, 2}));
     EXPECT_EQ(l.place(places::chores::hidePlayers).at, (Point{3, 4}));
     EXPECT_EQ(l.place(places::walk::listEnd).at, (Point{367, 470}));
+}
+
+// Neither a folder nor a pipe in the file's place holds up the start.
+TEST_F(LayoutFile, WhatIsNoFileIsNamedAndNotRead) {
+    const fs::path path = dir_ / "Plugin" / "layout.json";
+    fs::create_directory(path);
+    LoadedLayout loaded = readLayoutFile(dir_.string());
+    ASSERT_EQ(loaded.problems.size(), 1u);
+    EXPECT_NE(loaded.problems[0].find("不是普通文件"), std::string::npos) << loaded.problems[0];
+    EXPECT_EQ(loaded.layout, Layout::defaults());
+
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    loaded = readLayoutFile(dir_.string());
+    ASSERT_EQ(loaded.problems.size(), 1u);
+    EXPECT_NE(loaded.problems[0].find("不是普通文件"), std::string::npos) << loaded.problems[0];
 }
 
 TEST_F(LayoutFile, NoFileIsTheDefaultsWithoutAProblem) {
