@@ -13,6 +13,7 @@
 #include <QWebEngineView>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 
 #include "app/browser_cookie_jar.h"
 #include "app/hotkey_monitor.h"
@@ -30,11 +31,12 @@
 #include "app/termination_signals.h"
 #include "app/ui_dispatcher.h"
 #include "assistant/assistant_control.h"
-#include "automation/data_archive.h"
 #include "assistant/mode_data_check.h"
+#include "automation/data_archive.h"
 #include "automation/engine_plugin.h"
 #include "automation/game.h"
 #include "automation/game_screens.h"
+#include "automation/layout_file.h"
 #include "core/journal_kinds.h"
 #include "core/journaling_shell.h"
 #include "core/report_archive.h"
@@ -104,6 +106,12 @@ Program::Program(const AppOptions& options)
     control_->setStartCheck([this](MenuState mode) { return startRefusal(*game_, mode); });
     watchPageLoads();
 
+    // Where the routines look and click: the defaults with the user's changes,
+    // read now and again whenever the change file is saved.
+    layoutStamp_ = layoutFileStamp(runDirectory());
+    tellLayoutProblems(loadLayout(*game_, layoutNamed_));
+    connect(&layoutTimer_, &QTimer::timeout, this, &Program::reloadLayoutIfChanged);
+    layoutTimer_.start(1000);
     connectMenus();
     registerHotkeys();
     if (pluginFolderPresent()) bindPlugin(*game_);
@@ -117,6 +125,25 @@ Program::~Program() {
     exitRoutine(quitCode_);
     // The window stores the address; the threads that used it have ended.
     window_.reset();
+}
+
+void Program::reloadLayoutIfChanged() {
+    const std::string stamp = layoutFileStamp(runDirectory());
+    if (stamp == layoutStamp_) return;
+    layoutStamp_ = stamp;
+    tellLayoutProblems(loadLayout(*game_, layoutNamed_));
+}
+
+// Each faulty change is named once: in the journal (by loadLayout), on stderr
+// and in one message box, which is not journalled again.
+void Program::tellLayoutProblems(const std::vector<std::string>& problems) {
+    if (problems.empty()) return;
+    std::string text = "布局修改文件里有以下问题，相应条目沿用默认：";
+    for (const std::string& problem : problems) {
+        std::cerr << problem << '\n';
+        text += "\n" + problem;
+    }
+    ui_->queue([this, text] { shell_->messageBox(text); });
 }
 
 void Program::registerHotkeys() {

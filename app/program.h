@@ -6,7 +6,9 @@
 #include <QTimer>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/app_options.h"
 #include "app/event_trace.h"
@@ -99,6 +101,10 @@ private:
     void exitRoutine(int code);
 
     void registerHotkeys();
+    // Reads the layout's change file again when it changed (a save by
+    // dictmaker or an editor), and tells the user what is newly faulty.
+    void reloadLayoutIfChanged();
+    void tellLayoutProblems(const std::vector<std::string>& problems);
 
     EventTrace trace_;
     RealPacer pacer_;
@@ -135,6 +141,9 @@ private:
     QString screenshotDir_;
     int screenshotCount_ = 0;
     QTimer screenshotTimer_;
+    QTimer layoutTimer_;
+    std::string layoutStamp_;
+    std::set<std::string> layoutNamed_;
     bool quitting_ = false;
     int quitCode_ = 1;
     std::once_flag exitOnce_;

@@ -19,10 +19,6 @@ using namespace searches::monitor;
 constexpr int kCycleMs = 5000;
 constexpr int kAfterReloadMs = 5000;
 
-// The points that claim the online reward and answer the "摇" prompt.
-constexpr Point kRewardClick{785, 200};
-constexpr Point kShakeClick{635, 300};
-
 void note(Game& game, const char* kind, const char* text) {
     if (game.journal != nullptr) game.journal->record(kind, text);
 }
@@ -45,10 +41,10 @@ void ConnectionMonitor(Game& game) {
     while (true) {
         if (game.settings.readSetting("配置", "自动领取在线奖励", "假") == "真" &&
             shows(game, onlineReward)) {
-            clickAt(game, kRewardClick);
+            clickAt(game, places::monitor::onlineReward);
             note(game, journal_kind::kReward, "领取在线奖励");
         }
-        if (shows(game, shakePrompt)) clickAt(game, kShakeClick);
+        if (shows(game, shakePrompt)) clickAt(game, places::monitor::shake);
         if (shows(game, disconnectNotice)) {
             recover(game);
             return;

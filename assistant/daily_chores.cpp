@@ -21,9 +21,9 @@ bool jobOn(Game& game, std::string_view key) {
 }
 
 // Clicks the "领取" button when it shows, then waits.
-void claimIfShown(Game& game, const Search& button, int waitMs) {
+void claimIfShown(Game& game, const Search& button, const ClickPlace& click, int waitMs) {
     const Point p = find(game, button);
-    if (isFound(p)) clickAndWait(game, p, waitMs);
+    if (isFound(p)) clickAndWait(game, click, p, waitMs);
 }
 
 // Up to ten looks for a window's heading, 500 ms apart; true when it showed.
@@ -40,66 +40,66 @@ void peaceMode(Game& game) {
     const Point p = find(game, peaceLabel);
     // Only x tells whether the label shows.
     if (p.x > 0) return;
-    clickAndWait(game, 60, 120, 200);
-    clickAt(game, 100, 140);
+    clickAndWait(game, places::chores::peaceMenu, 200);
+    clickAt(game, places::chores::peaceItem);
 }
 
 void hideOtherPlayers(Game& game) {
     const Point p = find(game, searches::common::hidePlayersButton);
-    if (isFound(p)) clickAndWait(game, p, 200);
+    if (isFound(p)) clickAndWait(game, places::chores::hidePlayers, p, 200);
 }
 
 void openRewardPanel(Game& game) {
-    clickAndWait(game, 840, 155, 1000);
-    clickAndWait(game, 270, 175, 100);
+    clickAndWait(game, places::chores::rewardPanel, 1000);
+    clickAndWait(game, places::chores::rewardTab, 100);
 }
 
 void loginReward(Game& game) {
-    claimIfShown(game, loginReward1, 500);
-    claimIfShown(game, loginReward2, 200);
+    claimIfShown(game, loginReward1, places::chores::loginReward1, 500);
+    claimIfShown(game, loginReward2, places::chores::loginReward2, 200);
 }
 
 void claimOfflineExperience(Game& game) {
     const Point p = find(game, offlineExperience);
     if (!isFound(p)) return;
-    clickAndWait(game, p, 500);
-    clickAndWait(game, 470, 415, 100);
+    clickAndWait(game, places::chores::offlineExperience, p, 500);
+    clickAndWait(game, places::chores::offlineConfirm, 100);
 }
 
 void dungeonCompensation(Game& game) {
-    claimIfShown(game, dungeonCompensation1, 100);
-    claimIfShown(game, dungeonCompensation2, 100);
+    claimIfShown(game, dungeonCompensation1, places::chores::dungeonCompensation1, 100);
+    claimIfShown(game, dungeonCompensation2, places::chores::dungeonCompensation2, 100);
 }
 
 void openGuildWindow(Game& game) {
     closePopups(game);
-    clickAndWait(game, 755, 645, 100);
+    clickAndWait(game, places::chores::guildWindow, 100);
 }
 
 void guildWelfare(Game& game) {
     openGuildWindow(game);
     if (!windowShows(game, guildHeading)) return;
-    clickAndWait(game, 770, 315, 500);
-    clickAndWait(game, 470, 415, 100);
+    clickAndWait(game, places::chores::guildWelfare, 500);
+    clickAndWait(game, places::chores::welfareConfirm, 100);
 }
 
 void guildPrayer(Game& game) {
     openGuildWindow(game);
     if (!windowShows(game, guildHeading)) return;
-    clickAndWait(game, 720, 500, 500);
+    clickAndWait(game, places::chores::prayerPage, 500);
     // Prays once a second until the counter of prayers left reads "0"; no
     // limit of its own, a stop ends it.
-    while (!shows(game, noPrayersLeft)) clickAndWait(game, 505, 480, 1000);
-    clickAt(game, 600, 200);
+    while (!shows(game, noPrayersLeft)) clickAndWait(game, places::chores::pray, 1000);
+    clickAt(game, places::chores::prayerClose);
 }
 
 void petEgg(Game& game) {
     closePopups(game);
-    clickAndWait(game, 666, 650, 500);
+    clickAndWait(game, places::chores::petWindow, 500);
     if (!windowShows(game, petHeading)) return;
-    clickAndWait(game, 550, 200, 500);
-    clickAndWait(game, 335, 415, 500);
-    clickAndWait(game, 470, 410, 100);
+    clickAndWait(game, places::chores::petEggTab, 500);
+    clickAndWait(game, places::chores::petEgg, 500);
+    clickAndWait(game, places::chores::petEggConfirm, 100);
 }
 }  // namespace
 

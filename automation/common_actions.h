@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/click_place.h"
 #include "core/geometry.h"
 
 struct Game;
@@ -14,6 +15,24 @@ inline void clickAt(Game& game, Point p) { clickAt(game, p.x, p.y); }
 // clickAt, then waits ms milliseconds.
 void clickAndWait(Game& game, int x, int y, int ms);
 inline void clickAndWait(Game& game, Point p, int ms) { clickAndWait(game, p.x, p.y, ms); }
+
+// Where a place of the catalogue lies as the game's layout has it: a fixed
+// point as it is; an offset added to `from`, the point its base found.
+Point placeAt(Game& game, const ClickPlace& place, Point from = {});
+// The row `index` (0 for the first) of a list whose first row is clicked at
+// `first` and whose rows lie `pitch` apart.
+Point rowAt(Game& game, Point first, const ClickPlace& pitch, int index);
+
+// clickAt and clickAndWait on a place of the catalogue.
+inline void clickAt(Game& game, const ClickPlace& place, Point from = {}) {
+    clickAt(game, placeAt(game, place, from));
+}
+inline void clickAndWait(Game& game, const ClickPlace& place, int ms) {
+    clickAndWait(game, placeAt(game, place), ms);
+}
+inline void clickAndWait(Game& game, const ClickPlace& place, Point from, int ms) {
+    clickAndWait(game, placeAt(game, place, from), ms);
+}
 
 // Clicks the close button of every popup the game shows, until none is left.
 void closePopups(Game& game);

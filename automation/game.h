@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "automation/layout_source.h"
 #include "core/geometry.h"
 
 class Journal;
@@ -60,6 +61,9 @@ struct Game {
     // What the stuck watchdog reads, when one watches: the digger, which
     // writes no status texts, marks each map used as progress on it.
     StatusBoard* statusBoard = nullptr;
+    // Where every search and click lies: the compiled defaults until the
+    // user's changes are read (loadLayout).
+    LayoutSource layout{};
 
     // The run directory followed by a relative path such as "/plugin/关闭.bmp".
     std::string path(std::string_view relative) const { return runDir + std::string(relative); }

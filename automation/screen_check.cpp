@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "automation/engine_plugin.h"
+#include "automation/layout_file.h"
 #include "automation/searching.h"
 #include "catalogue/search_catalogue.h"
 #include "catalogue/sightings.h"
@@ -32,6 +33,15 @@ ScreenCheck::ScreenCheck(std::string runDir)
       input_(std::make_unique<NoInput>()),
       plugin_(std::make_unique<EnginePlugin>(frames_, *input_)) {
     plugin_->bindWindow();
+    reloadLayout();
+}
+
+void ScreenCheck::reloadLayout() {
+    LoadedLayout loaded = readLayoutFile(runDir_);
+    layout_ = std::move(loaded.layout);
+    layoutProblems_ = std::move(loaded.problems);
+    // The outcomes name entries of the layout they were run with.
+    outcomes_.clear();
 }
 
 ScreenCheck::~ScreenCheck() = default;
@@ -51,22 +61,24 @@ void ScreenCheck::setFrame(Image frame) { frames_.setPicture(std::move(frame)); 
 const std::vector<EntryOutcome>& ScreenCheck::runAll() {
     outcomes_.clear();
     Sightings seen;
-    for (const Search* entry : searchCatalogue()) {
-        SearchResult result = runSearch(*plugin_, runDir_, *entry, seen);
-        if (result.ran && isFound(result.point)) seen.note(*entry, result.point);
-        outcomes_.push_back({entry, std::move(result)});
+    for (const Search& entry : layout_->searches()) {
+        SearchResult result = runSearch(*plugin_, runDir_, entry, seen);
+        if (result.ran && isFound(result.point)) seen.note(entry, result.point);
+        outcomes_.push_back({&entry, std::move(result)});
     }
     return outcomes_;
 }
 
-EntryOutcome ScreenCheck::rerun(const Search& entry) {
+EntryOutcome ScreenCheck::rerun(const Search& given) {
+    // The entry as the layout has it, whichever copy the caller holds.
+    const Search& entry = layout_->search(given);
     Sightings seen;
     for (const EntryOutcome& o : outcomes_)
-        if (o.search != &entry && o.result.ran && isFound(o.result.point))
+        if (o.search->name != entry.name && o.result.ran && isFound(o.result.point))
             seen.note(*o.search, o.result.point);
     EntryOutcome outcome{&entry, runSearch(*plugin_, runDir_, entry, seen)};
     for (EntryOutcome& o : outcomes_)
-        if (o.search == &entry) o = outcome;
+        if (o.search->name == entry.name) o = outcome;
     return outcome;
 }
 

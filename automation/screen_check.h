@@ -8,6 +8,7 @@
 
 #include "automation/search_result.h"
 #include "automation/still_frame_source.h"
+#include "catalogue/layout.h"
 #include "catalogue/search.h"
 #include "core/plugin_history.h"
 #include "vision/color_format.h"
@@ -44,12 +45,19 @@ public:
     void setDictionary(const std::string& path);
     const std::string& dictionaryPath() const { return dictionaryPath_; }
 
+    // The layout the searches run with: the defaults with the run folder's
+    // change file, read at construction and by reloadLayout (after a save).
+    // The problems name the faulty changes, whose entries keep their defaults.
+    void reloadLayout();
+    const Layout& layout() const { return *layout_; }
+    const std::vector<std::string>& layoutProblems() const { return layoutProblems_; }
+
     void setFrame(Image frame);
     Image frame() const { return frames_.picture(); }
 
     // Runs every entry of the catalogue in its order, as the routines run
-    // them; a relative entry is measured from what earlier entries found, and
-    // does not run when its base found nothing.
+    // them with the layout; the outcomes name the layout's entries; a relative entry is measured
+    // from what earlier entries found, and does not run when its base found nothing.
     const std::vector<EntryOutcome>& runAll();
     const std::vector<EntryOutcome>& outcomes() const { return outcomes_; }
     // Runs one entry again (after its picture or glyphs changed) with the
@@ -93,6 +101,8 @@ private:
     std::unique_ptr<InputSink> input_;
     std::unique_ptr<EnginePlugin> plugin_;
     std::vector<EntryOutcome> outcomes_;
+    std::shared_ptr<const Layout> layout_;
+    std::vector<std::string> layoutProblems_;
     Dictionary dictionary_;
 };
 

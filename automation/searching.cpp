@@ -42,7 +42,10 @@ void search(ScreenPlugin& plugin, std::string_view runDir, const Search& s, Sear
     }
 }
 
-SearchResult runForRoutine(Game& game, const Search& s, const Sightings& seen) {
+// Runs the entry as the game's layout has it.
+SearchResult runForRoutine(Game& game, const Search& entry, const Sightings& seen) {
+    const std::shared_ptr<const Layout> layout = game.layout.current();
+    const Search& s = layout->search(entry);
     SearchResult r = runSearch(game.plugin, game.runDir, s, seen);
     if (!r.ran) throw std::logic_error("search " + std::string(s.name) + " made before its base");
     return r;
@@ -74,3 +77,5 @@ std::string pixelColor(Game& game, const Search& s) { return runForRoutine(game,
 bool shows(Game& game, const Search& s, const Sightings& seen) {
     return runForRoutine(game, s, seen).found;
 }
+
+Rect fixedArea(Game& game, const Search& s) { return game.layout.current()->search(s).area; }

@@ -23,8 +23,9 @@ struct Game;
 SearchResult runSearch(ScreenPlugin& plugin, std::string_view runDir, const Search& search,
                        const Sightings& seen = {});
 
-// The routines' helpers. A relative entry whose base is missing from the
-// sightings is a fault of the routine: std::logic_error.
+// The routines' helpers. Each runs the entry as the game's layout has it
+// (Game::layout): the compiled default with the user's changes. A relative entry whose base is
+// missing from the sightings is a fault of the routine: std::logic_error.
 
 // Found point of a text or picture entry, or kNotFound.
 Point find(Game& game, const Search& search, const Sightings& seen = {});
@@ -34,3 +35,5 @@ std::string readText(Game& game, const Search& search);
 std::string pixelColor(Game& game, const Search& search);
 // Whether the entry finds what it looks for (SearchResult::found).
 bool shows(Game& game, const Search& search, const Sightings& seen = {});
+// The fixed area of the entry as the game's layout has it.
+Rect fixedArea(Game& game, const Search& search);

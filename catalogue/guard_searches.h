@@ -10,6 +10,7 @@ namespace searches::guard {
 
 // The fight mode label when peace mode is off.
 inline constexpr Search warModeLabel =
-    textSearch("guard.war-mode-label", "hud-war", {45, 117, 75, 132}, "全体", kWhite);
+    textSearch("guard.war-mode-label", "hud-war", {45, 117, 75, 132}, "全体", kWhite,
+               "战斗模式标签“全体”（未开和平模式时）");
 
 }  // namespace searches::guard

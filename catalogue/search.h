@@ -16,11 +16,13 @@
 // with the builders at the end of this file:
 //
 //     // The peace-mode label.
-//     inline constexpr Search peaceLabel =
-//         textSearch("chores.peace-label", "hud", {45, 117, 75, 132}, "和平", kWhite);
+//     inline constexpr Search peaceLabel = textSearch(
+//         "chores.peace-label", "hud", {45, 117, 75, 132}, "和平", kWhite, "和平模式标签");
 //
 // and a routine uses one with `find(game, searches::chores::peaceLabel)`. Every
-// entry must also be listed in search_catalogue.cpp.
+// entry must also be listed in search_catalogue.cpp. What is declared here is
+// the default: the routines run the entry as the game's layout (layout.h) has
+// it, with the user's changes.
 
 enum class SearchKind {
     Text,     // findText: text in format at similarity; a found point
@@ -71,6 +73,8 @@ struct Search {
     std::string_view format;
     double similarity = 1.0;
     int direction = 0;
+    // What the entry looks for, in a few words for the player.
+    std::string_view description;
 };
 
 // The builders. The routine is the entry name's part before the first dot.
@@ -79,26 +83,30 @@ constexpr std::string_view routineOf(std::string_view name) {
 }
 
 constexpr Search textSearch(std::string_view name, std::string_view screens, Rect area,
-                            std::string_view text, std::string_view format) {
+                            std::string_view text, std::string_view format,
+                            std::string_view description) {
     return {.name = name,
             .routine = routineOf(name),
             .screens = screens,
             .kind = SearchKind::Text,
             .area = area,
             .text = text,
-            .format = format};
+            .format = format,
+            .description = description};
 }
 
 constexpr Search textSearch(std::string_view name, std::string_view screens, RelativeArea area,
-                            std::string_view text, std::string_view format) {
-    Search s = textSearch(name, screens, Rect{}, text, format);
+                            std::string_view text, std::string_view format,
+                            std::string_view description) {
+    Search s = textSearch(name, screens, Rect{}, text, format, description);
     s.relative = area;
     return s;
 }
 
 // Pictures are matched exactly ("000000") at 0.9 similarity.
 constexpr Search pictureSearch(std::string_view name, std::string_view screens, Rect area,
-                               std::string_view pictures, int direction = 0) {
+                               std::string_view pictures, std::string_view description,
+                               int direction = 0) {
     return {.name = name,
             .routine = routineOf(name),
             .screens = screens,
@@ -107,38 +115,42 @@ constexpr Search pictureSearch(std::string_view name, std::string_view screens, 
             .text = pictures,
             .format = "000000",
             .similarity = 0.9,
-            .direction = direction};
+            .direction = direction,
+            .description = description};
 }
 
 constexpr Search pictureSearch(std::string_view name, std::string_view screens, RelativeArea area,
-                               std::string_view pictures) {
-    Search s = pictureSearch(name, screens, Rect{}, pictures);
+                               std::string_view pictures, std::string_view description) {
+    Search s = pictureSearch(name, screens, Rect{}, pictures, description);
     s.relative = area;
     return s;
 }
 
 constexpr Search readSearch(std::string_view name, std::string_view screens, Rect area,
-                            std::string_view format, std::string_view expected) {
+                            std::string_view format, std::string_view expected,
+                            std::string_view description) {
     return {.name = name,
             .routine = routineOf(name),
             .screens = screens,
             .kind = SearchKind::Read,
             .area = area,
             .text = expected,
-            .format = format};
+            .format = format,
+            .description = description};
 }
 
 // colour: "rrggbb" the routine compares the pixel with, or empty when it
 // takes whatever colour shows.
 constexpr Search pixelSearch(std::string_view name, std::string_view screens, Point at,
-                             std::string_view colour = {}) {
+                             std::string_view colour, std::string_view description) {
     return {.name = name,
             .routine = routineOf(name),
             .screens = screens,
             .kind = SearchKind::Pixel,
             .area = {at.x, at.y, at.x, at.y},
             .text = colour,
-            .format = {}};
+            .format = {},
+            .description = description};
 }
 
 // True when the screen is one of the entry's screens.

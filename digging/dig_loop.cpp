@@ -21,21 +21,17 @@
 namespace {
 using namespace searches::digger;
 
-// The bag's page tabs after the page that opens first. They are not evenly
-// spaced: 680 follows 650.
-constexpr std::array<int, 4> kBagTabsX{650, 680, 715, 750};
-constexpr int kBagTabY = 470;
-
-// The vault's entry lies this far left of its guard's picture.
-constexpr int kVaultEntryOffsetX = 120;
+// The bag's page tabs after the page that opens first.
+constexpr std::array kBagTabs{&places::digger::bagTab2, &places::digger::bagTab3,
+                              &places::digger::bagTab4, &places::digger::bagTab5};
 
 void openBag(Game& game) {
     game.pacer.sleep(1000);
-    clickAt(game, 577, 646);
+    clickAt(game, places::digger::bagButton);
     game.pacer.sleep(1000);
-    clickAt(game, 767, 197);
+    clickAt(game, places::digger::bagFirst);
     game.pacer.sleep(1000);
-    clickAt(game, 799, 196);
+    clickAt(game, places::digger::bagSecond);
     game.pacer.sleep(1000);
 }
 
@@ -47,8 +43,8 @@ std::string siteText(Point site) {
 // Tries the open bag page, then each further tab, until a map is used.
 bool useMapFromBag(Game& game) {
     if (tryUseMap(game)) return true;
-    for (const int tabX : kBagTabsX) {
-        clickAndWait(game, tabX, kBagTabY, 1000);
+    for (const ClickPlace* tab : kBagTabs) {
+        clickAndWait(game, *tab, 1000);
         if (tryUseMap(game)) return true;
     }
     return false;
@@ -78,15 +74,16 @@ bool tryUseMap(Game& game) {
     const Point at = find(game, map);
     if (!isFound(at)) return false;
 
-    game.plugin.moveTo(at.x, at.y);
+    const Point use = placeAt(game, places::digger::useMap, at);
+    game.plugin.moveTo(use.x, use.y);
     game.plugin.itemAction();
     game.pacer.sleep(1000);
     // Once a map has been recognised, the next use needs this click first.
-    if (isFound(game.state.digSite)) clickAndWait(game, 98, 513, 2000);
+    if (isFound(game.state.digSite)) clickAndWait(game, places::digger::nextMapPrompt, 2000);
 
     // The box is saved for the user to see what the digger saw.
     const Point xian = find(game, xianScene);
-    game.plugin.captureRegion(xianScene.area, game.path("/截图.bmp"));
+    game.plugin.captureRegion(fixedArea(game, xianScene), game.path("/截图.bmp"));
     if (game.statusBoard != nullptr) game.statusBoard->progress(game.pacer.nowMs());
     if (xian.x > 0) {
         if (game.journal != nullptr) game.journal->record(journal_kind::kDig, "仙王密保");
@@ -105,15 +102,16 @@ bool tryUseMap(Game& game) {
 
 void walkToDigSite(Game& game) {
     const Point site = game.state.digSite;
-    digStatus(game, "第" + std::to_string(regionNumber(game.state.regionPoint)) +
+    digStatus(game, "第" + std::to_string(regionNumber(game, game.state.regionPoint)) +
                         "区的藏宝图，走到" + siteText(site));
     closePopups(game);
     game.pacer.sleep(500);
-    clickAndWait(game, 902, 222, 500);
-    clickAndWait(game, 263, 166, 500);
+    clickAndWait(game, places::digger::worldMap, 500);
+    clickAndWait(game, places::digger::regionList, 500);
     clickAndWait(game, game.state.regionPoint, 500);
     clickAndWait(game, site, 1000);
-    if (game.state.preferSomersaultCloud.load()) clickAt(game, site.x + 10, site.y + 10);
+    if (game.state.preferSomersaultCloud.load())
+        clickAt(game, places::digger::siteFastTravel, site);
     digStatus(game, "在" + siteText(site) + "挖宝");
     game.pacer.sleep(4000);
 }
@@ -121,10 +119,10 @@ void walkToDigSite(Game& game) {
 void handleTreasureVault(Game& game) {
     digStatus(game, "藏宝图打开了仙王宝库，进宝库");
     closePopups(game);
-    clickAndWait(game, 902, 222, 500);
-    clickAndWait(game, 395, 347, 4000);
-    clickAndWait(game, 938, 225, 1000);
-    clickAt(game, 590, 471);
+    clickAndWait(game, places::digger::worldMap, 500);
+    clickAndWait(game, places::digger::vaultEntry, 4000);
+    clickAndWait(game, places::digger::vaultStartFirst, 1000);
+    clickAt(game, places::digger::vaultStartSecond);
 
     // Wait for the 福星 text to go; there is no bound on this wait.
     game.pacer.sleep(1000);
@@ -134,13 +132,14 @@ void handleTreasureVault(Game& game) {
         if (star.x < 0) break;
     }
 
-    clickAt(game, 509, 379);
+    clickAt(game, places::digger::vaultAfterStar);
     closePopups(game);
     game.pacer.sleep(4000);
 
     const Point guard = find(game, vaultGuard);
     if (guard.x <= 0) return;
-    game.plugin.moveTo(guard.x - kVaultEntryOffsetX, guard.y);
+    const Point entry = placeAt(game, places::digger::vaultGuard, guard);
+    game.plugin.moveTo(entry.x, entry.y);
     game.pacer.sleep(500);
     game.plugin.leftClick();
     game.pacer.sleep(40000);
@@ -148,8 +147,8 @@ void handleTreasureVault(Game& game) {
     const Point end = find(game, vaultEnd);
     if (end.y <= 0) game.pacer.sleep(10000);
 
-    clickAndWait(game, 786, 198, 500);
-    clickAt(game, 471, 414);
+    clickAndWait(game, places::digger::vaultLeave, 500);
+    clickAt(game, places::digger::vaultLeaveConfirm);
 
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (shows(game, searches::common::inTown)) break;

@@ -3,18 +3,19 @@
 #include <array>
 #include <string>
 
+#include "automation/common_actions.h"
 #include "automation/game.h"
 #include "automation/searching.h"
 #include "catalogue/digger_searches.h"
 #include "digging/digger_messages.h"
 
 namespace {
-constexpr Point kRegion1{622, 366};
-constexpr Point kRegion2{168, 338};
-constexpr Point kRegion3{278, 398};
-constexpr Point kRegion4{578, 437};
-constexpr Point kRegion5{341, 495};
-constexpr Point kRegion6{373, 322};
+constexpr const ClickPlace* kRegion1 = &places::digger::region1;
+constexpr const ClickPlace* kRegion2 = &places::digger::region2;
+constexpr const ClickPlace* kRegion3 = &places::digger::region3;
+constexpr const ClickPlace* kRegion4 = &places::digger::region4;
+constexpr const ClickPlace* kRegion5 = &places::digger::region5;
+constexpr const ClickPlace* kRegion6 = &places::digger::region6;
 
 constexpr std::array<SiteEntry, 40> kSites{{
     {"1b6928", {470, 441}, kRegion1}, {"2f584a", {286, 380}, kRegion1},
@@ -54,13 +55,13 @@ constexpr std::array kProbeCorners{&searches::digger::mapProbe, &searches::digge
 
 std::span<const SiteEntry> siteTable() { return kSites; }
 
-int regionNumber(Point regionPoint) {
+int regionNumber(Game& game, Point regionPoint) {
     int number = 0;
-    Point previous{-1, -1};
+    const ClickPlace* previous = nullptr;
     for (const SiteEntry& entry : kSites) {
-        if (entry.regionPoint != previous) ++number;
-        previous = entry.regionPoint;
-        if (entry.regionPoint == regionPoint) return number;
+        if (entry.region != previous) ++number;
+        previous = entry.region;
+        if (placeAt(game, *entry.region) == regionPoint) return number;
     }
     return 0;
 }
@@ -73,9 +74,9 @@ bool locateDigSite(Game& game) {
     // with its own entries in order.
     std::size_t first = 0;
     while (first < kSites.size()) {
-        const Point region = kSites[first].regionPoint;
+        const ClickPlace* region = kSites[first].region;
         std::size_t end = first;
-        while (end < kSites.size() && kSites[end].regionPoint == region) ++end;
+        while (end < kSites.size() && kSites[end].region == region) ++end;
 
         const std::string colour = pixelColor(game, searches::digger::mapProbe);
         for (std::size_t i = first; i < end; ++i) {
@@ -85,7 +86,7 @@ bool locateDigSite(Game& game) {
             }
         }
         if (isFound(game.state.digSite)) {
-            game.state.regionPoint = region;
+            game.state.regionPoint = placeAt(game, *region);
             return true;
         }
         first = end;

@@ -14,21 +14,18 @@ using namespace searches::warehouse;
 // The pause between two searches for the keeper while it has not shown.
 constexpr int kKeeperPollMs = 100;
 
-// The warehouse's five page tabs.
-constexpr int kTabY = 420;
-constexpr int kFirstTabX = 340;
-constexpr int kLastTabX = 480;
-constexpr int kTabStep = 35;
+// The warehouse's page tabs.
+constexpr int kPages = 5;
 
 // Walks to the warehouse; repeats the walk until the arrival coordinates show.
 void walkToWarehouse(Game& game) {
     while (true) {
         closePopups(game);
         game.pacer.sleep(500);
-        clickAndWait(game, 902, 222, 500);
-        clickAndWait(game, 263, 166, 500);
-        clickAndWait(game, 440, 380, 500);
-        clickAndWait(game, 602, 411, 10000);
+        clickAndWait(game, places::warehouse::worldMap, 500);
+        clickAndWait(game, places::warehouse::regionList, 500);
+        clickAndWait(game, places::warehouse::region, 500);
+        clickAndWait(game, places::warehouse::spot, 10000);
         if (shows(game, arrival)) return;
     }
 }
@@ -40,7 +37,8 @@ void talkToKeeper(Game& game) {
     while (true) {
         const Point at = find(game, keeper);
         if (isFound(at)) {
-            game.plugin.moveTo(at.x, at.y);
+            const Point click = placeAt(game, places::warehouse::keeper, at);
+            game.plugin.moveTo(click.x, click.y);
             game.pacer.sleep(200);
             game.plugin.leftClick();
             game.pacer.sleep(500);
@@ -55,26 +53,29 @@ bool retrieveMapsFromWarehouse(Game& game) {
     walkToWarehouse(game);
     closePopups(game);
     const Point screenButton = find(game, searches::common::hidePlayersButton);
-    if (isFound(screenButton)) clickAndWait(game, screenButton, 500);
+    if (isFound(screenButton))
+        clickAndWait(game, places::warehouse::hidePlayers, screenButton, 500);
     talkToKeeper(game);
 
     game.pacer.sleep(1000);
-    clickAndWait(game, 460, 390, 500);
-    clickAndWait(game, 540, 420, 500);
-    return takeMapsFromWarehousePages(game, kFirstTabX, false);
+    clickAndWait(game, places::warehouse::openOption, 500);
+    clickAndWait(game, places::warehouse::openConfirm, 500);
+    return takeMapsFromWarehousePages(game, 0, false);
 }
 
-bool takeMapsFromWarehousePages(Game& game, int tabX, bool taken) {
+bool takeMapsFromWarehousePages(Game& game, int page, bool taken) {
+    const Point firstTab = placeAt(game, places::warehouse::firstTab);
     while (true) {
-        clickAndWait(game, tabX, kTabY, 500);
+        clickAndWait(game, rowAt(game, firstTab, places::warehouse::tabPitch, page), 500);
         const Point map = find(game, searches::digger::map);
         if (!isFound(map)) {
-            if (tabX >= kLastTabX) return taken;
-            tabX += kTabStep;
+            if (page >= kPages - 1) return taken;
+            ++page;
             continue;
         }
 
-        game.plugin.moveTo(map.x, map.y);
+        const Point take = placeAt(game, places::warehouse::takeMap, map);
+        game.plugin.moveTo(take.x, take.y);
         game.plugin.itemAction();
         game.pacer.sleep(500);
         // The first map gets longer to leave.

@@ -8,7 +8,8 @@ struct Game;
 // often that takes; only a stop ends it otherwise.
 bool retrieveMapsFromWarehouse(Game& game);
 
-// The scan of the open warehouse from the page tab at x = tabX on: takes maps
-// page by page until the last page shows none or a map stays in place.
-// Returns taken, or true once a map has left the warehouse.
-bool takeMapsFromWarehousePages(Game& game, int tabX, bool taken);
+// The scan of the open warehouse from the page tab `page` on (0 for the
+// first of its five): takes maps page by page until the last page shows
+// none or a map stays in place. Returns taken, or true once a map has left
+// the warehouse.
+bool takeMapsFromWarehousePages(Game& game, int page, bool taken);

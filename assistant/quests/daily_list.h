@@ -4,6 +4,7 @@
 
 #include "core/geometry.h"
 
+struct ClickPlace;
 struct Game;
 struct Search;
 
@@ -13,10 +14,10 @@ struct Search;
 enum class DailyQuest { Sect, Escort, Pavilion, Refinement, Token, Guild, HolyBeastMountain };
 
 struct DailyRow {
-    Point tab;              // the list's tab that holds the row
+    const ClickPlace* tab;  // the list's tab that holds the row
     const Search* counter;  // the counter's text when the day's quests are done
-    Point goLink;
-    Point fastTravel;  // {0, 0}: the row has none that is used
+    const ClickPlace* goLink;
+    const ClickPlace* fastTravel;  // nullptr: the row has none that is used
 };
 
 const DailyRow& dailyRow(DailyQuest quest);

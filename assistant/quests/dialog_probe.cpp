@@ -3,9 +3,9 @@
 #include "automation/common_actions.h"
 #include "automation/game.h"
 #include "automation/searching.h"
+#include "catalogue/quest_searches.h"
 
 namespace {
-constexpr Point kDialogButton{732, 438};
 constexpr int kDialogButtonMs = 500;
 }  // namespace
 
@@ -13,7 +13,7 @@ const DialogProbe* answerFirstProbe(Game& game, std::span<const DialogProbe> pro
     for (const DialogProbe& probe : probes) {
         if (!shows(game, *probe.mark)) continue;
         for (int i = 0; i < probe.confirmClicks; ++i)
-            clickAndWait(game, kDialogButton, kDialogButtonMs);
+            clickAndWait(game, places::dialog::button, kDialogButtonMs);
         return &probe;
     }
     return nullptr;

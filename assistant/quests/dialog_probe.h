@@ -9,7 +9,7 @@ struct Game;
 struct Search;
 
 // A single character of the dialog that opens at the end of a travel through
-// the daily list, and how often the dialog's button at (732, 438) is clicked
+// the daily list, and how often the dialog's button (quest-dialog.button) is clicked
 // when it shows.
 struct DialogProbe {
     const Search* mark;

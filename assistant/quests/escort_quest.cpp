@@ -14,13 +14,6 @@ namespace {
 constexpr int kOpenListMs = 500;
 constexpr int kTabMs = 1000;
 constexpr int kTravelTabMs = 200;
-
-// The dialog of 徐林.
-constexpr Point kFirstOption{440, 361};
-constexpr Point kEscortChoice{373, 344};
-constexpr Point kConfirm{617, 360};
-constexpr Point kStart{617, 540};
-constexpr Point kAfterStart{471, 414};
 }  // namespace
 
 void runEscortQuest(Game& game) {
@@ -41,12 +34,13 @@ void runEscortQuest(Game& game) {
         }
         game.pacer.sleep(500);
 
-        clickAndWait(game, kFirstOption, 500);
-        clickAndWait(game, kEscortChoice, 500);
-        clickAndWait(game, kConfirm, 500);
+        // The dialog of 徐林.
+        clickAndWait(game, places::escort::firstOption, 500);
+        clickAndWait(game, places::escort::escortChoice, 500);
+        clickAndWait(game, places::escort::confirm, 500);
         const Point close = find(game, searches::escort::noticeClose);
-        if (close.x > 0) clickAndWait(game, close, 100);
-        clickAndWait(game, kStart, 500);
-        clickAndWait(game, kAfterStart, 500);
+        if (close.x > 0) clickAndWait(game, places::escort::noticeClose, close, 100);
+        clickAndWait(game, places::escort::start, 500);
+        clickAndWait(game, places::escort::afterStart, 500);
     }
 }

@@ -16,27 +16,20 @@ constexpr int kTabMs = 1000;
 constexpr int kFirstGoLinkMs = 1000;
 constexpr int kGoLinkMs = 2000;
 constexpr int kAfterPopupsMs = 500;
-
-// The dialog of the quest, answered at (732, 438).
-constexpr Point kDialogButton{732, 438};
 constexpr int kDialogButtonMs = 2000;
-
-// Starting a run, then its repeat text.
-constexpr Point kStartFirst{938, 225};
-constexpr Point kStartSecond{590, 471};
 constexpr int kRepeatMs = 1000;
 
 void reachDialog(Game& game, const DailyRow& row) {
-    clickAndWait(game, row.goLink, kFirstGoLinkMs);
+    clickAndWait(game, *row.goLink, kFirstGoLinkMs);
     while (true) {
         closePopups(game);
         game.pacer.sleep(kAfterPopupsMs);
         if (shows(game, searches::beast::dialog)) {
-            clickAndWait(game, kDialogButton, kDialogButtonMs);
+            clickAndWait(game, places::beast::dialogButton, kDialogButtonMs);
             return;
         }
         openDailyList(game, row, kOpenListMs, kTabMs);
-        clickAndWait(game, row.goLink, kGoLinkMs);
+        clickAndWait(game, *row.goLink, kGoLinkMs);
     }
 }
 
@@ -55,7 +48,7 @@ void repeatRuns(Game& game) {
         if (isFound(repeat)) {
             since = game.pacer.nowMs();
             allowedMs = quietMs;
-            clickAndWait(game, repeat, kRepeatMs);
+            clickAndWait(game, places::beast::again, repeat, kRepeatMs);
         } else if (game.pacer.nowMs() - since >= allowedMs) {
             return;
         } else {
@@ -88,8 +81,9 @@ void runHolyBeastMountain(Game& game) {
         reachDialog(game, row);
 
         closePopups(game);
-        clickAndWait(game, kStartFirst, 500);
-        clickAndWait(game, kStartSecond, 500);
+        // Starting a run.
+        clickAndWait(game, places::beast::startFirst, 500);
+        clickAndWait(game, places::beast::startSecond, 500);
         closePopups(game);
         repeatRuns(game);
     }

@@ -7,6 +7,7 @@
 #include "automation/common_actions.h"
 #include "automation/game.h"
 #include "automation/searching.h"
+#include "catalogue/common_searches.h"
 #include "catalogue/quest_walk_searches.h"
 #include "core/pacer.h"
 #include "core/shell.h"
@@ -15,34 +16,18 @@ namespace {
 using namespace searches::walk;
 
 // The quest window.
-constexpr Point kOpenWindow{821, 250};
 constexpr int kOpenWindowMs = 1500;
-constexpr Point kQuestTab{200, 190};
 constexpr int kQuestTabMs = 500;
 constexpr int kExpandMs = 1000;
 
-// A scroll thumb at y 480 or lower means the list is at its end.
-constexpr int kListEndY = 480;
-constexpr Point kScrollDown{365, 510};
 constexpr int kScrollMs = 1000;
-
-// The travel dialog's confirm point.
-constexpr Point kTravelConfirm{545, 345};
 constexpr int kCloudMs = 1000;
-
-// The escort hand-in dialog.
-constexpr Point kEscortConfirm{545, 347};
-constexpr Point kEscortClose{720, 440};
-constexpr Point kEscortAfterClose{554, 408};
-
-// The button beside the refinement hand-in dialog's closing text.
-constexpr Point kRefinementDoneButton{732, 438};
 
 // Clicks the expander left of a collapsed group's header; an expanded group
 // shows none.
 void expandGroup(Game& game, const Sightings& seen) {
     const Point p = find(game, expander, seen);
-    if (isFound(p)) clickAndWait(game, p, kExpandMs);
+    if (isFound(p)) clickAndWait(game, places::walk::expander, p, kExpandMs);
 }
 
 // Closes popups, opens the quest window, finds the member's header and reads
@@ -50,8 +35,8 @@ void expandGroup(Game& game, const Sightings& seen) {
 WalkNext lookOnce(Game& game, const WalkMember& member) {
     if (member.beforeRun) member.beforeRun(game);
     closePopups(game);
-    clickAndWait(game, kOpenWindow, kOpenWindowMs);
-    clickAndWait(game, kQuestTab, kQuestTabMs);
+    clickAndWait(game, places::common::questWindowButton, kOpenWindowMs);
+    clickAndWait(game, places::common::questWindowTab, kQuestTabMs);
 
     WalkSighting seen{};
     seen.header = find(game, *member.header);
@@ -68,7 +53,9 @@ WalkNext lookOnce(Game& game, const WalkMember& member) {
     }
     for (const StateCheck& check : member.checks) {
         seen.state = find(game, *check.state, found);
-        if (isFound(seen.state)) return check.act(game, seen);
+        if (!isFound(seen.state)) continue;
+        if (check.click) seen.click = placeAt(game, *check.click, seen.state);
+        return check.act(game, seen);
     }
     return member.nothingFound;
 }
@@ -77,8 +64,9 @@ WalkNext lookOnce(Game& game, const WalkMember& member) {
 // list's end or when there is nothing to scroll.
 WalkNext scrollStep(Game& game) {
     const Point thumb = find(game, scrollThumb);
-    if (!isFound(thumb) || thumb.y >= kListEndY) return WalkNext::End;
-    clickAndWait(game, kScrollDown, kScrollMs);
+    // Only the height of the list's end counts.
+    if (!isFound(thumb) || thumb.y >= placeAt(game, places::walk::listEnd).y) return WalkNext::End;
+    clickAndWait(game, places::walk::scrollDown, kScrollMs);
     return WalkNext::StartOver;
 }
 
@@ -100,21 +88,21 @@ WalkNext setPavilionSubmittable(Game& game, const WalkSighting&) {
 }
 
 WalkNext travelAndStartOver(Game& game, const WalkSighting& seen) {
-    travelToQuest(game, seen.state, 500, 10000);
+    travelToQuest(game, seen.click, 500, 10000);
     return WalkNext::StartOver;
 }
 
 WalkNext travelToPavilionAndStartOver(Game& game, const WalkSighting& seen) {
-    travelToQuest(game, seen.state, 1000, 30000);
+    travelToQuest(game, seen.click, 1000, 30000);
     return WalkNext::StartOver;
 }
 
 WalkNext handInEscort(Game& game, const WalkSighting& seen) {
-    clickAndWait(game, seen.state, 1000);
-    clickAndWait(game, kEscortConfirm, 4000);
+    clickAndWait(game, seen.click, 1000);
+    clickAndWait(game, places::walk::escortConfirm, 4000);
     if (shows(game, escortResult)) {
-        clickAndWait(game, kEscortClose, 1000);
-        clickAt(game, kEscortAfterClose);
+        clickAndWait(game, places::walk::escortClose, 1000);
+        clickAt(game, places::walk::escortAfterClose);
     }
     game.pacer.sleep(500);
     return WalkNext::StartOver;
@@ -126,37 +114,38 @@ WalkNext handInEscort(Game& game, const WalkSighting& seen) {
 WalkNext submitRefinement(Game& game, const WalkSighting& seen) {
     game.state.refinementSubmittable = true;
     if (!game.state.refinementHandIn) return WalkNext::Scroll;
-    travelToQuest(game, seen.entry, 1000, 10000);
+    travelToQuest(game, placeAt(game, places::walk::refinementEntry, seen.entry), 1000, 10000);
     if (!shows(game, refinementDone)) return WalkNext::NestThenScroll;
-    clickAndWait(game, kRefinementDoneButton, 500);
+    clickAndWait(game, places::walk::refinementDoneButton, 500);
     game.state.refinementSubmittable = false;
     game.state.refinementHandIn = false;
     return WalkNext::Scroll;
 }
 
 WalkNext travelToRefinement(Game& game, const WalkSighting& seen) {
-    travelToQuest(game, seen.state, 500, 10000);
+    travelToQuest(game, seen.click, 500, 10000);
     return WalkNext::NestThenScroll;
 }
 
 constexpr std::array kEscortChecks{
-    StateCheck{&escortSubmittable, handInEscort},
+    StateCheck{&escortSubmittable, handInEscort, &places::walk::escortSubmittable},
 };
 constexpr std::array kPavilionChecks{
-    StateCheck{&pavilionUnfinished, travelToPavilionAndStartOver},
+    StateCheck{&pavilionUnfinished, travelToPavilionAndStartOver,
+               &places::walk::pavilionUnfinished},
     StateCheck{&pavilionSubmittable, setPavilionSubmittable},
 };
 constexpr std::array kRefinementChecks{
     StateCheck{&refinementSubmittable, submitRefinement},
-    StateCheck{&refinementUnfinished, travelToRefinement},
+    StateCheck{&refinementUnfinished, travelToRefinement, &places::walk::refinementUnfinished},
 };
 constexpr std::array kTokenChecks{
     StateCheck{&tokenSubmittable, setTokenSubmittable},
-    StateCheck{&tokenUnfinished, travelAndStartOver},
+    StateCheck{&tokenUnfinished, travelAndStartOver, &places::walk::tokenUnfinished},
 };
 constexpr std::array kGuildChecks{
     StateCheck{&guildSubmittable, setGuildSubmittable},
-    StateCheck{&guildUnfinished, travelAndStartOver},
+    StateCheck{&guildUnfinished, travelAndStartOver, &places::walk::guildUnfinished},
 };
 }  // namespace
 
@@ -189,7 +178,7 @@ void travelToQuest(Game& game, Point point, int firstWait, int lastWait,
         useSomersaultCloud(game);
         game.pacer.sleep(kCloudMs);
     }
-    clickAt(game, kTravelConfirm);
+    clickAt(game, places::walk::travelConfirm);
     closePopups(game);
     if (!statusBeforeWait.empty()) game.shell.statusLine(std::string(statusBeforeWait));
     game.pacer.sleep(lastWait);

@@ -5,6 +5,7 @@
 
 #include "core/geometry.h"
 
+struct ClickPlace;
 struct Game;
 struct Search;
 
@@ -26,13 +27,16 @@ struct WalkSighting {
     Point header;
     Point entry;  // the entry's point, or the header's for members without an entry level
     Point state;  // the state text the member acts on
+    Point click;  // where the state's click place lies, when it has one
 };
 
 // One state text the member looks for (an area that hangs on the header and
-// entry), and what it does when the text shows.
+// entry), what it does when the text shows, and the place the action clicks,
+// measured from the text's found point.
 struct StateCheck {
     const Search* state;
     WalkNext (*act)(Game&, const WalkSighting&);
+    const ClickPlace* click = nullptr;
 };
 
 struct WalkMember {

@@ -29,11 +29,6 @@ constexpr int kNpcRetryMs = 5000;
 
 // The dialog of 荒火.
 constexpr int kHandInMs = 500;
-constexpr Point kAcceptOption{542, 366};
-constexpr Point kRefreshButton{472, 394};
-constexpr Point kOrangeButton{471, 407};
-constexpr Point kItemsButton{547, 406};
-constexpr Point kItemsClose{694, 259};
 constexpr int kDialogRepeatMs = 1000;
 
 void status(Game& game, const char* text) { game.shell.statusLine(text); }
@@ -50,7 +45,8 @@ WalkNext checkSectState(Game& game, Point header) {
     Sightings seen{{&searches::walk::sectHeader, header}};
     const Point atUnfinished = find(game, unfinished, seen);
     if (isFound(atUnfinished) && !expanderBetween(game, seen, unfinished, atUnfinished)) {
-        travelToQuest(game, atUnfinished, 500, 30000, "师门任务→寻找任务怪");
+        travelToQuest(game, placeAt(game, places::sect::unfinished, atUnfinished), 500, 30000,
+                      "师门任务→寻找任务怪");
         return WalkNext::StartOver;
     }
     const Point atSubmittable = find(game, submittable, seen);
@@ -80,7 +76,7 @@ void goToSectNpc(Game& game) {
     while (true) {
         closePopups(game);
         openDailyList(game, row, kNpcListMs, kNpcTabMs);
-        clickAndWait(game, row.goLink, kNpcGoLinkMs);
+        clickAndWait(game, *row.goLink, kNpcGoLinkMs);
         if (dialogMarkShows(game)) return;
         game.pacer.sleep(kNpcRetryMs);
     }
@@ -92,26 +88,26 @@ void sectSubmitAndAccept(Game& game) {
         // The hand-in button may show for several finished quests in a row.
         Point button = find(game, handInButton);
         while (button.x >= 0 && button.y >= 0) {
-            clickAndWait(game, button, kHandInMs);
+            clickAndWait(game, places::sect::handInButton, button, kHandInMs);
             button = find(game, handInButton);
         }
 
         status(game, "师门任务→领取任务");
         game.pacer.sleep(500);
-        clickAndWait(game, kAcceptOption, 500);
+        clickAndWait(game, places::sect::acceptOption, 500);
 
         // The three prompts are independent: more than one may be answered in a pass.
         if (shows(game, refreshPrompt)) {
-            clickAndWait(game, kRefreshButton, 200);
+            clickAndWait(game, places::sect::refreshButton, 200);
             status(game, "师门任务→一键刷新");
         }
         if (shows(game, orangePrompt)) {
-            clickAndWait(game, kOrangeButton, 200);
+            clickAndWait(game, places::sect::orangeButton, 200);
             status(game, "师门任务→接橙色任务");
         }
         if (shows(game, itemsPrompt)) {
-            clickAndWait(game, kItemsButton, 500);
-            clickAndWait(game, kItemsClose, 1000);
+            clickAndWait(game, places::sect::itemsButton, 500);
+            clickAndWait(game, places::sect::itemsClose, 1000);
             status(game, "师门任务→道具不足,随意领取任务");
         }
 
@@ -135,8 +131,8 @@ void runSectQuest(Game& game) {
             if (!game.state.sectSubmittable) return;
         }
         // On this row the go link comes before the fast-travel button.
-        clickAndWait(game, row.goLink, kGoLinkMs);
-        if (game.state.preferSomersaultCloud) clickAndWait(game, row.fastTravel, kFastTravelMs);
+        clickAndWait(game, *row.goLink, kGoLinkMs);
+        if (game.state.preferSomersaultCloud) clickAndWait(game, *row.fastTravel, kFastTravelMs);
         status(game, "师门任务→寻找NPC荒火");
         goToSectNpc(game);
         status(game, "师门任务→准备领取任务");

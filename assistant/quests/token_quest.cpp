@@ -17,20 +17,14 @@ constexpr int kTabMs = 1000;
 constexpr int kTravelListMs = 1500;
 constexpr int kTravelTabMs = 200;
 
-// The quest's own window.
-constexpr Point kChoiceTab{248, 180};
-constexpr Point kFirstChoice{720, 382};
-// Tried in order while the prompt answers the previous choice.
-constexpr std::array<Point, 3> kFallbackChoices{{{580, 382}, {440, 382}, {300, 382}}};
-constexpr Point kPromptClose{630, 310};
-constexpr Point kNoticeButton{470, 410};
-constexpr Point kConfirmTab{318, 180};
-constexpr Point kConfirm{720, 380};
+// The choices after the first, tried in order while the prompt refuses the
+// previous one.
+constexpr int kFallbackChoices = 3;
 
 bool promptShows(Game& game) { return shows(game, refusal); }
 
 void acknowledgeNotice(Game& game) {
-    if (shows(game, notice)) clickAndWait(game, kNoticeButton, 500);
+    if (shows(game, notice)) clickAndWait(game, places::token::noticeButton, 500);
 }
 
 // Travels through the daily list until the quest's window is open.
@@ -45,11 +39,12 @@ void reachTokenWindow(Game& game, const DailyRow& row) {
 // Clicks the first choice and falls back through the others while the prompt
 // refuses them. Returns false when the prompt refused every choice.
 bool tryChoices(Game& game) {
-    clickAndWait(game, kFirstChoice, 500);
-    for (const Point choice : kFallbackChoices) {
+    const Point first = placeAt(game, places::token::firstChoice);
+    clickAndWait(game, first, 500);
+    for (int choice = 1; choice <= kFallbackChoices; ++choice) {
         if (!promptShows(game)) return true;
-        clickAndWait(game, kPromptClose, 1000);
-        clickAndWait(game, choice, 500);
+        clickAndWait(game, places::token::promptClose, 1000);
+        clickAndWait(game, rowAt(game, first, places::token::choicePitch, choice), 500);
     }
     return !promptShows(game);
 }
@@ -68,15 +63,15 @@ void runTokenQuest(Game& game) {
         if (counterFull(game, row) && !game.state.tokenSubmittable) return;
 
         reachTokenWindow(game, row);
-        clickAndWait(game, kChoiceTab, 500);
+        clickAndWait(game, places::token::choiceTab, 500);
         while (!shows(game, exhausted) && choicesLeft) {
             choicesLeft = tryChoices(game);
             acknowledgeNotice(game);
         }
-        clickAndWait(game, kConfirmTab, 500);
+        clickAndWait(game, places::token::confirmTab, 500);
         if (shows(game, nextPass)) continue;
-        if (game.state.tokenSubmittable) clickAndWait(game, kConfirm, 500);
-        clickAndWait(game, kConfirm, 500);
+        if (game.state.tokenSubmittable) clickAndWait(game, places::token::confirm, 500);
+        clickAndWait(game, places::token::confirm, 500);
         acknowledgeNotice(game);
     }
 }

@@ -18,7 +18,6 @@ namespace {
 using namespace searches::trial;
 
 // Opening the trial and its dialog.
-constexpr Point kOpenTrial{755, 600};
 constexpr int kProbeTries = 10;
 constexpr int kProbeRetryMs = 500;
 
@@ -26,19 +25,15 @@ constexpr int kProbeRetryMs = 500;
 constexpr int kFirstStage = 1;
 constexpr int kLastStage = 80;
 constexpr int kStagesPerPage = 5;
-constexpr Point kPreviousPage{210, 545};
 constexpr int kPreviousPageMs = 200;
-constexpr Point kNextPage{800, 545};
 constexpr int kNextPageMs = 500;
 // Indexed by stage modulo 5: the fifth slot comes first.
-constexpr std::array<Point, kStagesPerPage> kSlots{
-    {{730, 545}, {280, 545}, {390, 545}, {510, 545}, {620, 545}}};
+constexpr std::array<const ClickPlace*, kStagesPerPage> kSlots{
+    {&places::trial::slot5, &places::trial::slot1, &places::trial::slot2, &places::trial::slot3,
+     &places::trial::slot4}};
 constexpr int kSlotMs = 500;
-constexpr Point kEnter{500, 450};
 
 // Inside the trial.
-constexpr Point kStartFirst{938, 225};
-constexpr Point kStartSecond{590, 471};
 constexpr int kEndPollMs = 1000;
 
 // Looks for the text up to ten times, 500 ms apart, and goes on either way.
@@ -53,14 +48,14 @@ void awaitText(Game& game, const Search& text) {
 // entered today.
 bool chooseStage(Game& game, int stage) {
     while (!shows(game, stageOne)) {
-        clickAndWait(game, kPreviousPage, kPreviousPageMs);
+        clickAndWait(game, places::trial::previousPage, kPreviousPageMs);
     }
     for (int page = 0; page < (stage - 1) / kStagesPerPage; ++page) {
-        clickAndWait(game, kNextPage, kNextPageMs);
+        clickAndWait(game, places::trial::nextPage, kNextPageMs);
     }
-    clickAndWait(game, kSlots[stage % kStagesPerPage], kSlotMs);
+    clickAndWait(game, *kSlots[stage % kStagesPerPage], kSlotMs);
     if (shows(game, stageLocked)) return false;
-    clickAt(game, kEnter);
+    clickAt(game, places::trial::enter);
     return true;
 }
 }  // namespace
@@ -89,26 +84,26 @@ void runTrialRoad(Game& game) {
     const bool chooses = stage >= kFirstStage && stage <= kLastStage;
     while (true) {
         closePopups(game);
-        clickAt(game, kOpenTrial);
+        clickAt(game, places::trial::open);
         awaitText(game, dialog);
         if (shows(game, finished)) return;
         if (chooses) {
             if (!chooseStage(game, stage)) return;
         } else {
-            clickAt(game, kEnter);
+            clickAt(game, places::trial::enter);
         }
         awaitText(game, inTrial);
 
         game.pacer.sleep(1000);
-        clickAndWait(game, kStartFirst, 500);
-        clickAndWait(game, kStartSecond, 200);
+        clickAndWait(game, places::trial::startFirst, 500);
+        clickAndWait(game, places::trial::startSecond, 200);
         closePopups(game);
 
         // The trial ends with a reward to claim or back in town.
         while (true) {
             const Point at = find(game, reward);
             if (isFound(at)) {
-                clickAt(game, at);
+                clickAt(game, places::trial::reward, at);
                 awaitText(game, searches::common::inTown);
                 break;
             }

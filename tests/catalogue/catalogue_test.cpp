@@ -1,5 +1,6 @@
 // The catalogue as a whole: every entry can be told apart by its name, hangs
-// only on entries listed before it, and names pictures that ship in Plugin/.
+// only on entries listed before it, names pictures that ship in Plugin/, and
+// tells the player what it is; every default is one the change file could hold.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "catalogue/layout_changes.h"
 #include "catalogue/search_catalogue.h"
 
 namespace {
@@ -85,6 +87,62 @@ TEST(SearchCatalogue, RoutinesAreListedOnceInOrder) {
     EXPECT_EQ(routines.front(), "common");
     EXPECT_EQ(std::set<std::string_view>(routines.begin(), routines.end()).size(), routines.size());
     EXPECT_EQ(routines.back(), "guard");
+}
+
+TEST(SearchCatalogue, PlacesShareTheNamesOfSearchesAndHangOnSearches) {
+    std::set<std::string_view> names;
+    for (const Search* s : searchCatalogue()) names.insert(s->name);
+    for (const ClickPlace* p : placeCatalogue()) {
+        SCOPED_TRACE(str(p->name));
+        EXPECT_TRUE(names.insert(p->name).second) << "twice";
+        EXPECT_TRUE(p->name.starts_with(str(p->routine) + "."));
+        EXPECT_EQ(findPlace(p->name), p);
+        if (p->kind == PlaceKind::Offset || p->kind == PlaceKind::Limit) {
+            // Only the dig site's offset hangs on a table instead of a search.
+            if (p->name != "digger.site-fast-travel") {
+                EXPECT_NE(findSearch(p->base), nullptr);
+            }
+        } else {
+            EXPECT_TRUE(p->base.empty());
+        }
+    }
+    EXPECT_EQ(findPlace("chores.no-such-place"), nullptr);
+}
+
+TEST(SearchCatalogue, EveryEntryTellsThePlayerWhatItIs) {
+    for (const Search* s : searchCatalogue()) EXPECT_FALSE(s->description.empty()) << s->name;
+    for (const ClickPlace* p : placeCatalogue()) EXPECT_FALSE(p->description.empty()) << p->name;
+}
+
+// A default the change file's checks refused could not be set back by hand.
+TEST(SearchCatalogue, EveryDefaultFitsTheChangeFile) {
+    auto words = [](std::initializer_list<int> numbers) {
+        std::vector<std::string> w;
+        for (const int n : numbers) w.push_back(std::to_string(n));
+        return w;
+    };
+    LayoutChangeSet changes;
+    for (const Search* s : searchCatalogue()) {
+        SCOPED_TRACE(str(s->name));
+        if (s->kind == SearchKind::Pixel) {
+            EXPECT_EQ(changes.set(s->name, "point", words({s->area.x1, s->area.y1})), "");
+        } else if (!s->relative) {
+            const Rect& a = s->area;
+            EXPECT_EQ(changes.set(s->name, "area", words({a.x1, a.y1, a.x2, a.y2})), "");
+        } else {
+            EXPECT_EQ(changes.set(s->name, "left", words({s->relative->left.offset})), "");
+        }
+        EXPECT_EQ(changes.set(s->name, "text", {str(s->text)}), "");
+        if (s->kind != SearchKind::Pixel) {
+            EXPECT_EQ(changes.set(s->name, "format", {str(s->format)}), "");
+        }
+    }
+    for (const ClickPlace* p : placeCatalogue()) {
+        const char* field = p->kind == PlaceKind::Offset  ? "offset"
+                            : p->kind == PlaceKind::Pitch ? "pitch"
+                                                          : "point";
+        EXPECT_EQ(changes.set(p->name, field, words({p->at.x, p->at.y})), "") << p->name;
+    }
 }
 
 TEST(SearchCatalogue, ShowsOnMatchesWholeScreenNames) {

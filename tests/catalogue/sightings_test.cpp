@@ -6,17 +6,19 @@
 
 namespace {
 
-constexpr Search kHeaderA = textSearch("walk.header.a", "", {0, 0, 99, 99}, "A", "ffffff-000000");
-constexpr Search kHeaderB = textSearch("walk.header.b", "", {0, 0, 99, 99}, "B", "ffffff-000000");
+constexpr Search kHeaderA =
+    textSearch("walk.header.a", "", {0, 0, 99, 99}, "A", "ffffff-000000", "");
+constexpr Search kHeaderB =
+    textSearch("walk.header.b", "", {0, 0, 99, 99}, "B", "ffffff-000000", "");
 constexpr Search kHeaderless =
-    textSearch("walk.headerless", "", {0, 0, 9, 9}, "C", "ffffff-000000");
-constexpr Search kEntry = textSearch("walk.entry", "", {0, 0, 99, 99}, "E", "ffffff-000000");
+    textSearch("walk.headerless", "", {0, 0, 9, 9}, "C", "ffffff-000000", "");
+constexpr Search kEntry = textSearch("walk.entry", "", {0, 0, 99, 99}, "E", "ffffff-000000", "");
 
 // Columns from any header, rows from the entry.
 constexpr Search kState = textSearch(
     "walk.state", "",
     RelativeArea{{"walk.header", 0}, {"walk.entry", -5}, {"walk.header", 100}, {"walk.entry", 15}},
-    "S", "00ff00-000000");
+    "S", "00ff00-000000", "");
 
 TEST(Sightings, FixedAreaNeedsNoSighting) {
     EXPECT_EQ(Sightings{}.areaOf(kEntry), (Rect{0, 0, 99, 99}));

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "catalogue/search_catalogue.h"
+#include "digging/dig_site_locator.h"
 #include "tools/sim/trace.h"
 
 namespace {
@@ -65,9 +66,64 @@ std::optional<Point> resultPoint(const std::string& line) {
     return Point{std::stoi(m[1]), std::stoi(m[2])};
 }
 
+// The point of a "click (x,y)" or "rightclick (x,y)" step.
+std::optional<Point> clickPoint(const std::string& line) {
+    static const std::regex click(R"(^(click|rightclick) \((-?\d+),(-?\d+)\)$)");
+    std::smatch m;
+    if (!std::regex_match(line, m, click)) return std::nullopt;
+    return Point{std::stoi(m[2]), std::stoi(m[3])};
+}
+
+bool onSiteTable(Point p) {
+    for (const SiteEntry& site : siteTable())
+        if (site.digSite == p) return true;
+    return false;
+}
+
+// The rows a list may have after its first.
+constexpr int kMaxRows = 8;
+
 }  // namespace
 
+void TraceCoverage::click(const std::string& thread, const std::string& line, Point at) {
+    const Sightings& seen = seen_[thread];
+    const auto last = lastClick_.find(thread);
+    bool matched = onSiteTable(at);
+    auto use = [&](const ClickPlace& p) {
+        matched = true;
+        used_.insert(p.name);
+    };
+    for (const ClickPlace* p : placeCatalogue()) {
+        switch (p->kind) {
+            case PlaceKind::Point:
+                if (p->at == at) use(*p);
+                break;
+            case PlaceKind::Offset: {
+                const std::optional<Point> from = !p->base.empty() ? seen.of(p->base)
+                                                  : last != lastClick_.end()
+                                                      ? std::optional<Point>(last->second)
+                                                      : std::nullopt;
+                if (from && Point{from->x + p->at.x, from->y + p->at.y} == at) use(*p);
+                break;
+            }
+            case PlaceKind::Limit:
+                break;
+            case PlaceKind::Pitch:
+                for (const ClickPlace* first : placeCatalogue()) {
+                    if (first->kind != PlaceKind::Point || first->routine != p->routine) continue;
+                    for (int k = 1; k <= kMaxRows; ++k)
+                        if (Point{first->at.x + k * p->at.x, first->at.y + k * p->at.y} == at)
+                            use(*p);
+                }
+                break;
+        }
+    }
+    lastClick_[thread] = at;
+    if (!matched) strays_.push_back("[" + thread + "] " + line);
+}
+
 void TraceCoverage::step(const std::string& thread, const std::string& line) {
+    if (const std::optional<Point> at = clickPoint(line)) return click(thread, line, *at);
     const std::optional<Step> step = searchStep(line);
     if (!step) return;
     const std::string made = line.substr(0, line.rfind(" -> "));
@@ -79,6 +135,9 @@ void TraceCoverage::step(const std::string& thread, const std::string& line) {
         if (!area || declared(*s, *area) != made) continue;
         matched = true;
         used_.insert(s->name);
+        // A limit is used wherever what it is compared with is looked for.
+        for (const ClickPlace* p : placeCatalogue())
+            if (p->kind == PlaceKind::Limit && p->base == s->name) used_.insert(p->name);
         const std::optional<Point> found = resultPoint(line);
         if (found && isFound(*found)) seen.note(*s, *found);
     }

@@ -113,7 +113,7 @@ TEST_P(WarehouseScan, VisitsTheTabsInOrderAndReportsWhetherAMapLeft) {
     addStoredMaps(scene, c.maps);
     Simulation sim(std::move(scene));
 
-    EXPECT_EQ(takeMapsFromWarehousePages(sim.game(), 340, false), c.taken);
+    EXPECT_EQ(takeMapsFromWarehousePages(sim.game(), 0, false), c.taken);
 
     EXPECT_EQ(tabClicks(sim.trace()), c.tabs);
     EXPECT_EQ(waitsAfterTaking(sim.trace().steps()), c.waits);

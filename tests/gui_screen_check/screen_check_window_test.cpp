@@ -168,7 +168,7 @@ TEST_F(ScreenCheckWindowTest, ARemovedPictureTurnsRedAndTheSavedDragTurnsItGreen
     // Where the shipped picture is, before it goes.
     QPoint at;
     for (const EntryOutcome& o : window->check().outcomes())
-        if (o.search == &close) at = QPoint(o.result.point.x, o.result.point.y);
+        if (o.search->name == close.name) at = QPoint(o.result.point.x, o.result.point.y);
     const QString picture = QString::fromStdString(runDir.path()) + "/Plugin/关闭.bmp";
     QImage shipped(picture);
     ASSERT_FALSE(shipped.isNull());

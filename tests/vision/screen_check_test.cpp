@@ -62,7 +62,7 @@ protected:
 
     bool found(ScreenCheck& check, const Search& entry) {
         for (const EntryOutcome& o : check.outcomes())
-            if (o.search == &entry) return o.result.found;
+            if (o.search->name == entry.name) return o.result.found;
         ADD_FAILURE() << entry.name << " not in the outcomes";
         return false;
     }
@@ -110,7 +110,7 @@ TEST_F(ScreenCheckTest, ARelearntTextIsFoundAgain) {
     ASSERT_TRUE(found(check, label));
     // The found box covers both glyphs, which the frame has at (48, 119) on.
     for (const EntryOutcome& o : check.outcomes())
-        if (o.search == &label) {
+        if (o.search->name == label.name) {
             EXPECT_EQ(check.boxOf(o).x1, 48);
         }
 

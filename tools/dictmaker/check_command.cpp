@@ -134,6 +134,8 @@ int checkShot(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
 
     ScreenCheck check(runDir);
+    for (const std::string& problem : check.layoutProblems())
+        err << "dictmaker: " << problem << '\n';
     check.setDictionary(dictionary);
     check.setFrame(std::move(std::get<Image>(shot)));
     const bool known = screenIsKnown(screen);

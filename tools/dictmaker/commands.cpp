@@ -15,6 +15,7 @@
 #include "check_command.h"
 #include "core/plugin_history.h"
 #include "history_command.h"
+#include "layout_command.h"
 #include "screenshot.h"
 #include "vision/bmp.h"
 #include "vision/color_format.h"
@@ -346,6 +347,11 @@ const std::map<std::string, Command>& commands() {
           [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
               return checkShot(a, out, err);
           }}},
+        {"layout",
+         {2, 8,
+          [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+              return layoutCommand(a, out, err);
+          }}},
     };
     return table;
 }
@@ -380,6 +386,17 @@ std::string dictmakerUsage() {
            "back\n"
            "  dictmaker undo [PLUGIN]                                  put back the files of "
            "the last save\n"
+           "  dictmaker layout set NAME area X1 Y1 X2 Y2               move an entry's search "
+           "area\n"
+           "  dictmaker layout set NAME point|offset|pitch X Y         move a click place (or a "
+           "pixel)\n"
+           "  dictmaker layout set NAME left|top|right|bottom N        a relative area's edge "
+           "offset\n"
+           "  dictmaker layout set NAME text|format|similarity|direction VALUE\n"
+           "  dictmaker layout reset NAME                              back to the default\n"
+           "  dictmaker layout list                                    entries that differ from "
+           "their default\n"
+           "                     layout changes live in ./Plugin/layout.json; check uses them\n"
            "SHOT is a BMP or PNG screenshot; regions include both corners; COLORFMT is\n"
            "rrggbb-DDDDDD (several joined by |); PICTURES are BMP paths joined by |.\n"
            "A cut in doubt (glyphs that touch, a glyph wider than a character) is shown and\n"
