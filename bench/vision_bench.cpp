@@ -42,6 +42,7 @@
 #include "bench/bench_frames.h"
 #include "vision/dictionary.h"
 #include "vision/extensions.h"
+#include "vision/picture_cache.h"
 #include "vision/picture_matcher.h"
 #include "vision/text_finder.h"
 #include "vision/text_mask.h"
@@ -383,7 +384,10 @@ void runPictureCases(const Options& options, Worst& worst) {
     std::deque<BandedFrames> banded;
     for (const PictureCase& c : pictureCases(frames, banded)) {
         if (!options.wants(c.name)) continue;
-        const Image* pics[] = {&c.picture};
+        // Kept with its plans, as the pictures of the program's picture
+        // cache are.
+        const auto kept = keepingPlans(c.picture);
+        const Image* pics[] = {kept.get()};
         std::optional<PictureMatch> match;
         std::vector<std::function<void()>> calls{
             [&] {
