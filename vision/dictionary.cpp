@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "vision/path_case.h"
+#include "vision/popcnt_copies.h"
 
 namespace {
 
@@ -76,11 +77,13 @@ namespace {
 // read ranks every place it finds by its glyph's ink. A helper rather than
 // the member itself, since Clang gives callers in other files no symbol for
 // a member compiled twice.
-[[gnu::target_clones("popcnt", "default")]] int inkOf(const std::vector<std::uint64_t>& rows) {
+[[gnu::always_inline]] inline int inkOfBody(const std::vector<std::uint64_t>& rows) {
     int n = 0;
     for (const std::uint64_t r : rows) n += std::popcount(r);
     return n;
 }
+
+VISION_POPCNT_COPIES(int, inkOf, (const std::vector<std::uint64_t>& rows), (rows))
 
 }  // namespace
 

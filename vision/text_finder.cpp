@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "vision/popcnt_copies.h"
 #include "vision/trimmed_list.h"
 
 namespace {
@@ -289,9 +290,9 @@ private:
 // glyph's own come top to bottom, then left to right); false once `stop`
 // has been requested. Compiled with and without the bit-count instruction,
 // like findGlyph.
-[[gnu::target_clones("popcnt", "default")]] bool findExactGlyphs(
+[[gnu::always_inline]] inline bool findExactGlyphsBody(
     const TextMask& mask, const Dictionary& dict, const std::vector<std::size_t>& exact,
-    std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
+    std::vector<std::pair<std::size_t, GlyphHit>>& out, const std::stop_token& stop) {
     const ExactTables& tables = ExactTables::of(dict, exact);
     for (int y = 0; y + tables.lowest() <= mask.height(); ++y) {
         if (y % kRowsPerStopCheck == 0 && stop.stop_requested()) return false;
@@ -328,9 +329,10 @@ private:
 // Appends to `out` the places found, row by row, each tagged with its
 // glyph's index; false once `stop` has been requested. Compiled with and
 // without the bit-count instruction, like findGlyph.
-[[gnu::target_clones("popcnt", "default")]] bool findInkedGlyphs(
+[[gnu::always_inline]] inline bool findInkedGlyphsBody(
     const TextMask& mask, const Dictionary& dict, const std::vector<std::size_t>& inked,
-    double similarity, std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
+    double similarity, std::vector<std::pair<std::size_t, GlyphHit>>& out,
+    const std::stop_token& stop) {
     struct Member {
         int width, height, ink;
         std::size_t index;
@@ -366,6 +368,20 @@ private:
     return true;
 }
 
+VISION_POPCNT_COPIES(bool, findExactGlyphs,
+                     (const TextMask& mask, const Dictionary& dict,
+                      const std::vector<std::size_t>& exact,
+                      std::vector<std::pair<std::size_t, GlyphHit>>& out,
+                      const std::stop_token& stop),
+                     (mask, dict, exact, out, stop))
+
+VISION_POPCNT_COPIES(bool, findInkedGlyphs,
+                     (const TextMask& mask, const Dictionary& dict,
+                      const std::vector<std::size_t>& inked, double similarity,
+                      std::vector<std::pair<std::size_t, GlyphHit>>& out,
+                      const std::stop_token& stop),
+                     (mask, dict, inked, similarity, out, stop))
+
 bool verticallyOverlap(const GlyphHit& a, const GlyphHit& b) {
     return a.y <= b.bottom() && b.y <= a.bottom();
 }
@@ -384,13 +400,14 @@ bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTo
     return off <= allowedMismatches(*hit.glyph, similarity);
 }
 
-// Compiled twice, with and without the processor's bit-count instruction,
-// and picked when the program starts: the mismatch counts are bit counts.
-[[gnu::target_clones("popcnt", "default")]] std::vector<GlyphHit> findGlyph(const TextMask& mask,
-                                                                            const Glyph& g,
-                                                                            double similarity,
-                                                                            const Rect& corners,
-                                                                            std::stop_token stop) {
+// Compiled twice, with and without the processor's bit-count instruction
+// (see popcnt_copies.h): the mismatch counts are bit counts.
+namespace {
+
+[[gnu::always_inline]] inline std::vector<GlyphHit> findGlyphBody(const TextMask& mask,
+                                                                  const Glyph& g, double similarity,
+                                                                  const Rect& corners,
+                                                                  const std::stop_token& stop) {
     std::vector<GlyphHit> hits;
     const int allowed = allowedMismatches(g, similarity);
     if (allowed < 0 || g.width > mask.width() || g.height > mask.height()) return hits;
@@ -443,6 +460,13 @@ bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTo
     }
     return hits;
 }
+
+}  // namespace
+
+VISION_POPCNT_COPIES(std::vector<GlyphHit>, findGlyph,
+                     (const TextMask& mask, const Glyph& g, double similarity, const Rect& corners,
+                      std::stop_token stop),
+                     (mask, g, similarity, corners, stop))
 
 std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, std::string_view text,
                                 double similarity, std::stop_token stop) {

@@ -8,10 +8,13 @@
 #include <random>
 #include <stop_token>
 
+#include "on_every_target.h"
 #include "vision/extensions.h"
 #include "vision/picture_plan.h"
 
 namespace {
+
+class PictureMatcher : public OnEveryTarget {};
 
 // A frame of noise, so that a picture cut from it occurs only where it was cut.
 Image noise(int w, int h, unsigned seed) {
@@ -31,7 +34,7 @@ std::optional<Point> find(const Image& frame, const Rect& area, const Image& pic
 
 const Rect kWhole{0, 0, 10000, 10000};
 
-TEST(PictureMatcher, FindsPictureTouchingTheAreaEdgeButNotOnePixelPast) {
+TEST_P(PictureMatcher, FindsPictureTouchingTheAreaEdgeButNotOnePixelPast) {
     Image frame = noise(60, 40, 1);
     const Image pic = crop(frame, 20, 10, 8, 6);  // pixels x 20..27, y 10..15
     EXPECT_EQ(find(frame, Rect{20, 10, 27, 15}, pic), (Point{20, 10}));
@@ -44,7 +47,7 @@ TEST(PictureMatcher, FindsPictureTouchingTheAreaEdgeButNotOnePixelPast) {
 
 // 10 x 10 picture: 10 pixels off still matches at 0.9, 11 do not; with a
 // non-zero delta the same holds for pixels just inside and just outside it.
-TEST(PictureMatcher, SimilarityCountsPixelsWithinDelta) {
+TEST_P(PictureMatcher, SimilarityCountsPixelsWithinDelta) {
     for (std::uint32_t delta : {0x000000u, 0x000003u}) {
         for (int off : {10, 11}) {
             Image frame = noise(50, 50, 7);
@@ -66,7 +69,7 @@ TEST(PictureMatcher, SimilarityCountsPixelsWithinDelta) {
     }
 }
 
-TEST(PictureMatcher, EachDirectionFindsTheFirstCopyInItsScanOrder) {
+TEST_P(PictureMatcher, EachDirectionFindsTheFirstCopyInItsScanOrder) {
     // Copies at (5, 5) and (30, 20): top-down scans meet (5,5) first,
     // bottom-up scans (30,20). Copies at (30,5) and (5,20) reverse the
     // left-right choice only when both share a row: use a second pair.
@@ -92,7 +95,7 @@ TEST(PictureMatcher, EachDirectionFindsTheFirstCopyInItsScanOrder) {
     EXPECT_FALSE(find(row, kWhole, pic, 1.0, -1));
 }
 
-TEST(PictureMatcher, SeveralPicturesFirstMatchInScanOrderWins) {
+TEST_P(PictureMatcher, SeveralPicturesFirstMatchInScanOrderWins) {
     Image frame = noise(60, 40, 5);
     const Image a = crop(frame, 40, 25, 8, 8);
     const Image b = crop(frame, 10, 4, 8, 8);
@@ -111,7 +114,7 @@ TEST(PictureMatcher, SeveralPicturesFirstMatchInScanOrderWins) {
     EXPECT_EQ(findPictureIn(frame, kWhole, same, 0, 0.9, 0)->picture, 0);
 }
 
-TEST(PictureMatcher, NothingForEmptyAreaLargerPictureOrNoPicture) {
+TEST_P(PictureMatcher, NothingForEmptyAreaLargerPictureOrNoPicture) {
     const Image frame = noise(20, 20, 2);
     const Image pic = crop(frame, 0, 0, 5, 5);
     EXPECT_FALSE(find(frame, Rect{10, 10, 9, 15}, pic));
@@ -144,7 +147,7 @@ std::optional<Point> bruteForce(const Image& frame, const Image& pic, double sim
 
 // Frames of few colours with planted, damaged copies and pictures with flat
 // parts are where a shortcut would miss a match: compare with the reference.
-TEST(PictureMatcher, AgreesWithComparingEveryPosition) {
+TEST_P(PictureMatcher, AgreesWithComparingEveryPosition) {
     std::mt19937 rng(12345);
     for (int round = 0; round < 300; ++round) {
         const int colours = 2 + static_cast<int>(rng() % 4);
@@ -171,7 +174,7 @@ TEST(PictureMatcher, AgreesWithComparingEveryPosition) {
 // Where so low a similarity is asked that every place, or nearly every one,
 // matches, the first place in the scan order is the answer: it lies inside
 // the area for every direction, in the whole frame and in a part of it.
-TEST(PictureMatcher, LowSimilarityFindsTheFirstPlaceInsideTheArea) {
+TEST_P(PictureMatcher, LowSimilarityFindsTheFirstPlaceInsideTheArea) {
     // The smallest case: a 2x2 picture in a 4x4 frame it does not occur in.
     Image small(4, 4);
     for (auto& p : small.pixels) p = rgb(10, 20, 30);
@@ -232,7 +235,7 @@ int allowedAt(const Image& pic, double sim) {
 // picture tiled with damage just under and just over the limit, two-colour
 // text, and shades along x or y. Compared with the reference in every
 // direction.
-TEST(PictureMatcher, AgreesWithComparingEveryPositionOnInterfaceFrames) {
+TEST_P(PictureMatcher, AgreesWithComparingEveryPositionOnInterfaceFrames) {
     std::mt19937 rng(777);
     const std::uint32_t panel = rgb(30, 40, 50);
     for (int round = 0; round < 400; ++round) {
@@ -291,7 +294,7 @@ TEST(PictureMatcher, AgreesWithComparingEveryPositionOnInterfaceFrames) {
 // number of pixels changed (found) and one more (not found) are planted,
 // with the changed pixels taking the other colour, as a different letter
 // would.
-TEST(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
+TEST_P(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
     std::mt19937 rng(4242);
     const std::uint32_t panel = rgb(30, 40, 50), ink = rgb(255, 255, 255);
     int counted[2] = {0, 0};  // button rounds, text rounds
@@ -363,7 +366,7 @@ TEST(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
 // pixels wide and 8 high allow up to 288 pixels to differ. Compared with
 // the reference in the whole frame and a part of it, with and without the
 // vector path.
-TEST(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
+TEST_P(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
     std::mt19937 rng(5150);
     const std::uint32_t panel = rgb(30, 40, 50);
     const std::array<std::uint32_t, 3> inks{rgb(255, 255, 255), rgb(230, 200, 40),
@@ -398,8 +401,8 @@ TEST(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
         const int aw = std::max(pw, fw - ax - static_cast<int>(rng() % 40));
         const int ah = fh - ay;
         const Image part = crop(frame, ax, ay, aw, ah);
-        for (const bool wide : {true, false}) {
-            allowWideScan(wide);
+        {
+            const bool wide = usableExtensions().avx2;
             for (int dir = 0; dir < 4; ++dir) {
                 EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
                     << "round " << round << " sim " << sim << " dir " << dir << " wide " << wide;
@@ -412,7 +415,6 @@ TEST(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
             }
         }
     }
-    allowWideScan(true);
 }
 
 // Buttons shaded from top to bottom tiled in rows several hundred columns
@@ -428,7 +430,7 @@ TEST(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
 // more than 255 pixels may differ in large pictures. Compared with the
 // reference in the whole frame and a part of it, with and without the
 // vector path.
-TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
+TEST_P(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
     std::mt19937 rng(6161);
     const std::uint32_t panel = rgb(30, 40, 50), gold = rgb(200, 170, 90);
     const std::array<std::uint32_t, 2> inks{rgb(255, 255, 255), rgb(255, 247, 153)};
@@ -478,8 +480,8 @@ TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
             }
             const int ah = fh - ay;
             const Image part = crop(frame, ax, ay, aw, ah);
-            for (const bool wide : {true, false}) {
-                allowWideScan(wide);
+            {
+                const bool wide = usableExtensions().avx2;
                 for (int dir = 0; dir < 4; ++dir) {
                     const auto where = ::testing::Message()
                                        << "round " << round << " exact " << exact << " sim " << sim
@@ -495,7 +497,6 @@ TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
             }
         }
     }
-    allowWideScan(true);
 }
 
 // A copy with a key pixel changed in every block but the few it needs is
@@ -513,7 +514,7 @@ TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
 // columns must not be taken for flat by those rows alone. With one more
 // change the copy is not found. Compared with the reference, with and
 // without the vector path.
-TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
+TEST_P(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
     std::mt19937 rng(3131);
     // Stripes repeating every three rows, with one pixel in `odd` of
     // another colour.
@@ -568,8 +569,8 @@ TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
                     if (changed == allowed && kind < 2) {
                         EXPECT_EQ(expected, at);
                     }
-                    for (const bool wide : {true, false}) {
-                        allowWideScan(wide);
+                    {
+                        const bool wide = usableExtensions().avx2;
                         EXPECT_EQ(find(frame, kWhole, pic, sim, dir), expected)
                             << "round " << round << " kind " << kind << " changed "
                             << changed - allowed << " over, column " << column << " dir " << dir
@@ -579,7 +580,6 @@ TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
             }
         }
     }
-    allowWideScan(true);
     EXPECT_GE(plans[0], 4);
     EXPECT_GE(plans[1], 10);
     EXPECT_GE(fourDown, 6);
@@ -589,7 +589,7 @@ TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
 // eight windows at a time and falls back to one at a time around flat parts
 // and filter hits. Compared with the reference with and without the vector
 // path.
-TEST(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
+TEST_P(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
     std::mt19937 rng(9090);
     for (int round = 0; round < 30; ++round) {
         const int fw = 150 + static_cast<int>(rng() % 150), fh = 12 + static_cast<int>(rng() % 20);
@@ -615,21 +615,20 @@ TEST(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
         // or from another frame.
         const Image pic = round % 4 == 3 ? noise(pw, ph, static_cast<unsigned>(round))
                                          : damaged(cut, allowed + static_cast<int>(rng() % 2), rng);
-        for (const bool wide : {true, false}) {
-            allowWideScan(wide);
+        {
+            const bool wide = usableExtensions().avx2;
             for (int dir = 0; dir < 4; ++dir)
                 EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
                     << "round " << round << " sim " << sim << " dir " << dir << " wide " << wide;
         }
     }
-    allowWideScan(true);
 }
 
 // A picture's plan is kept for the next search, with its pixels' places in
 // the frame worked out for one frame width: searches of the same picture in
 // frames of other widths, one after the other, still find it where it is,
 // exact or with a delta.
-TEST(PictureMatcher, OnePictureInFramesOfDifferentWidths) {
+TEST_P(PictureMatcher, OnePictureInFramesOfDifferentWidths) {
     const Image pic = crop(noise(30, 30, 3), 4, 5, 12, 9);
     const int widths[] = {40, 97, 40, 300, 97, 41};
     for (const std::uint32_t delta : {0u, 0x020202u}) {
@@ -646,7 +645,7 @@ TEST(PictureMatcher, OnePictureInFramesOfDifferentWidths) {
 }
 
 // A stop requested before or during a search ends it with nothing found.
-TEST(PictureMatcher, StopEndsTheSearchWithNothing) {
+TEST_P(PictureMatcher, StopEndsTheSearchWithNothing) {
     const Image frame = noise(300, 200, 8);
     const Image pic = crop(frame, 250, 150, 20, 20);
     const Image* pics[] = {&pic};
@@ -690,13 +689,15 @@ std::optional<Point> bruteForceWithin(const Image& frame, const Rect& area, cons
     return std::nullopt;
 }
 
+VISION_TESTS_ON_EVERY_TARGET(PictureMatcher);
+
 }  // namespace
 
 // Searches with a delta colour, over frames big enough for the block search
 // and small ones compared place by place: copies planted with colours moved
 // just inside and just outside the delta, and damaged past the limit or not,
 // in every direction and at similarities from 0 to 1, against the reference.
-TEST(PictureMatcher, WithADeltaAgreesWithComparingEveryPosition) {
+TEST_P(PictureMatcher, WithADeltaAgreesWithComparingEveryPosition) {
     std::mt19937 rng(4242);
     const std::uint32_t deltas[] = {0x010101u, 0x080808u, 0x202020u, 0x000010u, 0x300005u};
     const double sims[] = {1.0, 0.95, 0.9, 0.8, 0.6, 0.5, 0.3, 0.0};
