@@ -4,7 +4,9 @@
 
 #include <QPointer>
 
+#include "assistant/game_guard.h"
 #include "core/journal.h"
+#include "core/journal_kinds.h"
 #include "settings/settings_file.h"
 #include "web/notification_poster.h"
 
@@ -56,6 +58,9 @@ std::string NotificationCenter::address() const {
 
 void NotificationCenter::onLine(const JournalLine& line, const std::string& counts) {
     if (line.kind == kNotifyKind) return;
+    // With the game guard on, its game lines tell of a lost game (also of a
+    // page that did not load, at once): the page line would tell it twice.
+    if (line.kind == journal_kind::kPage && GuardTimes::read(settings_).lostMs > 0) return;
     if (const auto notification = planner_.onLine(line, {counts})) tell(*notification, counts);
 }
 
