@@ -103,7 +103,11 @@ void NotificationCenter::failed(const std::string& channel, const std::string& e
         text += "（" + NotificationPoster::redacted(address()) + "；一小时内不再记录）";
     else
         text += "（一小时内不再记录）";
-    journal_.record(kNotifyKind, text);
+    // Later, from the event loop: a failure can be found while a journal
+    // line is being recorded (a desktop without a session bus answers at
+    // once), and the journal takes no line from inside its own recording.
+    QMetaObject::invokeMethod(
+        this, [this, text] { journal_.record(kNotifyKind, text); }, Qt::QueuedConnection);
 }
 
 void NotificationCenter::protectSettingsFile(const std::string& path, bool holdsSecret) {

@@ -267,7 +267,9 @@ void Program::startJournal() {
     // Today's figures so far (an earlier run of the day), then every new line.
     figures_.addFile(journal_->todayPath());
     journal_->setListener([this](const JournalLine& line) {
-        ui_->post([this, line] {
+        // Queued also on the UI thread: the listener runs inside the journal's
+        // recording, and what it calls may record lines of its own.
+        ui_->queue([this, line] {
             figures_.add(line, Journal::systemClockMs());
             showFigures();
             notifications_->onLine(line, figures_.counts());

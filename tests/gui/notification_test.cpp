@@ -119,6 +119,24 @@ TEST_F(Notifications, WithTheGameGuardOffAPageThatDidNotLoadIsTold) {
     EXPECT_EQ(service.calls.front()[3].toString(), "游戏页面加载失败");
 }
 
+// The program feeds the centre from the journal's listener: a failure found
+// while a line is recorded on the UI thread (no session bus answers at once)
+// must not record into the journal from inside that recording.
+TEST_F(Notifications, AFailureFoundWhileALineIsRecordedIsJournaledAfterIt) {
+    writeIni("[配置]\n游戏画面丢失秒数=0\n");
+    SettingsFile settings(path("Config.ini"));
+    Journal journal(path("logs"), &Journal::systemClockMs);
+    NotificationCenter center(settings, journal, QDBusConnection(QString("not connected")));
+    journal.setListener([&](const JournalLine& line) { center.onLine(line, {}); });
+    journal.record("page", "页面加载失败 http://127.0.0.1:1/");
+    QTest::qWait(200);
+    journal.setListener({});
+    journal.flush();
+    int told = 0;
+    for (const JournalLine& line : readLines(journal.todayPath())) told += line.kind == "notify";
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(Notifications, AMissingServiceIsJournaledOncePerHourAndTheAddressNever) {
     writeIni("[配置]\n通知网址=http://127.0.0.1:9/hook?token=s3cret\n");
     ::chmod(path("Config.ini").c_str(), 0644);
