@@ -1,8 +1,10 @@
 """The practice game after an update, mended as a user would, with no new
 program: on fresh shots `dictmaker check` with the shipped data misses
 exactly the entries the update moved or redrew; after `dictmaker layout set`
-for the moved areas and the changed colour and a picture cut anew from the
-shot, every entry those screens show is found again.
+for the moved areas, the changed colour and the moved quest-window button,
+and a picture cut anew from the shot, every entry those screens show is
+found again. With GAME_UPDATE_MENDED_PLUGIN set, the mended Plugin folder is
+left there for the idle assistant's end-to-end run on the updated game.
 
     game_update_test.py PAGESHOT DICTMAKER"""
 import os
@@ -66,13 +68,26 @@ class GameUpdate(unittest.TestCase):
                             os.path.join(run_dir, "Plugin", "关闭.bmp")], check=True,
                            stdout=subprocess.DEVNULL)
 
+            # The quest window's button moved too: a click place, which no
+            # search shows; its new place is read off the shot.
+            button = next(e for e in layouts["hud"] if e.get("text") == "任务")
+            centre = ((button["x1"] + button["x2"]) // 2, (button["y1"] + button["y2"]) // 2)
+            subprocess.run([DICTMAKER, "layout", "set", "common.quest-window-button", "point",
+                            str(centre[0]), str(centre[1])], cwd=run_dir, check=True, stdout=subprocess.DEVNULL)
+
             for screen in BROKEN:
                 status, lost = missing(run_dir, shots, screen)
                 self.assertEqual((status, lost), (0, set()), screen)
             listed = subprocess.run([DICTMAKER, "layout", "list"], cwd=run_dir, capture_output=True,
                                     text=True, check=True).stdout
-            for name in ("chores.peace-label", "monitor.online-reward", "quest-walk.expander"):
+            for name in ("chores.peace-label", "monitor.online-reward", "quest-walk.expander",
+                         "common.quest-window-button"):
                 self.assertIn(name, listed)
+            # The mended folder, for the idle assistant's run on the updated game.
+            mended = os.environ.get("GAME_UPDATE_MENDED_PLUGIN")
+            if mended:
+                shutil.rmtree(mended, ignore_errors=True)
+                shutil.copytree(os.path.join(run_dir, "Plugin"), mended)
 
 
 if __name__ == "__main__":
