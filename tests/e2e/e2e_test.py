@@ -2,8 +2,9 @@
 """End-to-end runs: the real program, its browser and the practice game on
 127.0.0.1, under the display the test run provides (Xvfb in CI).
 
-    e2e_test.py APP CASE      CASE: idle, digger, disconnect, outage, hotkeys, portal,
-                              notify, maintenance, guard_f12, data_check
+    e2e_test.py APP CASE      CASE: idle, idle_updated, idle_updated_shipped_data, digger,
+                              disconnect, outage, hotkeys, portal, notify, maintenance,
+                              guard_f12, data_check
 
 Each case prints how long it took and how many of its clicks hit nothing on
 the practice game's page.
@@ -158,8 +159,31 @@ class EndToEnd(unittest.TestCase):
         print("journal of the run: %d lines, e.g.\n  %s" % (len(lines), "\n  ".join("\t".join(f) for f in lines[:4])), flush=True)
 
     def test_idle(self):
+        self.play_idle("idle")
+
+    def test_idle_updated(self):
+        # The game after an update, played with a Plugin folder mended for it
+        # (PRACTICE_PLUGIN_DIR): the same whole run as on the shipped game.
+        self.play_idle("idle-updated")
+
+    def test_idle_updated_shipped_data(self):
+        # The game after an update with the shipped Plugin folder: the quest
+        # window's button is no longer where the routines click, so the sect
+        # quest, whose walk opens that window, cannot end.
+        run = Run(self, "idle-updated", "idle")
+        # On the shipped game it ends after about 25 s.
+        ended = run.program.follow(lambda line, _: line == "status 师门任务→结束", 60)
+        record = run.server.record()
+        self.assertFalse(ended, "the sect quest ended on the updated game with the shipped data")
+        at_old_button = [e for e in record["events"]
+                         if e.get("type") == "click" and (e.get("x"), e.get("y")) == (821, 250)]
+        self.assertTrue(at_old_button, "the walk did not try the quest window's old place")
+        self.assertTrue(all(e.get("hit") is None for e in at_old_button), at_old_button[:3])
+        run.report("idle assistant on the updated game, shipped data")
+
+    def play_idle(self, scenario_name):
         WindowManager(self)
-        run = Run(self, "idle", "idle")
+        run = Run(self, scenario_name, "idle")
         # Once the first quest runs, the user minimises the window through the
         # window manager; the run goes on to its end all the same.
         sect = run.program.follow(lambda line, _: line.startswith("status 师门任务"), 120)
