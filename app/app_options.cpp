@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <cmath>
+#include <cstring>
 
 std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString& error) {
     QCommandLineParser parser;
@@ -25,8 +26,13 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
                                        "MS");
     const QCommandLineOption commands(
         "commands-on-stdin", "Read the commands start idle, start digger, stop and go from stdin.");
-    parser.addOptions(
-        {url, start, timeScale, runDir, trace, answer, shotDir, shotInterval, quitAfter, commands});
+    const QCommandLineOption verbose(
+        "verbose", "Print the browser engine's start-up report on standard error.");
+    const QCommandLineOption noSandbox(
+        "no-browser-sandbox",
+        "Run the browser without its sandbox (only where it cannot start with it).");
+    parser.addOptions({url, start, timeScale, runDir, trace, answer, shotDir, shotInterval,
+                       quitAfter, commands, verbose, noSandbox});
 
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -71,6 +77,8 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
     options.trace = parser.isSet(trace);
     options.answerMessageBoxes = parser.isSet(answer);
     options.commandsOnStdin = parser.isSet(commands);
+    options.verbose = parser.isSet(verbose);
+    options.noBrowserSandbox = parser.isSet(noSandbox);
 
     auto milliseconds = [&](const QCommandLineOption& option, int& out) {
         bool ok = false;
@@ -93,4 +101,12 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
         return std::nullopt;
     }
     return options;
+}
+
+bool hasEarlyOption(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], option) == 0) return true;
+    }
+    return false;
 }

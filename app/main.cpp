@@ -1,15 +1,19 @@
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 
 #include "app/app_options.h"
 #include "app/chinese_locale.h"
+#include "app/main_window.h"
 #include "app/memory_policy.h"
 #include "app/program.h"
 #include "app/webengine_environment.h"
 
 int main(int argc, char* argv[]) {
     returnFreedMemory();
-    prepareWebEngineEnvironment();
+    prepareWebEngineEnvironment(
+        WebEngineRequest{.verbose = hasEarlyOption(argc, argv, "--verbose"),
+                         .sandboxOffAsked = hasEarlyOption(argc, argv, "--no-browser-sandbox")});
     ChineseLocale::prepare();
     QApplication app(argc, argv);
     ChineseLocale::install(app);
@@ -17,6 +21,12 @@ int main(int argc, char* argv[]) {
     const auto options = parseAppOptions(QApplication::arguments(), error);
     if (!options) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 2;
+    }
+    error = Program::prepareRunDirectory(options->runDir);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        if (!options->answerMessageBoxes) QMessageBox::critical(nullptr, MainWindow::kTitle, error);
         return 2;
     }
     Program program(*options);

@@ -161,6 +161,8 @@ void MainWindow::buildMenus() {
     connect(help->addAction("关于辅助"), &QAction::triggered, this, &MainWindow::aboutRequested);
     connect(help->addAction("查看源文件"), &QAction::triggered, this,
             &MainWindow::copyPageSourceRequested);
+    connect(help->addAction("打开文件夹"), &QAction::triggered, this,
+            &MainWindow::openFolderRequested);
     help->addSeparator();
     connect(help->addAction("注册控件"), &QAction::triggered, this, &MainWindow::registerRequested);
 }

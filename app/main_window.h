@@ -79,6 +79,7 @@ signals:
     void updateNotesRequested();
     void removeAdsRequested();
     void copyPageSourceRequested();
+    void openFolderRequested();
     void helpRequested();
     void aboutRequested();
     // The user closed the main window.

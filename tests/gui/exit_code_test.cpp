@@ -1,12 +1,14 @@
 // The program as a process: its exit codes, the address it stores on the way
 // out, and its command-line options.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -274,5 +276,86 @@ TEST_F(ProgramProcess, BadOptionsAreRefusedWithAMessage) {
         EXPECT_EQ(p.exitCode(), 2);
         EXPECT_FALSE(p.readAllStandardError().trimmed().isEmpty());
     }
+}
+
+// What a start prints on stderr: the browser engine's parameters only with
+// --verbose; while the sandbox is off (as root) one line that says so and
+// why, the engine's own note replaced by it.
+TEST(ProgramStderr, QuietAtStartUnlessVerbose) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        QTemporaryDir dir;
+        QTemporaryDir runtime;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        p.setProcessEnvironment(env);
+        QStringList args{"--run-dir", dir.path(), "--url", "about:blank", "--quit-after", "4000"};
+        if (verbose) args << "--verbose";
+        p.start(PROGRAM_PATH, args);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(err.contains("Init Parameters"), verbose) << err.toStdString();
+        EXPECT_FALSE(err.contains("Sandboxing disabled by user.")) << err.toStdString();
+        const int sandboxLines = err.count("浏览器沙箱已关闭");
+        if (geteuid() == 0) {
+            EXPECT_EQ(sandboxLines, 1) << err.toStdString();
+            EXPECT_TRUE(err.contains("root")) << err.toStdString();
+        } else {
+            EXPECT_EQ(sandboxLines, 0) << err.toStdString();
+        }
+        if (!verbose) {
+            const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+            EXPECT_LE(lines.size(), 1) << err.toStdString();
+        }
+    }
+}
+
+// The program laid out as the package installs it, in a folder of the test's:
+// the first start makes the user's run directory with the shipped data, and
+// the settings land there, not beside the program.
+TEST(InstalledProgram, FirstStartMakesTheRunDirectoryInTheUsersDataFolder) {
+    QTemporaryDir root;
+    const QString prefix = root.path() + "/usr";
+    const QString share = prefix + "/share/webgame-assistant";
+    ASSERT_TRUE(QDir().mkpath(prefix + "/bin"));
+    ASSERT_TRUE(QDir().mkpath(share + "/Plugin"));
+    ASSERT_TRUE(QFile::copy(PROGRAM_PATH, prefix + "/bin/webgame-assistant"));
+    const QString builtDir = QFileInfo(PROGRAM_PATH).path();
+    for (const QString& name : QDir(builtDir + "/Plugin").entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(builtDir + "/Plugin/" + name, share + "/Plugin/" + name));
+    ASSERT_TRUE(QFile::copy(builtDir + "/升级日志.txt", share + "/升级日志.txt"));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", root.path() + "/data");
+    p.setProcessEnvironment(env);
+    p.start(prefix + "/bin/webgame-assistant",
+            {"--url", "about:blank", "--quit-after", "3000", "--answer-message-boxes"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    const QString run = root.path() + "/data/webgame-assistant";
+    EXPECT_TRUE(QFileInfo(run + "/Config.ini").isFile());
+    EXPECT_TRUE(QFileInfo(run + "/升级日志.txt").isFile());
+    EXPECT_EQ(QDir(run + "/Plugin").entryList(QDir::Files),
+              QDir(share + "/Plugin").entryList(QDir::Files));
+    EXPECT_TRUE(QFileInfo(run + "/logs").isDir());
+    EXPECT_EQ(QDir(prefix + "/bin").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"webgame-assistant"});
+}
+
+TEST(ProgramRunDirectory, OneThatCannotBeMadeIsRefusedWithAMessage) {
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QProcess p;
+    p.start(PROGRAM_PATH, {"--run-dir", dir.path() + "/file/run", "--answer-message-boxes"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(err.contains("无法建立运行目录 " + dir.path() + "/file/run")) << err.toStdString();
 }
 }  // namespace

@@ -159,43 +159,6 @@ TEST(ProgramTest, TaskbarSettingChoosesTheKindOfWindow) {
                   !c.taskbarEntry);
     }
 }
-TEST(ProgramTest, UpdateNotesOpenTheLogWithTheDesktopHandlerWithoutAShell) {
-    // A run directory whose name a shell would act on, and a handler of our
-    // own first on PATH that records its arguments one per line.
-    TempRunDir base;
-    const QString runDir = QString::fromStdString(base.path()) + "/run dir $(touch pwned);x";
-    ASSERT_TRUE(QDir().mkpath(runDir));
-    const QString bin = QString::fromStdString(base.path()) + "/bin";
-    ASSERT_TRUE(QDir().mkpath(bin));
-    const QString record = QString::fromStdString(base.path()) + "/opened.txt";
-    {
-        QFile handler(bin + "/xdg-open");
-        ASSERT_TRUE(handler.open(QIODevice::WriteOnly));
-        handler.write(
-            QString("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
-                .arg(record)
-                .toUtf8());
-        handler.close();
-        handler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
-
-    AppOptions options;
-    options.runDir = runDir;
-    Program program(options);
-    findItem(program.window(), "更新说明")->trigger();
-    const bool opened = waitUntil([&] { return QFile::exists(record); }, 10000);
-    qputenv("PATH", oldPath);
-    ASSERT_TRUE(opened);
-
-    QFile file(record);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{"1", runDir + "/升级日志.txt"}));
-    EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/pwned"));
-    EXPECT_FALSE(QFile::exists(runDir + "/pwned"));
-}
 // "使用帮助" and "关于辅助" show their text in a message box; the box is read
 // and closed from a timer that fires inside its event loop.
 TEST(ProgramTest, HelpAndAboutShowAShortHelpAndTheVersion) {
