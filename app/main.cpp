@@ -16,6 +16,9 @@ int main(int argc, char* argv[]) {
                          .sandboxOffAsked = hasEarlyOption(argc, argv, "--no-browser-sandbox")});
     ChineseLocale::prepare();
     QApplication app(argc, argv);
+    // The desktop entry the package installs, so that a desktop shell puts
+    // the running windows under its menu entry and icon.
+    QGuiApplication::setDesktopFileName("org.webgameassistant.assistant");
     ChineseLocale::install(app);
     QString error;
     const auto options = parseAppOptions(QApplication::arguments(), error);

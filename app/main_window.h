@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <utility>
+#include <vector>
 
 #include "core/shell.h"
 
@@ -96,6 +98,8 @@ private:
     void putAway();
     void bringBack();
     void markSkipTaskbar();
+    void putAwayOtherWindows();
+    void bringBackOtherWindows();
 
     SettingsFile& settings_;
     const bool taskbarEntry_;
@@ -114,4 +118,6 @@ private:
     MenuState menuState_ = MenuState::Idle;
     RestoreWindow* restoreWindow_ = nullptr;
     QRect shownGeometry_;
+    // The windows put away with this one, and where they were.
+    std::vector<std::pair<QPointer<QWidget>, QRect>> otherWindows_;
 };

@@ -314,8 +314,9 @@ TEST(ProgramStderr, QuietAtStartUnlessVerbose) {
 
 // The program laid out as the package installs it, in a folder of the test's:
 // the first start makes the user's run directory with the shipped data, and
-// the settings land there, not beside the program.
-TEST(InstalledProgram, FirstStartMakesTheRunDirectoryInTheUsersDataFolder) {
+// the settings land there, not beside the program; after an upgrade the
+// next start refreshes the shipped files the user left alone.
+TEST(InstalledProgram, FirstStartMakesTheRunDirectoryAndAnUpgradeKeepsTheUsersFiles) {
     QTemporaryDir root;
     const QString prefix = root.path() + "/usr";
     const QString share = prefix + "/share/webgame-assistant";
@@ -344,6 +345,28 @@ TEST(InstalledProgram, FirstStartMakesTheRunDirectoryInTheUsersDataFolder) {
     EXPECT_TRUE(QFileInfo(run + "/logs").isDir());
     EXPECT_EQ(QDir(prefix + "/bin").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"webgame-assistant"});
+
+    // The user remakes a dictionary; then an upgrade ships new data.
+    const auto write = [](const QString& path, const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    write(run + "/Plugin/win.txt", "remade by the user");
+    write(share + "/Plugin/win.txt", "shipped anew");
+    write(share + "/Plugin/xp.txt", "shipped anew");
+    write(share + "/升级日志.txt", "next version");
+    p.start(prefix + "/bin/webgame-assistant",
+            {"--url", "about:blank", "--quit-after", "2000", "--answer-message-boxes"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(read(run + "/Plugin/win.txt"), "remade by the user");
+    EXPECT_EQ(read(run + "/Plugin/xp.txt"), "shipped anew");
+    EXPECT_EQ(read(run + "/升级日志.txt"), "next version");
 }
 
 TEST(ProgramRunDirectory, OneThatCannotBeMadeIsRefusedWithAMessage) {
