@@ -1,7 +1,9 @@
 #include "core/shipped_data.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,26 @@ std::string writeRecord(const fs::path& runDir, const Record& record) {
     return "";
 }
 
+// Removes what earlier first starts left behind when they were killed midway:
+// partial folders whose process is gone.
+void removeAbandonedPartials(const fs::path& runDir) {
+    const std::string prefix = runDir.filename().string() + ".partial-";
+    std::error_code ec;
+    for (fs::directory_iterator it(runDir.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+            digits.size() > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // still making it
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
 // Brings the files of an existing run directory up to the shipped ones.
 std::string refresh(const fs::path& shipped, const fs::path& runDir) {
     const Record before = readRecord(runDir / kShippedRecord);
@@ -135,6 +157,7 @@ std::string installShippedData(const std::string& shippedDir, const std::string&
     // which becomes the run directory only when it is complete.
     fs::create_directories(runDir.parent_path(), ec);
     if (ec) return failure("无法建立运行目录", runDir, ec);
+    removeAbandonedPartials(runDir);
     const fs::path partial = runDir.string() + ".partial-" + std::to_string(getpid());
     std::error_code ignored;
     fs::remove_all(partial, ignored);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -188,6 +189,24 @@ TEST_F(ShippedData, RunDirectoryThatIsAFileIsReported) {
     const std::string error = installShippedData(shipped.string(), run.string());
     EXPECT_NE(error.find(run.string()), std::string::npos) << error;
     EXPECT_EQ(read(run), "not a folder");
+}
+
+// A first start killed midway left its partial folder; the next start clears
+// it away, but not the folder of a start still at work.
+TEST_F(ShippedData, PartialFolderOfAKilledStartIsRemoved) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const fs::path abandoned = run.string() + ".partial-" + std::to_string(child);
+    const fs::path working = run.string() + ".partial-" + std::to_string(getppid());
+    write(abandoned / "Plugin/win.txt", "half");
+    write(working / "Plugin/win.txt", "in progress");
+
+    ASSERT_EQ(installShippedData(shipped.string(), run.string()), "");
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(working));
+    EXPECT_EQ(read(run / "Plugin/win.txt"), "dictionary 1");
 }
 
 // A copy that fails halfway (here: the disk refuses a large file, which even
