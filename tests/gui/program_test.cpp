@@ -171,7 +171,10 @@ TEST(ProgramTest, HelpAndAboutShowAShortHelpAndTheVersion) {
     };
     const Case cases[] = {
         {"使用帮助", {"辅助设置", "启用挂机辅助", "F12", "F11"}},
-        {"关于辅助", {MainWindow::kTitle, PROGRAM_VERSION}},
+        // The version, and where the files are.
+        {"关于辅助",
+         {MainWindow::kTitle, PROGRAM_VERSION, QString::fromStdString(dir.path()), "Config.ini",
+          "打开文件夹"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
