@@ -2,8 +2,9 @@
 """The installed program as an unprivileged user sees it (run by
 scripts/package-test.sh under Xvfb, as that user): the first start makes the
 run directory in the user's data folder with the shipped data, the browser's
-processes run sandboxed, and the practice game plays (the treasure digger
-digs a map).
+processes run sandboxed, the practice game plays (the treasure digger digs a
+map), the start is quiet on stderr, and --no-browser-sandbox turns the
+sandbox off saying so once.
 
     installed_program_check.py PRACTICE_DIR [APP]
 """
@@ -57,6 +58,8 @@ def first_start(data_home):
         fail("the first start ended with %d: %s" % (done.returncode, done.stderr))
     if "浏览器沙箱已关闭" in done.stderr:
         fail("the sandbox was turned off for an unprivileged user: " + done.stderr)
+    if "Init Parameters" in done.stderr:
+        fail("the browser engine's report was printed without --verbose: " + done.stderr)
     shipped = sorted(os.listdir(os.path.join(SHIPPED, "Plugin")))
     made = sorted(os.listdir(os.path.join(run_dir, "Plugin")))
     if made != shipped:
@@ -105,6 +108,18 @@ def play(run_dir):
           % (len(engines), sum(seccomp == 2 for _, seccomp in engines.values()), ", ".join(summary["dug"]), time.monotonic() - began), flush=True)
 
 
+def sandbox_off_on_request():
+    """--no-browser-sandbox turns it off and says so, once."""
+    done = subprocess.run([APP, "--no-browser-sandbox", "--url", "about:blank", "--quit-after", "3000",
+                           "--answer-message-boxes"], capture_output=True, text=True, timeout=120)
+    if done.returncode != 0:
+        fail("the start with --no-browser-sandbox ended with %d: %s" % (done.returncode, done.stderr))
+    said = [line for line in done.stderr.splitlines() if "浏览器沙箱已关闭" in line]
+    if said != ["浏览器沙箱已关闭：按 --no-browser-sandbox 选项"] or "Sandboxing disabled" in done.stderr:
+        fail("--no-browser-sandbox was not said once: " + done.stderr)
+    print("--no-browser-sandbox: " + said[0], flush=True)
+
+
 def main():
     if os.getuid() == 0:
         fail("run as an unprivileged user")
@@ -112,6 +127,7 @@ def main():
         os.environ["XDG_DATA_HOME"] = data_home
         run_dir = first_start(data_home)
         play(run_dir)
+        sandbox_off_on_request()
     print("the installed program works for an unprivileged user", flush=True)
 
 
