@@ -14,7 +14,9 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
         "start", "Start a mode (idle or digger) once the page has loaded.", "MODE");
     const QCommandLineOption timeScale("time-scale",
                                        "Factor for every automation wait (default 1).", "F");
-    const QCommandLineOption runDir("run-dir", "Use DIR instead of the program's folder.", "DIR");
+    const QCommandLineOption runDir(
+        "run-dir", "Keep the files (Config.ini, Plugin/, logs/) in DIR instead of the usual place.",
+        "DIR");
     const QCommandLineOption trace("trace", "Print one line per event on standard output.");
     const QCommandLineOption answer("answer-message-boxes",
                                     "Print message boxes and close them at once.");
