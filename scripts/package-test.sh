@@ -18,6 +18,14 @@ deb="$PWD/build/webgame-assistant_${version}_$(dpkg --print-architecture).deb"
 echo "== files of $(basename "$deb")"
 dpkg-deb -c "$deb" | awk '{print $6}'
 echo "== checks"
+# One version everywhere the package states it.
+[ "$(dpkg-parsechangelog -l dist/changelog -S Version)" = "$version" ] ||
+    { echo "dist/changelog's newest entry is not version $version" >&2; exit 1; }
+grep -q "<release version=\"$version\"" dist/*.metainfo.xml ||
+    { echo "the metainfo has no release $version" >&2; exit 1; }
+grep -q "^$version（" dist/升级日志.txt || { echo "升级日志.txt has no section $version" >&2; exit 1; }
+grep -q "^\.TH .*\"webgame-assistant $version\"" dist/webgame-assistant.1 ||
+    { echo "the manual page is not of version $version" >&2; exit 1; }
 desktop-file-validate dist/*.desktop
 appstreamcli validate --no-net dist/*.metainfo.xml
 lintian --fail-on error "$deb" 2>&1 | grep -v "^running with root privileges" || true
