@@ -159,6 +159,44 @@ TEST(ProgramTest, TaskbarSettingChoosesTheKindOfWindow) {
                   !c.taskbarEntry);
     }
 }
+// "打开文件夹" hands the run directory to the desktop's opener, as one
+// argument: a handler of our own first on PATH records its arguments.
+TEST(ProgramTest, OpenFolderOpensTheRunDirectoryWithoutAShell) {
+    TempRunDir base;
+    const QString runDir = QString::fromStdString(base.path()) + "/run dir $(touch pwned);x";
+    ASSERT_TRUE(QDir().mkpath(runDir));
+    const QString bin = QString::fromStdString(base.path()) + "/bin";
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString record = QString::fromStdString(base.path()) + "/opened.txt";
+    {
+        QFile handler(bin + "/xdg-open");
+        ASSERT_TRUE(handler.open(QIODevice::WriteOnly));
+        handler.write(
+            QString("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                .arg(record)
+                .toUtf8());
+        handler.close();
+        handler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+
+    AppOptions options;
+    options.runDir = runDir;
+    Program program(options);
+    findItem(program.window(), "打开文件夹")->trigger();
+    const bool opened = waitUntil([&] { return QFile::exists(record); }, 10000);
+    qputenv("PATH", oldPath);
+    ASSERT_TRUE(opened);
+
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"1", runDir}));
+    EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/pwned"));
+    EXPECT_FALSE(QFile::exists(runDir + "/pwned"));
+}
+
 // "使用帮助" and "关于辅助" show their text in a message box; the box is read
 // and closed from a timer that fires inside its event loop.
 TEST(ProgramTest, HelpAndAboutShowAShortHelpAndTheVersion) {
