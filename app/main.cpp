@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/memory_policy.h"
 #include "app/program.h"
+#include "app/program_icon.h"
 #include "app/webengine_environment.h"
 
 int main(int argc, char* argv[]) {
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     // The desktop entry the package installs, so that a desktop shell puts
     // the running windows under its menu entry and icon.
     QGuiApplication::setDesktopFileName("org.webgameassistant.assistant");
+    QApplication::setWindowIcon(programIcon());
     ChineseLocale::install(app);
     QString error;
     const auto options = parseAppOptions(QApplication::arguments(), error);

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,60 @@ TEST_F(ProgramProcess, F11PutsTheWindowAwayAndBringsItBack) {
 
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "F11"}), 0);
     EXPECT_TRUE(waitUntil([&] { return !restoreShown() && mainShownAt(QPoint(50, 0)); }, 10000));
+    ASSERT_TRUE(closeWindowOf(process.processId()));
+    EXPECT_EQ(finish(), 1);
+}
+
+// The icon's sizes (width x height) that a window publishes in _NET_WM_ICON,
+// with the colour at the middle of the top rows of the 48-pixel one.
+struct PublishedIcon {
+    QList<QSize> sizes;
+    quint32 topMiddle48 = 0;
+};
+
+PublishedIcon publishedIcon(unsigned long window) {
+    PublishedIcon icon;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return icon;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        // 32-bit items come as longs.
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i + 2 <= count;) {
+            const auto w = static_cast<int>(items[i]);
+            const auto h = static_cast<int>(items[i + 1]);
+            icon.sizes << QSize(w, h);
+            if (w == 48 && h == 48 && i + 2 + 48 * 48 <= count)
+                icon.topMiddle48 = static_cast<quint32>(items[i + 2 + 4 * 48 + 24]);
+            i += 2 + static_cast<unsigned long>(w) * static_cast<unsigned long>(h);
+        }
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    return icon;
+}
+
+// The main window shows the program's own icon (the package's), in the sizes
+// it is drawn in: the deep blue of its frame at the top of the 48-pixel one.
+TEST_F(ProgramProcess, WindowsCarryTheProgramsIcon) {
+    start({});
+    std::optional<ClientWindow> main;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& w : shownWindowsOf(process.processId()))
+                if (w.geometry.width() >= 1000) main = w;
+            return main.has_value();
+        },
+        60000));
+    const PublishedIcon icon = publishedIcon(main->id);
+    for (const QSize size : {QSize(16, 16), QSize(22, 22), QSize(48, 48), QSize(256, 256)})
+        EXPECT_TRUE(icon.sizes.contains(size)) << size.width() << " missing";
+    EXPECT_EQ(icon.topMiddle48 & 0xffffffu, 0x1f4e79u) << std::hex << icon.topMiddle48;
     ASSERT_TRUE(closeWindowOf(process.processId()));
     EXPECT_EQ(finish(), 1);
 }
