@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <filesystem>
+#include <system_error>
 
 #include "app/browser_cookie_jar.h"
 #include "app/hotkey_monitor.h"
@@ -30,6 +32,7 @@
 #include "app/stdin_commands.h"
 #include "app/termination_signals.h"
 #include "app/ui_dispatcher.h"
+#include "app/update_notes.h"
 #include "assistant/assistant_control.h"
 #include "assistant/mode_data_check.h"
 #include "automation/data_archive.h"
@@ -41,6 +44,7 @@
 #include "core/journaling_shell.h"
 #include "core/report_archive.h"
 #include "core/run_directory.h"
+#include "core/shipped_data.h"
 #include "digging/dig_loop.h"
 #include "settings/option_keys.h"
 #include "web/qt/clipboard.h"
@@ -192,14 +196,37 @@ void Program::connectMenus() {
     connect(w, &MainWindow::updateNotesRequested, this, &Program::openUpdateNotes);
     connect(w, &MainWindow::removeAdsRequested, this, &Program::removeAds);
     connect(w, &MainWindow::copyPageSourceRequested, this, &Program::copyPageSource);
+    connect(w, &MainWindow::openFolderRequested, this, &Program::openRunDirectory);
     connect(w, &MainWindow::helpRequested, this, [this] { shell_->messageBox(kHelpText); });
     connect(w, &MainWindow::aboutRequested, this, [this] { shell_->messageBox(aboutText()); });
 }
 
 std::string Program::aboutText() {
+    const std::string dir = runDirectory();
     return MainWindow::kTitle.toStdString() + " " + PROGRAM_VERSION +
            "\n\n看着游戏画面、像玩家一样点击的网页游戏辅助：挂机做日常和每日任务，自动挖宝。"
-           "\n设置保存在程序旁的 Config.ini。";
+           "\n\n文件都在 " +
+           dir +
+           "：\n设置 Config.ini，词库和图片 Plugin/，运行日志 logs/，更新说明 升级日志.txt。"
+           "\n“帮助→打开文件夹”打开这个文件夹。";
+}
+
+QString Program::prepareRunDirectory(const QString& runDirOption) {
+    const std::string option =
+        runDirOption.isEmpty() ? "" : QDir(runDirOption).absolutePath().toStdString();
+    const RunDirectoryChoice choice = chooseRunDirectory(option);
+    if (!choice.shippedData.empty()) {
+        const std::string error = installShippedData(choice.shippedData, choice.dir);
+        if (!error.empty()) return QString::fromStdString(error);
+    } else if (!option.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(choice.dir, ec);
+        if (ec || !std::filesystem::is_directory(choice.dir, ec))
+            return QString::fromStdString("无法建立运行目录 " + choice.dir + "：" +
+                                          (ec ? ec.message() : "已有同名文件"));
+    }
+    setRunDirectory(choice.dir);
+    return "";
 }
 
 void Program::applyStartOptions(const AppOptions& options) {
@@ -403,8 +430,24 @@ void Program::openScreenCheck() {
 }
 
 void Program::openUpdateNotes() {
-    // Not waited for; a missing file or handler is the handler's to report.
-    QProcess::startDetached("xdg-open", {QString::fromStdString(runDirectory() + "/升级日志.txt")});
+    // Not waited for: the editor runs on by itself.
+    const QString path = QString::fromStdString(runDirectory() + "/升级日志.txt");
+    if (UpdateNotes::openInEditor(path)) return;
+    if (updateNotes_ == nullptr) {
+        updateNotes_ = new UpdateNotesWindow(path, window_.get());
+        updateNotes_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    updateNotes_->show();
+    updateNotes_->raise();
+    updateNotes_->activateWindow();
+}
+
+void Program::openRunDirectory() {
+    const QString dir = QString::fromStdString(runDirectory());
+    if (!QProcess::startDetached("xdg-open", {dir}))
+        shell_->messageBox(("打不开文件夹 " + dir +
+                            "：没有 xdg-open（Debian 软件包 xdg-utils），请用文件管理器打开。")
+                               .toStdString());
 }
 
 // The browser's address as it sends it: "%20" stays "%20".

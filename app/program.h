@@ -36,6 +36,7 @@ class QtShell;
 class StdinCommands;
 class ScreenPlugin;
 class UiDispatcher;
+class UpdateNotesWindow;
 class 剪辑板类;
 struct Game;
 
@@ -68,8 +69,15 @@ public:
     // the engine needs nothing registered, only its data.
     static bool pluginFolderPresent();
 
-    // What "关于辅助" shows: the program's name and version, and what it is.
+    // What "关于辅助" shows: the program's name and version, what it is, and
+    // where its files are.
     static std::string aboutText();
+
+    // Chooses the run directory at start (--run-dir, or where the program
+    // lives) and makes it ready: an installed program's data copied in or
+    // brought up to date. Returns a message for the user when that fails,
+    // having left nothing half-made.
+    static QString prepareRunDirectory(const QString& runDirOption);
 
 private:
     void connectMenus();
@@ -92,6 +100,8 @@ private:
     void journalFailedLoad(const std::string& address, int lookedMs, QImage before);
     void showFigures();
     void openUpdateNotes();
+    // "打开文件夹": the run directory in the desktop's file manager.
+    void openRunDirectory();
     std::string browserAddress() const;
     void removeAds();
     void copyPageSource();
@@ -138,6 +148,7 @@ private:
     std::unique_ptr<StdinCommands> commands_;
 
     QPointer<ScreenCheckWindow> screenCheck_;
+    QPointer<UpdateNotesWindow> updateNotes_;
     QString screenshotDir_;
     int screenshotCount_ = 0;
     QTimer screenshotTimer_;

@@ -72,8 +72,10 @@ class Program:
     """The program, its trace lines arriving on a queue."""
 
     def __init__(self, app, run_dir, url, start, time_scale, extra=(), stdin=False):
-        args = [app, "--run-dir", run_dir, "--url", url, "--time-scale", str(time_scale),
-                "--trace", "--answer-message-boxes"]
+        # run_dir None: the program's own choice (an installed program's is
+        # the user's data folder).
+        args = [app] + (["--run-dir", run_dir] if run_dir else []) + [
+            "--url", url, "--time-scale", str(time_scale), "--trace", "--answer-message-boxes"]
         if start:
             args += ["--start", start]
         args += list(extra)

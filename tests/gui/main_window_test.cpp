@@ -134,6 +134,7 @@ TEST_F(MainWindowTest, MenusHaveTheirTextsSeparatorsAndStates) {
         "  使用帮助",
         "  关于辅助",
         "  查看源文件",
+        "  打开文件夹",
         "  -",
         "  注册控件",
     };

@@ -161,9 +161,9 @@ TEST(ProgramTest, TaskbarSettingChoosesTheKindOfWindow) {
                   !c.taskbarEntry);
     }
 }
-TEST(ProgramTest, UpdateNotesOpenTheLogWithTheDesktopHandlerWithoutAShell) {
-    // A run directory whose name a shell would act on, and a handler of our
-    // own first on PATH that records its arguments one per line.
+// "打开文件夹" hands the run directory to the desktop's opener, as one
+// argument: a handler of our own first on PATH records its arguments.
+TEST(ProgramTest, OpenFolderOpensTheRunDirectoryWithoutAShell) {
     TempRunDir base;
     const QString runDir = QString::fromStdString(base.path()) + "/run dir $(touch pwned);x";
     ASSERT_TRUE(QDir().mkpath(runDir));
@@ -186,18 +186,19 @@ TEST(ProgramTest, UpdateNotesOpenTheLogWithTheDesktopHandlerWithoutAShell) {
     AppOptions options;
     options.runDir = runDir;
     Program program(options);
-    findItem(program.window(), "更新说明")->trigger();
+    findItem(program.window(), "打开文件夹")->trigger();
     const bool opened = waitUntil([&] { return QFile::exists(record); }, 10000);
     qputenv("PATH", oldPath);
     ASSERT_TRUE(opened);
 
     QFile file(record);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{"1", runDir + "/升级日志.txt"}));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"1", runDir}));
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/pwned"));
     EXPECT_FALSE(QFile::exists(runDir + "/pwned"));
 }
+
 // "使用帮助" and "关于辅助" show their text in a message box; the box is read
 // and closed from a timer that fires inside its event loop.
 TEST(ProgramTest, HelpAndAboutShowAShortHelpAndTheVersion) {
@@ -210,7 +211,10 @@ TEST(ProgramTest, HelpAndAboutShowAShortHelpAndTheVersion) {
     };
     const Case cases[] = {
         {"使用帮助", {"辅助设置", "启用挂机辅助", "F12", "F11"}},
-        {"关于辅助", {MainWindow::kTitle, PROGRAM_VERSION}},
+        // The version, and where the files are.
+        {"关于辅助",
+         {MainWindow::kTitle, PROGRAM_VERSION, QString::fromStdString(dir.path()), "Config.ini",
+          "打开文件夹"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
