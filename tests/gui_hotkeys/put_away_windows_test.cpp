@@ -155,7 +155,9 @@ TEST_P(ProgramUnderWindowManager, MainWindowKeepsItsSizeAndRestoreWindowOnlyClos
     ASSERT_TRUE(waitUntil([&] { return allows(restore, "_NET_WM_ACTION_CLOSE"); }, 5000));
     // openbox keeps its minimise button on every window whatever the window
     // asks for (its Motif hints here allow only moving and closing).
-    if (GetParam() != "openbox") EXPECT_FALSE(allows(restore, "_NET_WM_ACTION_MINIMIZE"));
+    if (GetParam() != "openbox") {
+        EXPECT_FALSE(allows(restore, "_NET_WM_ACTION_MINIMIZE"));
+    }
     EXPECT_FALSE(allows(restore, "_NET_WM_ACTION_MAXIMIZE_HORZ"));
     EXPECT_FALSE(allows(restore, "_NET_WM_ACTION_MAXIMIZE_VERT"));
     pressF11();
