@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFile>
 #include <QTest>
 #include <QWebEnginePage>
