@@ -115,6 +115,19 @@ TEST(GameGuard, AFailedLoadFiresAtOnceAndNamesTheErrorPage) {
     EXPECT_LE(game[0].time, at(26 * kSecond));
 }
 
+TEST(GameGuard, APageStillLoadingAtTheSetTimeIsNamedSo) {
+    GuardedRun run("{}");
+    run.sim.shell().setPageLoad(PageLoad::Loading);
+    run.control->startDigger("menu");
+    run.sim.runUntil(30 * kSecond);
+    EXPECT_TRUE(ofKind(journalLines(run.sim), "game").empty());
+    run.sim.runUntil(62 * kSecond);
+    const auto game = ofKind(journalLines(run.sim), "game");
+    ASSERT_EQ(game.size(), 1u);
+    EXPECT_EQ(game[0].text, "游戏画面丢失: 页面没有载入");
+    EXPECT_EQ(run.sim.trace().statusTexts().front(), "游戏画面丢失（页面没有载入），重新载入页面");
+}
+
 TEST(GameGuard, RetriesEveryThirtySecondsForTenMinutesThenLessOftenUpToFiveMinutes) {
     GuardedRun run("{}");
     run.control->startDigger("menu");
