@@ -107,9 +107,11 @@ bool AssistantControl::refused(MenuState state, const char* reason) {
         return true;
     }
     std::lock_guard lock(mutex_);
+    // A recovery overtaken by a stop has nothing more to say.
+    throwIfStopped();
     journal(journal_kind::kRefused, text, reason);
     game_.shell.statusLine(std::string(modeName(state)) +
-                           "没有重新启动：Plugin 文件夹的数据不能用，详见日志");
+                           "没有启动：Plugin 文件夹的数据不能用，详见日志");
     // A restart by a recovery ends the mode that it would have carried on.
     if (menus_ != MenuState::Idle) stopLocked(journal_reason::kRefused, callerLocked());
     return true;

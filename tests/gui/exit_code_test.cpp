@@ -145,8 +145,11 @@ TEST_F(ProgramProcess, ExitWhileAModeRunsStopsItFirst) {
     const QString url = QUrl::fromLocalFile(page.fileName()).toString();
     // At this time scale the stuck watchdog's 15 minutes pass in 9 seconds
     // on the blank page; it is not what this test is about.
-    SettingsFile(dir.path().toStdString() + "/Config.ini")
-        .writeSetting("配置", "卡住看门狗分钟", "0");
+    SettingsFile settings(dir.path().toStdString() + "/Config.ini");
+    settings.writeSetting("配置", "卡住看门狗分钟", "0");
+    // Nor is the game guard, which takes the blank page for a lost game.
+    settings.writeSetting("配置", "游戏画面丢失秒数", "0");
+    ASSERT_TRUE(copyShippedPlugin(dir.path()));
     for (const char* mode : {"digger", "idle"}) {
         SCOPED_TRACE(mode);
         start({"--url", url, "--start", mode, "--time-scale", "0.01", "--quit-after", "12000"});
@@ -263,8 +266,11 @@ TEST_F(ProgramProcess, F12SaysWhatItStopped) {
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html><body style='background:#123456'></body></html>");
     page.close();
-    SettingsFile(dir.path().toStdString() + "/Config.ini")
-        .writeSetting("配置", "卡住看门狗分钟", "0");
+    SettingsFile settings(dir.path().toStdString() + "/Config.ini");
+    settings.writeSetting("配置", "卡住看门狗分钟", "0");
+    // Nor is the game guard, which takes the blank page for a lost game.
+    settings.writeSetting("配置", "游戏画面丢失秒数", "0");
+    ASSERT_TRUE(copyShippedPlugin(dir.path()));
     start({"--url", QUrl::fromLocalFile(page.fileName()).toString(), "--start", "idle",
            "--time-scale", "0.01"});
     auto mainShown = [&] {
