@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,8 @@ struct StateCase {
     const char* name;
     WindowState state;
 };
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
 const StateCase kStates[] = {
     {"shown", WindowState::Shown},
