@@ -53,11 +53,15 @@ bool QtFrameSource::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::UpdateRequest:
         case QEvent::Show:
-        case QEvent::Hide:
             if (watched == &window_) {
                 if (!rendering_) markStale();
+                // A scene the browser makes later is found at the window's
+                // next repaint request.
                 watchPages();
             }
+            break;
+        case QEvent::Hide:
+            if (watched == &window_) markStale();
             break;
         case QEvent::Resize:
             markStale();
