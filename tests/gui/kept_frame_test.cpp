@@ -1,8 +1,9 @@
 // Searches cut from the kept frame of the main window under a real window
 // manager: a page that changes by itself is seen after each of its repaints,
 // with the window shown, put away, minimised or covered; so is a new status
-// line; a click's effect is seen whole, never half drawn; a still page is
-// rendered once for many searches. Needs an X display (Xvfb).
+// line, and a page loaded while minimised; a click's effect is seen whole,
+// never half drawn; a still page is rendered once for many searches. Needs an
+// X display (Xvfb).
 #include <gtest/gtest.h>
 
 #include <QLabel>
