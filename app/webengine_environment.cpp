@@ -63,6 +63,13 @@ QString prepareWebEngineEnvironment(const WebEngineRequest& request) {
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.toLocal8Bit());
 
+    // Chromium draws the page in software (--disable-gpu); Qt Quick's
+    // software renderer puts its frames on the window as they are, where its
+    // OpenGL renderer, on a machine without a usable GPU a software
+    // rasteriser, would cost the process several times as much for each.
+    // A backend the user chose stays.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+
     qputenv("QT_SCALE_FACTOR", "1");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin qt6-declarative-dev
     qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libx11-dev libxi-dev libxtst-dev libgl-dev
