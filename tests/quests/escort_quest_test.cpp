@@ -81,6 +81,8 @@ TEST_P(EscortTravel, TakesTheNextEscortFromTheDialog) {
     auto clicks = clicksAfter(sim.trace().clicks(), kDailyTab);
     clicks.resize(std::min(clicks.size(), travel.size()));
     EXPECT_EQ(clicks, travel);
+    // A found close button is clicked with a short wait before the escort starts.
+    EXPECT_EQ(waitsAfterClick(sim.trace(), {613, 247}), (std::vector<int>{100}));
     const auto marks = sim.trace().searchesFor("日");
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(marks[0].area, (Rect{434, 358, 445, 371}));
