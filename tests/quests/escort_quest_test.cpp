@@ -90,7 +90,9 @@ TEST_P(EscortTravel, TakesTheNextEscortFromTheDialog) {
     EXPECT_EQ(sim.scene().variable("escorts"), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Escort, EscortTravel, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Escort, EscortTravel, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "FastTravel" : "GoLinkOnly");
+});
 
 TEST(EscortQuest, DialogAlreadyOpenNeedsNoTravelClicks) {
     Scene scene = escortScene(2);

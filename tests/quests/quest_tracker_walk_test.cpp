@@ -121,7 +121,9 @@ TEST_P(GroupExpander, CollapsedGroupIsOpenedBeforeItsStateIsRead) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Walk, GroupExpander, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Walk, GroupExpander, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Collapsed" : "Expanded");
+});
 
 struct BothTextsCase {
     const char* name;
@@ -174,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ResultCase {
+    const char* name;
     const char* text;
     const char* color;
     bool done;
@@ -211,9 +214,10 @@ TEST_P(EscortResult, ClosesTheResultOnlyWhenItReadsDone) {
 
 // A "完" in another colour reads as nothing.
 INSTANTIATE_TEST_SUITE_P(Walk, EscortResult,
-                         ::testing::Values(ResultCase{"完", kPale, true},
-                                           ResultCase{"未", kPale, false},
-                                           ResultCase{"完", kWhite, false}));
+                         ::testing::Values(ResultCase{"DoneInPale", "完", kPale, true},
+                                           ResultCase{"OtherTextInPale", "未", kPale, false},
+                                           ResultCase{"DoneInWhite", "完", kWhite, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct HandInCase {
     bool handIn;       // armed by the driver
@@ -368,6 +372,8 @@ TEST_P(FastTravel, UsedOnlyWhenPreferred) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Walk, FastTravel, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Walk, FastTravel, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Preferred" : "NotPreferred");
+});
 
 }  // namespace

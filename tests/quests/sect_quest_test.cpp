@@ -81,7 +81,9 @@ TEST_P(SectHandInOnFullCounter, HandsInTheLastQuestAndReturnsNextCycle) {
     EXPECT_EQ(countOf(clicks, kGoLink), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sect, SectHandInOnFullCounter, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Sect, SectHandInOnFullCounter, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "FastTravel" : "GoLinkOnly");
+});
 
 class SectForeignState : public ::testing::TestWithParam<bool> {};
 
@@ -120,7 +122,9 @@ TEST_P(SectForeignState, UnfinishedBelowAnotherGroupsExpanderIsNotTheSects) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sect, SectForeignState, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Sect, SectForeignState, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "OtherGroupBetween" : "OwnGroup");
+});
 
 // Check 5: a "可提交" with another group's expander between it and the sect
 // header belongs to that group: the sect quest has nothing to hand in, so a
@@ -144,7 +148,9 @@ TEST_P(SectForeignSubmittable, SubmittableBelowAnotherGroupsExpanderIsNotTheSect
     EXPECT_FALSE(sim.game().state.sectSubmittable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sect, SectForeignSubmittable, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Sect, SectForeignSubmittable, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "OtherGroupBetween" : "OwnGroup");
+});
 
 // The travel to the sect quest's own "未完成": the click, the cloud, the
 // point (545, 345), the popups, and only then the status text before the

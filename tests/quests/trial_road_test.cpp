@@ -153,7 +153,9 @@ TEST_P(TrialDialog, FinishedTrialsReturnAfterTheDialogWait) {
     EXPECT_EQ(finished[0].area, (Rect{577, 471, 591, 485}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Trial, TrialDialog, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Trial, TrialDialog, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "DialogShows" : "DialogNeverShows");
+});
 
 TEST(TrialRoad, RewardIsClaimedBeforeTheTownEndsTheTrial) {
     Scene scene = trialScene();
