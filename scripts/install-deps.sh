@@ -12,6 +12,7 @@ packages=(
     xvfb xauth xdotool xclip x11-utils
     openbox metacity xfwm4 xfconf dbus-daemon
     nlohmann-json3-dev fonts-wqy-zenhei python3 python3-pil libpng-dev
+    clang-format
 )
 
 missing=()
