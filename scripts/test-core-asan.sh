@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the core alone (no Qt program) with AddressSanitizer and UBSan into
-# build-core-asan/ (or $BUILD_DIR) and runs its unit tests there. Any report of either
-# sanitizer fails the test that caused it. Warnings stay warnings here: with
-# the sanitizers GCC finds uninitialised values in the standard library that
-# are not there; the main build holds the project to no warnings. Extra
-# arguments go to cmake.
+# build-core-asan/ (or $BUILD_DIR) and runs its unit tests there. Any report
+# of either sanitizer fails the test that caused it. Warnings stay warnings
+# here: with the sanitizers GCC finds uninitialised values in the standard
+# library that are not there; the main build holds the project to no
+# warnings. Extra arguments go to cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
