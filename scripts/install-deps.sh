@@ -13,6 +13,7 @@ packages=(
     openbox metacity xfwm4 xfconf dbus-daemon
     nlohmann-json3-dev fonts-wqy-zenhei python3 python3-pil libpng-dev libarchive-dev
     xdg-utils lintian desktop-file-utils appstream
+    clang-format
 )
 
 missing=()
