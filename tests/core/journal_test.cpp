@@ -188,6 +188,48 @@ TEST(RunFigures, CountsTodaysWorkAndStartsAfreshOnANewDay) {
     EXPECT_EQ(figures.counts(), "任务 1  宝图 0  奖励 0  恢复 0");
 }
 
+// The running time of a mode goes on across its recoveries on the same day;
+// another mode, a start by the user or a new day counts from 0 again.
+TEST(RunFigures, RunningTimeGoesOnAcrossRecoveriesOfTheSameMode) {
+    const std::string day1 = "2026-12-13 10:00:00.000";
+    const std::string day2 = "2026-12-14 00:10:00.000";
+    constexpr std::int64_t kMinute = 60'000;
+    struct Step {
+        JournalLine line;
+        std::int64_t atMs;
+        std::string shownAfter;  // the running time at the next step's time
+    };
+    const std::vector<Step> steps = {
+        {{day1, "start", "挂机辅助", "menu", ""}, 0, "0:15:00"},
+        // The monitor's recovery: 15 minutes run, the restart goes on from there.
+        {{day1, "stop", "挂机辅助", "recovery", ""}, 15 * kMinute, ""},
+        {{day1, "start", "挂机辅助", "recovery", ""}, 15 * kMinute + 7'000, "0:20:00"},
+        // The watchdog's restart counts on too.
+        {{day1, "stop", "挂机辅助", "watchdog", ""}, 20 * kMinute + 7'000, ""},
+        {{day1, "start", "挂机辅助", "watchdog", ""}, 21 * kMinute, "0:21:00"},
+        // The digger recovered into the idle assistant: another mode.
+        {{day1, "stop", "挂机辅助", "F12", ""}, 22 * kMinute, ""},
+        {{day1, "start", "自动挖宝", "menu", ""}, 30 * kMinute, "0:02:00"},
+        {{day1, "stop", "自动挖宝", "recovery", ""}, 32 * kMinute, ""},
+        {{day1, "start", "挂机辅助", "recovery", ""}, 32 * kMinute, "0:01:00"},
+        // The user's own start begins at 0.
+        {{day1, "stop", "挂机辅助", "menu", ""}, 33 * kMinute, ""},
+        {{day1, "start", "挂机辅助", "menu", ""}, 40 * kMinute, "0:05:00"},
+        // A recovery after midnight starts the new day's time.
+        {{day1, "stop", "挂机辅助", "recovery", ""}, 45 * kMinute, ""},
+        {{day2, "start", "挂机辅助", "recovery", ""}, 50 * kMinute, "0:01:00"},
+    };
+    RunFigures figures;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        figures.add(steps[i].line, steps[i].atMs);
+        if (steps[i].shownAfter.empty()) continue;
+        const std::int64_t next = i + 1 < steps.size() ? steps[i + 1].atMs : 51 * kMinute;
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(figures.text(next).starts_with("运行 " + steps[i].shownAfter + " "))
+            << figures.text(next);
+    }
+}
+
 TEST(RunFigures, SurviveARestartByReadingTodaysJournal) {
     TempDir dir;
     {
