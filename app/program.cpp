@@ -93,7 +93,7 @@ Program::Program(const AppOptions& options)
     if (pluginFolderPresent()) bindPlugin(*game_);
     // Ending from a terminal or the session is like closing the window.
     signals_ = std::make_unique<TerminationSignals>();
-    connect(signals_.get(), &TerminationSignals::received, this, [this] { quit(1); });
+    connect(signals_.get(), &TerminationSignals::received, this, [this] { closeDuringRun(); });
     applyStartOptions(options);
 }
 
@@ -138,7 +138,7 @@ void Program::connectMenus() {
     connect(w, &MainWindow::stopAssistantRequested, this,
             [this] { control_->stopByUser(journal_reason::kMenu); });
     connect(w, &MainWindow::exitRequested, this, &Program::exitThroughMenu);
-    connect(w, &MainWindow::closed, this, [this] { quit(1); });
+    connect(w, &MainWindow::closed, this, [this] { closeDuringRun(); });
     // The engine is built in: "registering" it is checking that its data is
     // there. The result is not used, as at start.
     connect(w, &MainWindow::registerRequested, this, [] { (void)pluginFolderPresent(); });
@@ -323,6 +323,14 @@ void Program::quit(int code) {
 void Program::exitThroughMenu() {
     control_->stopAssistant(journal_reason::kExit);
     quit(0);
+}
+
+void Program::closeDuringRun() {
+    // A running mode ends with the program: its stop belongs in the journal,
+    // as after "退出".
+    if (!quitting_ && window_->menuState() != MenuState::Idle)
+        control_->stopAssistant(journal_reason::kExit);
+    quit(1);
 }
 
 void Program::exitRoutine(int code) {

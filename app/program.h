@@ -58,6 +58,9 @@ public:
     void quit(int code);
     // The menu item "退出": stop the assistant, then end with code 0.
     void exitThroughMenu();
+    // The close box and the termination signals: a running mode is stopped
+    // (journaled as an exit), then the program ends with code 1.
+    void closeDuringRun();
 
     // Whether the plugin folder is beside the program (any letter case):
     // the engine needs nothing registered, only its data.
