@@ -81,6 +81,7 @@ void AssistantControl::startWorker(MenuState state, const char* reason,
     std::stop_token token;
     std::stop_token watchdogToken;
     const StatusBoard* board = nullptr;
+    std::uint64_t start = 0;
     {
         std::lock_guard lock(mutex_);
         // A thread that has been stopped starts nothing any more (a recovery
@@ -90,6 +91,7 @@ void AssistantControl::startWorker(MenuState state, const char* reason,
         setMenusLocked(state);
         journal(journal_kind::kStart, modeName(state), reason);
         token = replaceLocked(worker_);
+        start = ++starts_;
         // The watchdog lives as long as this worker (a start without a
         // board stops the one of the worker replaced).
         watchdog_.request_stop();
@@ -98,16 +100,16 @@ void AssistantControl::startWorker(MenuState state, const char* reason,
     }
     // Launched outside the lock: a stop that comes in between has already
     // stopped these tokens, and the threads end at their first stop point.
-    launch("worker", token, [this, token, body = std::move(body)] {
+    launch("worker", token, [this, token, start, body = std::move(body)] {
         try {
             body();
         } catch (const Stopped&) {
             throw;
         } catch (const std::exception& e) {
-            workerEnded(token, journal_reason::kError, e.what());
+            workerEnded(token, journal_reason::kError, e.what(), start);
             throw;
         }
-        workerEnded(token, journal_reason::kEnd, {});
+        workerEnded(token, journal_reason::kEnd, {}, start);
     });
     if (board == nullptr) return;
     const std::int64_t startedAt = game_.pacer.nowMs();
@@ -133,17 +135,36 @@ void AssistantControl::setMenusLocked(MenuState state) {
 }
 
 void AssistantControl::workerEnded(const std::stop_token& token, const char* reason,
-                                   const std::string& what) {
+                                   const std::string& what, std::uint64_t start) {
+    std::function<void(std::uint64_t)> listDone;
+    {
+        std::lock_guard lock(mutex_);
+        // Only the current worker's end ends its watchdog.
+        const bool current = worker_.stop_possible() && token == worker_.get_token();
+        if (current) watchdog_.request_stop();
+        std::string text = modeName(menus_);
+        if (!what.empty()) text += ": " + what;
+        const bool ended = std::string_view(reason) == journal_reason::kEnd;
+        if (game_.journal != nullptr) {
+            if (ended)
+                game_.journal->record(journal_kind::kStop, text, reason);
+            else
+                game_.journal->recordProblem(journal_kind::kStop, text, reason);
+        }
+        if (ended && current && !token.stop_requested() && menus_ == MenuState::AssistantStarted)
+            listDone = listDone_;
+    }
+    if (listDone) listDone(start);
+}
+
+void AssistantControl::setListDone(std::function<void(std::uint64_t start)> handler) {
     std::lock_guard lock(mutex_);
-    // Only the current worker's end ends its watchdog.
-    if (worker_.stop_possible() && token == worker_.get_token()) watchdog_.request_stop();
-    std::string text = modeName(menus_);
-    if (!what.empty()) text += ": " + what;
-    if (game_.journal == nullptr) return;
-    if (std::string_view(reason) == journal_reason::kError)
-        game_.journal->recordProblem(journal_kind::kStop, text, reason);
-    else
-        game_.journal->record(journal_kind::kStop, text, reason);
+    listDone_ = std::move(handler);
+}
+
+std::uint64_t AssistantControl::currentStart() const {
+    std::lock_guard lock(mutex_);
+    return starts_;
 }
 
 void AssistantControl::startMode(MenuState state, const char* reason) {

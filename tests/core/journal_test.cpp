@@ -230,6 +230,24 @@ TEST(RunFigures, RunningTimeGoesOnAcrossRecoveriesOfTheSameMode) {
     }
 }
 
+// "Done today" for the schedule: only a list walked to its end on that day;
+// a stop by the user or an error is not.
+TEST(RunFigures, TellWhetherTheListEndedOnADay) {
+    const std::string day1 = "2026-12-13 10:00:00.000";
+    const std::string day2 = "2026-12-14 08:00:00.000";
+    RunFigures figures;
+    figures.add({day1, "stop", "挂机辅助", "F12", ""}, 0);
+    figures.add({day1, "stop", "挂机辅助", "error", ""}, 0);
+    figures.add({day1, "stop", "自动挖宝", "end", ""}, 0);
+    EXPECT_FALSE(figures.listEndedOn("挂机辅助", "2026-12-13"));
+    figures.add({day1, "stop", "挂机辅助", "end", ""}, 0);
+    EXPECT_TRUE(figures.listEndedOn("挂机辅助", "2026-12-13"));
+    // Asked on the next day before any line of it: not done.
+    EXPECT_FALSE(figures.listEndedOn("挂机辅助", "2026-12-14"));
+    figures.add({day2, "start", "挂机辅助", "schedule", ""}, 0);
+    EXPECT_FALSE(figures.listEndedOn("挂机辅助", "2026-12-14"));
+}
+
 TEST(RunFigures, SurviveARestartByReadingTodaysJournal) {
     TempDir dir;
     {

@@ -222,3 +222,51 @@ TEST(AssistantControl, MonitorThatCannotStartLeavesTheWorkerRunning) {
     sim.stopAll();
 }
 }  // namespace
+
+namespace {
+// The end of the idle assistant's list is told once, with the number of its
+// start, after the worker's last step; the program then stops the mode and
+// starts the digger from outside the worker.
+TEST(AssistantControl, ListDoneIsToldOnceAndTheDiggerFollowsFromOutside) {
+    ControlRun run(R"({"config":{"任务列表":{"任务1":"签到任务"},"任务":{"签到任务":"真"}}})",
+                   [](Game& g) {
+                       while (true) clickAndWait(g, 7, 7, 1000);
+                   });
+    std::vector<std::uint64_t> told;
+    run.control.setListDone([&](std::uint64_t start) { told.push_back(start); });
+    run.control.startIdleAssistant();
+    run.sim.runUntil(60'000);
+    ASSERT_EQ(told, std::vector<std::uint64_t>{1});
+    EXPECT_EQ(run.control.currentStart(), 1u);
+    EXPECT_EQ(run.thread(0).outcome, Outcome::Returned);
+
+    run.control.stopAssistant();
+    run.control.startDigger();
+    run.sim.runUntil(70'000);
+    EXPECT_EQ(run.sim.trace().menuStates(),
+              (std::vector<std::string>{"assistant", "idle", "digger"}));
+    EXPECT_FALSE(run.sim.trace().clicks("worker").empty());
+    EXPECT_EQ(told.size(), 1u);
+}
+
+// A list that does not reach its end tells nothing: stopped in the middle,
+// or a digger (whose loop never ends by itself) ended by the user.
+TEST(AssistantControl, NoListDoneWithoutTheListsEnd) {
+    ControlRun run(R"({"config":{"配置":{"自动帮派祈福":"真"}},
+                      "texts":[{"text":"帮","color":"fffda5","at":[180,202]}]})",
+                   [](Game& g) {
+                       while (true) clickAndWait(g, 7, 7, 1000);
+                   });
+    std::vector<std::uint64_t> told;
+    run.control.setListDone([&](std::uint64_t start) { told.push_back(start); });
+    run.control.startIdleAssistant();
+    run.sim.runUntil(30'000);
+    run.control.stopAssistant();
+    run.control.startDigger();
+    run.sim.runUntil(60'000);
+    run.control.stopAssistant();
+    EXPECT_TRUE(run.sim.runUntil(90'000).allEnded);
+    EXPECT_EQ(told, std::vector<std::uint64_t>{});
+    EXPECT_EQ(run.control.currentStart(), 2u);
+}
+}  // namespace
