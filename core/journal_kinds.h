@@ -13,6 +13,7 @@ inline constexpr const char* kSettings = "settings";
 inline constexpr const char* kWatchdog = "watchdog";
 inline constexpr const char* kPage = "page";
 inline constexpr const char* kError = "error";
+inline constexpr const char* kSchedule = "schedule";
 }  // namespace journal_kind
 
 // Why a mode started or stopped.
@@ -26,4 +27,7 @@ inline constexpr const char* kEnd = "end";
 inline constexpr const char* kError = "error";
 inline constexpr const char* kGaveUp = "gave up";
 inline constexpr const char* kExit = "exit";
+inline constexpr const char* kSchedule = "schedule";
+// What follows the end of the idle assistant's list (the digger's start).
+inline constexpr const char* kListDone = "list done";
 }  // namespace journal_reason
