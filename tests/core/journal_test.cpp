@@ -14,6 +14,7 @@
 #include "core/evidence_camera.h"
 #include "core/journal_line.h"
 #include "core/run_figures.h"
+#include "core/run_look.h"
 
 namespace fs = std::filesystem;
 
@@ -263,4 +264,40 @@ TEST(RunFigures, SurviveARestartByReadingTodaysJournal) {
     EXPECT_FALSE(figures.running());
 }
 
+}  // namespace
+
+namespace {
+// The tray's look: a problem shows until the user starts or stops a mode;
+// the recovery's own restart does not hide it.
+TEST(RunLook, AProblemShowsUntilTheUserStartsOrStops) {
+    using Look = RunLook::Look;
+    const std::string t = "2026-12-13 10:00:00.000";
+    struct Step {
+        JournalLine line;
+        MenuState menus;
+        Look look;
+    };
+    const std::vector<Step> steps = {
+        {{t, "start", "挂机辅助", "schedule", ""}, MenuState::AssistantStarted, Look::Running},
+        {{t, "status", "师门任务→开始", "", ""}, MenuState::AssistantStarted, Look::Running},
+        {{t, "monitor", "断线提示", "", "x.png"}, MenuState::AssistantStarted, Look::Problem},
+        {{t, "stop", "挂机辅助", "recovery", ""}, MenuState::Idle, Look::Problem},
+        {{t, "start", "挂机辅助", "recovery", ""}, MenuState::AssistantStarted, Look::Problem},
+        {{t, "stop", "挂机辅助", "F12", ""}, MenuState::Idle, Look::Stopped},
+        {{t, "start", "自动挖宝", "menu", ""}, MenuState::DiggerStarted, Look::Running},
+        {{t, "message", "Sorry,找不到宝藏图!", "", ""}, MenuState::DiggerStarted, Look::Problem},
+        {{t, "stop", "自动挖宝", "gave up", ""}, MenuState::Idle, Look::Problem},
+        {{t, "start", "挂机辅助", "menu", ""}, MenuState::AssistantStarted, Look::Running},
+        {{t, "monitor", "可领取", "", ""}, MenuState::AssistantStarted, Look::Running},
+        {{t, "stop", "挂机辅助", "end", ""}, MenuState::AssistantStarted, Look::Running},
+        {{t, "stop", "挂机辅助", "error", ""}, MenuState::AssistantStarted, Look::Problem},
+    };
+    RunLook look;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        look.note(steps[i].line);
+        EXPECT_EQ(look.look(steps[i].menus), steps[i].look);
+    }
+    EXPECT_EQ(look.problem(), "挂机辅助");
+}
 }  // namespace
