@@ -69,6 +69,7 @@ public:
 
 signals:
     void settingsRequested();
+    void scheduleRequested();
     void screenCheckRequested();
     void journalRequested();
     void startDiggerRequested();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QWebEngineCookieStore>
@@ -18,10 +19,12 @@
 #include "app/qt_frame_source.h"
 #include "app/qt_input_sink.h"
 #include "app/qt_shell.h"
+#include "app/schedule_window.h"
 #include "app/screen_check_window.h"
 #include "app/settings_window.h"
 #include "app/stdin_commands.h"
 #include "app/termination_signals.h"
+#include "app/tray_icon.h"
 #include "app/ui_dispatcher.h"
 #include "assistant/assistant_control.h"
 #include "automation/engine_plugin.h"
@@ -36,6 +39,9 @@
 namespace {
 // How long the exit routine waits for the automation threads to end.
 constexpr std::chrono::milliseconds kJoinDeadline{3000};
+
+// How often the schedule looks at the wall clock: well within a minute.
+constexpr int kScheduleLookMs = 15000;
 
 // "使用帮助": the first steps, in a few lines.
 constexpr const char* kHelpText =
@@ -87,6 +93,17 @@ Program::Program(const AppOptions& options)
         std::make_unique<AssistantControl>(*game_, launcher_, [](Game& game) { runDigLoop(game); });
     game_->control = control_.get();
     control_->setWatchdog(&statusBoard_);
+    // The list's end is told on the worker thread: what follows runs here,
+    // once the worker has ended.
+    control_->setListDone(
+        [this](std::uint64_t start) { ui_->post([this, start] { afterList(start); }); });
+
+    tray_ = std::make_unique<TrayIcon>();
+    schedule_ = std::make_unique<DailySchedule>(wallClock_, static_cast<ScheduleHost&>(*this));
+    connect(&scheduleTimer_, &QTimer::timeout, this, &Program::lookAtSchedule);
+    // Wall time, never scaled: the schedule keeps the user's clock.
+    scheduleTimer_.start(kScheduleLookMs);
+    lookAtSchedule();
 
     connectMenus();
     registerHotkeys();
@@ -130,6 +147,7 @@ bool Program::pluginFolderPresent() {
 void Program::connectMenus() {
     MainWindow* w = window_.get();
     connect(w, &MainWindow::settingsRequested, this, &Program::openSettings);
+    connect(w, &MainWindow::scheduleRequested, this, &Program::openSchedule);
     connect(w, &MainWindow::screenCheckRequested, this, &Program::openScreenCheck);
     connect(w, &MainWindow::journalRequested, this, &Program::openJournal);
     connect(w, &MainWindow::startDiggerRequested, this, [this] { control_->startDigger(); });
@@ -147,6 +165,18 @@ void Program::connectMenus() {
     connect(w, &MainWindow::copyPageSourceRequested, this, &Program::copyPageSource);
     connect(w, &MainWindow::helpRequested, this, [this] { shell_->messageBox(kHelpText); });
     connect(w, &MainWindow::aboutRequested, this, [this] { shell_->messageBox(aboutText()); });
+
+    TrayIcon* t = tray_.get();
+    connect(t, &TrayIcon::startIdleAssistantRequested, this,
+            [this] { control_->startIdleAssistant(journal_reason::kMenu); });
+    connect(t, &TrayIcon::startDiggerRequested, this, [this] { control_->startDigger(); });
+    connect(t, &TrayIcon::stopRequested, this,
+            [this] { control_->stopByUser(journal_reason::kMenu); });
+    connect(t, &TrayIcon::toggleWindowRequested, this, [this] {
+        window_->toggleMainWindow();
+        updateTray();
+    });
+    connect(t, &TrayIcon::quitRequested, this, &Program::exitThroughMenu);
 }
 
 std::string Program::aboutText() {
@@ -204,10 +234,78 @@ void Program::openSettings() {
     {
         // The window stores its values and binds the plugin again when it
         // is destroyed.
+        settingsOpen_ = true;
         SettingsWindow dialog(*game_, window_.get());
         dialog.exec();
     }
+    settingsOpen_ = false;
     journal_->record(journal_kind::kSettings, "辅助设置已保存");
+}
+
+void Program::openSchedule() {
+    // The entry runs this program; its own folder is the run directory
+    // unless another was given.
+    const QString program = QCoreApplication::applicationFilePath();
+    const std::string ownFolder = QFileInfo(program).absolutePath().toStdString();
+    ScheduleWindow dialog(settings_, AutostartEntry::fromEnvironment(), program.toStdString(),
+                          runDirectory() == ownFolder ? std::string() : runDirectory(),
+                          window_.get());
+    if (dialog.exec() == QDialog::Accepted)
+        journal_->record(journal_kind::kSettings, "定时启动已保存");
+}
+
+ScheduleSettings Program::scheduleSettings() const {
+    using S = ScheduleSettings;
+    const auto read = [this](const char* key, const char* fallback) {
+        return settings_.readSetting(S::kSection, key, fallback);
+    };
+    return S::fromTexts(read(S::kEnabledKey, "假"), read(S::kTimesKey, ""),
+                        read(S::kDaysKey, S::kAllDays),
+                        read(S::kAfterListKey, S::kAfterListTexts[0]));
+}
+
+void Program::lookAtSchedule() {
+    if (quitting_) return;
+    schedule_->look(scheduleSettings());
+}
+
+bool Program::modeStarted() { return window_->menuState() != MenuState::Idle; }
+
+bool Program::listEndedOn(const std::string& date) {
+    return figures_.listEndedOn("挂机辅助", date);
+}
+
+void Program::startIdleAssistant() { control_->startIdleAssistant(journal_reason::kSchedule); }
+
+void Program::journal(const std::string& text) { journal_->record(journal_kind::kSchedule, text); }
+
+void Program::afterList(std::uint64_t start) {
+    // The user stopped, or a recovery started anew, since the list ended.
+    if (quitting_ || control_->currentStart() != start ||
+        window_->menuState() != MenuState::AssistantStarted)
+        return;
+    switch (scheduleSettings().afterList) {
+        case AfterList::Nothing:
+            break;
+        case AfterList::StartDigger:
+            control_->stopAssistant(journal_reason::kListDone);
+            control_->startDigger(journal_reason::kListDone);
+            break;
+        case AfterList::Quit:
+            exitThroughMenu();
+            break;
+    }
+}
+
+void Program::updateTray() {
+    if (!tray_) return;
+    const std::string status = statusBoard_.text();
+    QString tip = MainWindow::kTitle;
+    if (!status.empty()) tip += "\n" + QString::fromStdString(status);
+    tip += "\n" + QString::fromStdString(figures_.text(Journal::systemClockMs()));
+    if (!look_.problem().empty()) tip += "\n问题：" + QString::fromStdString(look_.problem());
+    const MenuState menus = window_->menuState();
+    tray_->update(menus, look_.look(menus), tip, window_->isPutAway());
 }
 
 void Program::startJournal() {
@@ -221,6 +319,7 @@ void Program::startJournal() {
     journal_->setListener([this](const JournalLine& line) {
         ui_->post([this, line] {
             figures_.add(line, Journal::systemClockMs());
+            look_.note(line);
             showFigures();
         });
     });
@@ -239,6 +338,7 @@ void Program::startJournal() {
 void Program::showFigures() {
     const QString text = QString::fromStdString(figures_.text(Journal::systemClockMs()));
     window_->showFigures(text);
+    updateTray();
     // The trace gets the counts when they change, not every second's time.
     if (figures_.counts() != tracedFigures_) {
         tracedFigures_ = figures_.counts();
@@ -336,6 +436,7 @@ void Program::closeDuringRun() {
 void Program::exitRoutine(int code) {
     std::call_once(exitOnce_, [&] {
         screenshotTimer_.stop();
+        scheduleTimer_.stop();
         // First, so that the address is kept even if the process has to be
         // ended at once below.
         window_->storeAddress();
