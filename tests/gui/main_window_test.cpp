@@ -110,6 +110,7 @@ TEST_F(MainWindowTest, MenusHaveTheirTextsSeparatorsAndStates) {
     const QStringList expected = {
         "辅助工具",
         "  辅助设置",
+        "  定时启动",
         "  画面检查",
         "  查看日志",
         "  -",
