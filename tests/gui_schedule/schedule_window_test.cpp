@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "settings/settings_file.h"
 #include "test_page.h"
@@ -64,6 +65,13 @@ TEST(ScheduleWindow, SaveStoresTheScheduleAndReopensWithIt) {
         child<QCheckBox>(*w, "启动日二")->setChecked(false);
         child<QCheckBox>(*w, "启动日日")->setChecked(false);
         child<QComboBox>(*w, "任务完成后")->setCurrentText("启用自动挖宝");
+        // SCHEDULE_SCREENSHOTS=DIR: the filled window's picture for the guide.
+        if (const QString shots = qEnvironmentVariable("SCHEDULE_SCREENSHOTS"); !shots.isEmpty()) {
+            w->show();
+            waitUntil([&] { return w->isVisible(); }, 5000);
+            QTest::qWait(300);
+            w->grab().save(shots + "/定时启动.png");
+        }
         clickSave(*w);
         EXPECT_EQ(w->result(), QDialog::Accepted);
     }

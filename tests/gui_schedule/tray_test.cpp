@@ -112,6 +112,9 @@ bool chooseFromTray(TrayIcon& tray, const QString& text) {
     QAction* item = itemOf(menu, text);
     if (item == nullptr || !item->isEnabled()) return false;
     QTest::qWait(200);
+    // SCHEDULE_SCREENSHOTS=DIR: the open menu's picture for the guide.
+    if (const QString shots = qEnvironmentVariable("SCHEDULE_SCREENSHOTS"); !shots.isEmpty())
+        menu.grab().save(shots + "/托盘菜单-" + text + ".png");
     return clickAt(menu.mapToGlobal(menu.actionGeometry(item).center()), 1) &&
            waitUntil([&] { return !menu.isVisible(); }, 10000);
 }
