@@ -27,6 +27,7 @@
 #include "app/tray_icon.h"
 #include "app/ui_dispatcher.h"
 #include "assistant/assistant_control.h"
+#include "assistant/walked_list.h"
 #include "automation/engine_plugin.h"
 #include "automation/game.h"
 #include "core/journal_kinds.h"
@@ -280,21 +281,8 @@ void Program::startIdleAssistant() { control_->startIdleAssistant(journal_reason
 void Program::journal(const std::string& text) { journal_->record(journal_kind::kSchedule, text); }
 
 void Program::afterList(std::uint64_t start) {
-    // The user stopped, or a recovery started anew, since the list ended.
-    if (quitting_ || control_->currentStart() != start ||
-        window_->menuState() != MenuState::AssistantStarted)
-        return;
-    switch (scheduleSettings().afterList) {
-        case AfterList::Nothing:
-            break;
-        case AfterList::StartDigger:
-            control_->stopAssistant(journal_reason::kListDone);
-            control_->startDigger(journal_reason::kListDone);
-            break;
-        case AfterList::Quit:
-            exitThroughMenu();
-            break;
-    }
+    if (quitting_) return;
+    followWalkedList(*control_, scheduleSettings().afterList, start, [this] { exitThroughMenu(); });
 }
 
 void Program::updateTray() {

@@ -167,6 +167,11 @@ std::uint64_t AssistantControl::currentStart() const {
     return starts_;
 }
 
+MenuState AssistantControl::menuState() const {
+    std::lock_guard lock(mutex_);
+    return menus_;
+}
+
 void AssistantControl::startMode(MenuState state, const char* reason) {
     if (state == MenuState::DiggerStarted) startDigger(reason);
     if (state == MenuState::AssistantStarted) startIdleAssistant(reason);

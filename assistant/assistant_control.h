@@ -95,6 +95,8 @@ public:
     // The number of the last start (1 for the first); a start that a stop or
     // a newer start has overtaken is not the current one any more.
     std::uint64_t currentStart() const;
+    // What the menus show, as last set by this control.
+    MenuState menuState() const;
 
 private:
     enum class Caller { Other, Worker, Monitor, Watchdog };
