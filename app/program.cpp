@@ -270,7 +270,7 @@ void Program::lookAtSchedule() {
     schedule_->look(scheduleSettings());
 }
 
-bool Program::modeStarted() { return window_->menuState() != MenuState::Idle; }
+bool Program::modeStarted() { return control_->menuState() != MenuState::Idle; }
 
 bool Program::listEndedOn(const std::string& date) {
     return figures_.listEndedOn("挂机辅助", date);
@@ -292,6 +292,8 @@ void Program::updateTray() {
     if (!status.empty()) tip += "\n" + QString::fromStdString(status);
     tip += "\n" + QString::fromStdString(figures_.text(Journal::systemClockMs()));
     if (!look_.problem().empty()) tip += "\n问题：" + QString::fromStdString(look_.problem());
+    // The window's state, not the control's: this runs from the journal's
+    // listener, also while the control holds its lock on this thread.
     const MenuState menus = window_->menuState();
     tray_->update(menus, look_.look(menus), tip, window_->isPutAway());
 }
@@ -416,7 +418,7 @@ void Program::exitThroughMenu() {
 void Program::closeDuringRun() {
     // A running mode ends with the program: its stop belongs in the journal,
     // as after "退出".
-    if (!quitting_ && window_->menuState() != MenuState::Idle)
+    if (!quitting_ && control_->menuState() != MenuState::Idle)
         control_->stopAssistant(journal_reason::kExit);
     quit(1);
 }
