@@ -251,7 +251,7 @@ void Program::openSchedule() {
     ScheduleWindow dialog(settings_, AutostartEntry::fromEnvironment(), program.toStdString(),
                           runDirectory() == ownFolder ? std::string() : runDirectory(),
                           window_.get());
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted && dialog.changed())
         journal_->record(journal_kind::kSettings, "定时启动已保存");
 }
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
+#include <vector>
 
 #include "core/daily_schedule.h"
 #include "settings/settings_file.h"
@@ -117,7 +118,8 @@ bool ScheduleWindow::save() {
     else if (s.enabled && days.empty())
         problem = "定时已勾选，请至少选择一个启动日。";
     std::string entryError;
-    if (problem.isEmpty() && withDesktop_->isChecked() != autostart_.present()) {
+    const bool entryChanged = withDesktop_->isChecked() != autostart_.present();
+    if (problem.isEmpty() && entryChanged) {
         const bool done = withDesktop_->isChecked()
                               ? autostart_.create(program_, runDir_, entryError)
                               : autostart_.remove(entryError);
@@ -128,10 +130,15 @@ bool ScheduleWindow::save() {
         error_->show();
         return false;
     }
-    settings_.writeSettings({{S::kSection, S::kEnabledKey, s.enabled ? "真" : "假"},
-                             {S::kSection, S::kTimesKey, s.timesText()},
-                             {S::kSection, S::kDaysKey, s.daysText()},
-                             {S::kSection, S::kAfterListKey, s.afterListText()}});
+    const std::vector<SettingsFile::Item> items = {
+        {S::kSection, S::kEnabledKey, s.enabled ? "真" : "假"},
+        {S::kSection, S::kTimesKey, s.timesText()},
+        {S::kSection, S::kDaysKey, s.daysText()},
+        {S::kSection, S::kAfterListKey, s.afterListText()}};
+    changed_ = entryChanged;
+    for (const auto& item : items)
+        changed_ = changed_ || settings_.readSetting(item.section, item.key, "\n") != item.value;
+    if (changed_) settings_.writeSettings(items);
     error_->hide();
     return true;
 }

@@ -29,6 +29,8 @@ public:
     // Checks and stores; false (the window says why) when something cannot
     // be stored.
     bool save();
+    // Whether the last save changed a stored value or the autostart entry.
+    bool changed() const { return changed_; }
 
 private:
     void load();
@@ -43,4 +45,5 @@ private:
     QComboBox* afterList_ = nullptr;
     QCheckBox* withDesktop_ = nullptr;
     QLabel* error_ = nullptr;
+    bool changed_ = false;
 };

@@ -85,6 +85,13 @@ TEST(ScheduleWindow, SaveStoresTheScheduleAndReopensWithIt) {
     EXPECT_FALSE(child<QCheckBox>(*w, "启动日二")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(*w, "启动日一")->isChecked());
     EXPECT_EQ(child<QComboBox>(*w, "任务完成后")->currentText(), "启用自动挖宝");
+    // Saved again as it was: nothing changed, nothing for the journal.
+    ASSERT_TRUE(w->save());
+    EXPECT_FALSE(w->changed());
+    child<QComboBox>(*w, "任务完成后")->setCurrentText("退出程序");
+    ASSERT_TRUE(w->save());
+    EXPECT_TRUE(w->changed());
+    EXPECT_EQ(f.read("任务完成后"), "退出程序");
 }
 
 // What cannot be stored is named in the window, which stays open, and the
