@@ -139,6 +139,8 @@ void MainWindow::buildMenus() {
     QMenu* tools = menuBar()->addMenu("辅助工具");
     connect(tools->addAction("辅助设置"), &QAction::triggered, this,
             &MainWindow::settingsRequested);
+    connect(tools->addAction("定时启动"), &QAction::triggered, this,
+            &MainWindow::scheduleRequested);
     connect(tools->addAction("画面检查"), &QAction::triggered, this,
             &MainWindow::screenCheckRequested);
     connect(tools->addAction("导出游戏数据…"), &QAction::triggered, this,

@@ -76,6 +76,7 @@ public:
 
 signals:
     void settingsRequested();
+    void scheduleRequested();
     void screenCheckRequested();
     void journalRequested();
     void notificationSettingsRequested();

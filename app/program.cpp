@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,15 +28,18 @@
 #include "app/qt_frame_source.h"
 #include "app/qt_input_sink.h"
 #include "app/qt_shell.h"
+#include "app/schedule_window.h"
 #include "app/screen_check_window.h"
 #include "app/settings_window.h"
 #include "app/stdin_commands.h"
 #include "app/termination_signals.h"
+#include "app/tray_icon.h"
 #include "app/ui_dispatcher.h"
 #include "app/update_notes.h"
 #include "assistant/assistant_control.h"
 #include "assistant/mode_data_check.h"
 #include "automation/data_archive.h"
+#include "assistant/walked_list.h"
 #include "automation/engine_plugin.h"
 #include "automation/game.h"
 #include "automation/game_screens.h"
@@ -53,6 +57,9 @@
 namespace {
 // How long the exit routine waits for the automation threads to end.
 constexpr std::chrono::milliseconds kJoinDeadline{3000};
+
+// How often the schedule looks at the wall clock: well within a minute.
+constexpr int kScheduleLookMs = 15000;
 
 // "使用帮助": the first steps, in a few lines.
 constexpr const char* kHelpText =
@@ -109,6 +116,16 @@ Program::Program(const AppOptions& options)
     control_->setGuard(screens_.get());
     control_->setStartCheck([this](MenuState mode) { return startRefusal(*game_, mode); });
     watchPageLoads();
+    // The list's end is told on the worker thread: what follows runs here,
+    // once the worker has ended.
+    control_->setListDone(
+        [this](std::uint64_t start) { ui_->post([this, start] { afterList(start); }); });
+
+    tray_ = std::make_unique<TrayIcon>();
+    schedule_ = std::make_unique<DailySchedule>(wallClock_, static_cast<ScheduleHost&>(*this));
+    connect(&scheduleTimer_, &QTimer::timeout, this, &Program::lookAtSchedule);
+    // Wall time, never scaled: the schedule keeps the user's clock.
+    scheduleTimer_.start(kScheduleLookMs);
 
     // Where the routines look and click: the defaults with the user's changes,
     // read now and again whenever the change file is saved.
@@ -121,8 +138,11 @@ Program::Program(const AppOptions& options)
     if (pluginFolderPresent()) bindPlugin(*game_);
     // Ending from a terminal or the session is like closing the window.
     signals_ = std::make_unique<TerminationSignals>();
-    connect(signals_.get(), &TerminationSignals::received, this, [this] { quit(1); });
+    connect(signals_.get(), &TerminationSignals::received, this, [this] { closeDuringRun(); });
     applyStartOptions(options);
+    // A start time already due (a start missed while asleep) is looked at
+    // once the plugin is bound and the command line has had its say.
+    lookAtSchedule();
 }
 
 Program::~Program() {
@@ -177,6 +197,7 @@ bool Program::pluginFolderPresent() {
 void Program::connectMenus() {
     MainWindow* w = window_.get();
     connect(w, &MainWindow::settingsRequested, this, &Program::openSettings);
+    connect(w, &MainWindow::scheduleRequested, this, &Program::openSchedule);
     connect(w, &MainWindow::screenCheckRequested, this, &Program::openScreenCheck);
     connect(w, &MainWindow::journalRequested, this, &Program::openJournal);
     connect(w, &MainWindow::notificationSettingsRequested, this,
@@ -189,7 +210,7 @@ void Program::connectMenus() {
     connect(w, &MainWindow::stopAssistantRequested, this,
             [this] { control_->stopByUser(journal_reason::kMenu); });
     connect(w, &MainWindow::exitRequested, this, &Program::exitThroughMenu);
-    connect(w, &MainWindow::closed, this, [this] { quit(1); });
+    connect(w, &MainWindow::closed, this, [this] { closeDuringRun(); });
     // The engine is built in: "registering" it is checking that its data is
     // there. The result is not used, as at start.
     connect(w, &MainWindow::registerRequested, this, [] { (void)pluginFolderPresent(); });
@@ -199,6 +220,18 @@ void Program::connectMenus() {
     connect(w, &MainWindow::openFolderRequested, this, &Program::openRunDirectory);
     connect(w, &MainWindow::helpRequested, this, [this] { shell_->messageBox(kHelpText); });
     connect(w, &MainWindow::aboutRequested, this, [this] { shell_->messageBox(aboutText()); });
+
+    TrayIcon* t = tray_.get();
+    connect(t, &TrayIcon::startIdleAssistantRequested, this,
+            [this] { control_->startIdleAssistant(journal_reason::kMenu); });
+    connect(t, &TrayIcon::startDiggerRequested, this, [this] { control_->startDigger(); });
+    connect(t, &TrayIcon::stopRequested, this,
+            [this] { control_->stopByUser(journal_reason::kMenu); });
+    connect(t, &TrayIcon::toggleWindowRequested, this, [this] {
+        window_->toggleMainWindow();
+        updateTray();
+    });
+    connect(t, &TrayIcon::quitRequested, this, &Program::exitThroughMenu);
 }
 
 std::string Program::aboutText() {
@@ -275,10 +308,69 @@ void Program::startMode(AppOptions::StartMode mode) {
 }
 
 void Program::openSettings() {
-    // The window stores its values, journals a change and binds the plugin
-    // again when it is closed.
-    SettingsWindow dialog(*game_, window_.get());
-    dialog.exec();
+    {
+        // The window stores its values, journals a change and binds the
+        // plugin again when it is closed.
+        settingsOpen_ = true;
+        SettingsWindow dialog(*game_, window_.get());
+        dialog.exec();
+    }
+    settingsOpen_ = false;
+}
+
+void Program::openSchedule() {
+    // The entry runs this program; its own folder is the run directory
+    // unless another was given.
+    const QString program = QCoreApplication::applicationFilePath();
+    const std::string ownFolder = QFileInfo(program).absolutePath().toStdString();
+    ScheduleWindow dialog(settings_, AutostartEntry::fromEnvironment(), program.toStdString(),
+                          runDirectory() == ownFolder ? std::string() : runDirectory(),
+                          window_.get());
+    if (dialog.exec() == QDialog::Accepted && dialog.changed())
+        journal_->record(journal_kind::kSettings, "定时启动已保存");
+}
+
+ScheduleSettings Program::scheduleSettings() const {
+    using S = ScheduleSettings;
+    const auto read = [this](const char* key, const char* fallback) {
+        return settings_.readSetting(S::kSection, key, fallback);
+    };
+    return S::fromTexts(read(S::kEnabledKey, "假"), read(S::kTimesKey, ""),
+                        read(S::kDaysKey, S::kAllDays),
+                        read(S::kAfterListKey, S::kAfterListTexts[0]));
+}
+
+void Program::lookAtSchedule() {
+    if (quitting_) return;
+    schedule_->look(scheduleSettings());
+}
+
+bool Program::modeStarted() { return control_->menuState() != MenuState::Idle; }
+
+bool Program::listEndedOn(const std::string& date) {
+    return figures_.listEndedOn("挂机辅助", date);
+}
+
+void Program::startIdleAssistant() { control_->startIdleAssistant(journal_reason::kSchedule); }
+
+void Program::journal(const std::string& text) { journal_->record(journal_kind::kSchedule, text); }
+
+void Program::afterList(std::uint64_t start) {
+    if (quitting_) return;
+    followWalkedList(*control_, scheduleSettings().afterList, start, [this] { exitThroughMenu(); });
+}
+
+void Program::updateTray() {
+    if (!tray_) return;
+    const std::string status = statusBoard_.text();
+    QString tip = MainWindow::kTitle;
+    if (!status.empty()) tip += "\n" + QString::fromStdString(status);
+    tip += "\n" + QString::fromStdString(figures_.text(Journal::systemClockMs()));
+    if (!look_.problem().empty()) tip += "\n问题：" + QString::fromStdString(look_.problem());
+    // The window's state, not the control's: this runs from the journal's
+    // listener, also while the control holds its lock on this thread.
+    const MenuState menus = window_->menuState();
+    tray_->update(menus, look_.look(menus), tip, window_->isPutAway());
 }
 
 void Program::startJournal() {
@@ -298,6 +390,7 @@ void Program::startJournal() {
         // recording, and what it calls may record lines of its own.
         ui_->queue([this, line] {
             figures_.add(line, Journal::systemClockMs());
+            look_.note(line);
             showFigures();
             notifications_->onLine(line, figures_.counts());
         });
@@ -340,6 +433,7 @@ void Program::showFigures() {
     const QString text = QString::fromStdString(figures_.text(Journal::systemClockMs()));
     window_->showFigures(text);
     window_->showJournalLoss(journal_->lostLines(), QString::fromStdString(journal_->lastLoss()));
+    updateTray();
     // The trace gets the counts when they change, not every second's time.
     if (figures_.counts() != tracedFigures_) {
         tracedFigures_ = figures_.counts();
@@ -496,9 +590,18 @@ void Program::exitThroughMenu() {
     quit(0);
 }
 
+void Program::closeDuringRun() {
+    // A running mode ends with the program: its stop belongs in the journal,
+    // as after "退出".
+    if (!quitting_ && control_->menuState() != MenuState::Idle)
+        control_->stopAssistant(journal_reason::kExit);
+    quit(1);
+}
+
 void Program::exitRoutine(int code) {
     std::call_once(exitOnce_, [&] {
         screenshotTimer_.stop();
+        scheduleTimer_.stop();
         // First, so that the address is kept even if the process has to be
         // ended at once below.
         window_->storeAddress();

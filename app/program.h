@@ -12,9 +12,11 @@
 
 #include "app/app_options.h"
 #include "app/event_trace.h"
+#include "core/daily_schedule.h"
 #include "core/journal.h"
 #include "core/real_pacer.h"
 #include "core/run_figures.h"
+#include "core/run_look.h"
 #include "core/status_board.h"
 #include "core/thread_launcher.h"
 #include "settings/settings_file.h"
@@ -34,6 +36,7 @@ class QtFrameSource;
 class QtInputSink;
 class QtShell;
 class StdinCommands;
+class TrayIcon;
 class ScreenPlugin;
 class UiDispatcher;
 class UpdateNotesWindow;
@@ -43,7 +46,7 @@ struct Game;
 // The whole program: the main window, the plugin bound to it, the one Game
 // context, the assistant control and the exit routine. Made once in main(),
 // after the QApplication.
-class Program : public QObject {
+class Program : public QObject, private ScheduleHost {
     Q_OBJECT
 public:
     explicit Program(const AppOptions& options);
@@ -51,6 +54,7 @@ public:
     ~Program() override;
 
     MainWindow& window() { return *window_; }
+    TrayIcon& tray() { return *tray_; }
     Game& game() { return *game_; }
     QtFrameSource& frameSource() { return *capture_; }
     QtInputSink& inputSink() { return *input_; }
@@ -64,6 +68,9 @@ public:
     void quit(int code);
     // The menu item "退出": stop the assistant, then end with code 0.
     void exitThroughMenu();
+    // The close box and the termination signals: a running mode is stopped
+    // (journaled as an exit), then the program ends with code 1.
+    void closeDuringRun();
 
     // Whether the plugin folder is beside the program (any letter case):
     // the engine needs nothing registered, only its data.
@@ -84,6 +91,21 @@ private:
     void applyStartOptions(const AppOptions& options);
     void startMode(AppOptions::StartMode mode);
     void openSettings();
+    // "定时启动": the schedule's window, modal.
+    void openSchedule();
+    // Every 15 seconds of wall time: the schedule's look.
+    void lookAtSchedule();
+    ScheduleSettings scheduleSettings() const;
+    // The idle assistant's list of start number start has been walked (UI
+    // thread): what the user chose to follow.
+    void afterList(std::uint64_t start);
+    void updateTray();
+    // The schedule's host.
+    bool modeStarted() override;
+    bool settingsOpen() override { return settingsOpen_; }
+    bool listEndedOn(const std::string& date) override;
+    void startIdleAssistant() override;
+    void journal(const std::string& text) override;
     // 画面检查: one window, frozen anew each time the menu item is chosen.
     void openScreenCheck();
     void openJournal();
@@ -133,6 +155,12 @@ private:
     StatusBoard statusBoard_;
     std::unique_ptr<JournalingShell> journalingShell_;
     RunFigures figures_;  // UI thread
+    RunLook look_;        // UI thread
+    std::unique_ptr<TrayIcon> tray_;
+    SystemWallClock wallClock_;
+    std::unique_ptr<DailySchedule> schedule_;
+    QTimer scheduleTimer_;
+    bool settingsOpen_ = false;
     QTimer figuresTimer_;
     std::string tracedFigures_;
     QPointer<JournalWindow> journalWindow_;

@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libx11-dev libxi-dev libxtst-dev libgl-dev
     xvfb xauth xdotool xclip x11-utils
-    openbox metacity xfwm4 xfconf dbus-daemon
+    openbox metacity xfwm4 xfconf dbus-daemon trayer
     nlohmann-json3-dev fonts-wqy-zenhei python3 python3-pil libpng-dev libarchive-dev
     xdg-utils lintian desktop-file-utils appstream
     clang-format

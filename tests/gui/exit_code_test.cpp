@@ -171,6 +171,41 @@ TEST_F(ProgramProcess, ClosingTheMainWindowEndsWithOneAndStoresTheAddress) {
     EXPECT_EQ(storedUrl(), "file:///nonexistent/closed.html");
 }
 
+// The close box during a run ends the mode as "退出" does: its stop is in the
+// journal with the reason exit, and the exit code stays 1.
+TEST_F(ProgramProcess, ClosingTheMainWindowDuringARunJournalsTheStop) {
+    QFile page(dir.path() + "/page.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body style='background:#123456'></body></html>");
+    page.close();
+    // The sect quest looks for its quest giver on the blank page without end.
+    SettingsFile config(dir.path().toStdString() + "/Config.ini");
+    config.writeSetting("配置", "卡住看门狗分钟", "0");
+    config.writeSetting("任务列表", "任务1", "师门任务");
+    config.writeSetting("任务", "师门任务", "真");
+    start({"--url", QUrl::fromLocalFile(page.fileName()).toString(), "--start", "idle",
+           "--time-scale", "0.01", "--answer-message-boxes"});
+    QString early;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            early += QString::fromUtf8(process.readAllStandardOutput());
+            return early.contains("status 师门任务→开始\n");
+        },
+        60000));
+    ASSERT_TRUE(closeWindowOf(process.processId()));
+    EXPECT_EQ(finish(), 1);
+    QStringList stops;
+    for (const QString& name : QDir(dir.path() + "/logs").entryList({"journal-*.log"})) {
+        QFile journal(dir.path() + "/logs/" + name);
+        ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+        for (const QString& line : QString::fromUtf8(journal.readAll()).split('\n')) {
+            const QStringList fields = line.split('\t');
+            if (fields.size() >= 3 && fields[1] == "stop") stops << fields.mid(1).join(' ');
+        }
+    }
+    EXPECT_EQ(stops, QStringList{"stop 挂机辅助 reason=exit"});
+}
+
 TEST_F(ProgramProcess, TerminationSignalEndsLikeClosingTheWindow) {
     start({"--url", "file:///nonexistent/terminated.html"});
     ASSERT_TRUE(waitUntil([&] { return !shownWindowsOf(process.processId()).empty(); }, 60000));
