@@ -6,8 +6,10 @@
 #include <sstream>
 #include <string_view>
 
+#include "automation/health_check.h"
 #include "automation/plugin_files.h"
 #include "automation/screen_check.h"
+#include "automation/screen_library.h"
 #include "automation/screen_recognition.h"
 #include "catalogue/search_catalogue.h"
 #include "screenshot.h"
@@ -102,6 +104,24 @@ void printOutcome(std::ostream& out, const EntryOutcome& o, bool expected, std::
 }
 
 }  // namespace
+
+int checkLibrary(const std::string& folder, std::ostream& out, std::ostream& err) {
+    const std::vector<LibraryShot> shots = ScreenLibrary(folder).list();
+    if (shots.empty()) {
+        err << "dictmaker: " << folder << ": no shot named by a screen (\"hud ….bmp\")\n";
+        return kBadInput;
+    }
+    const std::string runDir = std::filesystem::current_path().string();
+    const std::string dictionary = dictionaryOf(runDir);
+    if (!std::filesystem::is_regular_file(dictionary)) {
+        err << "dictmaker: " << dictionary
+            << ": no dictionary; run check in the folder that holds Plugin/\n";
+        return kBadInput;
+    }
+    const HealthReport report = runHealthCheck(runDir, dictionary, shots);
+    out << healthTable(report);
+    return report.missed() == 0 ? kAllFound : kMissing;
+}
 
 int checkShot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string& shotPath = args.at(1);
