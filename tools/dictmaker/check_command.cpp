@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -105,7 +106,7 @@ void printOutcome(std::ostream& out, const EntryOutcome& o, bool expected, std::
 
 }  // namespace
 
-int checkLibrary(const std::string& folder, std::ostream& out, std::ostream& err) {
+int checkLibrary(const std::string& folder, bool accept, std::ostream& out, std::ostream& err) {
     const std::vector<LibraryShot> shots = ScreenLibrary(folder).list();
     if (shots.empty()) {
         err << "dictmaker: " << folder << ": no shot named by a screen (\"hud ….bmp\")\n";
@@ -118,8 +119,24 @@ int checkLibrary(const std::string& folder, std::ostream& out, std::ostream& err
             << ": no dictionary; run check in the folder that holds Plugin/\n";
         return kBadInput;
     }
-    const HealthReport report = runHealthCheck(runDir, dictionary, shots);
+    HealthReport report = runHealthCheck(runDir, dictionary, shots);
     out << healthTable(report);
+    if (accept) {
+        int accepted = 0;
+        std::set<std::string> done;
+        for (const EntryHealth& e : report.entries)
+            for (const ShotHealth& s : e.shots) {
+                if (!s.repair || !done.insert(e.name).second) continue;
+                if (auto error = acceptRepair(runDir, *s.repair)) {
+                    err << "dictmaker: " << *error << '\n';
+                    return kBadInput;
+                }
+                ++accepted;
+            }
+        out << accepted << " moves accepted; checked again:\n";
+        report = runHealthCheck(runDir, dictionary, shots);
+        out << healthTable(report);
+    }
     return report.missed() == 0 ? kAllFound : kMissing;
 }
 

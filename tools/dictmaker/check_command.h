@@ -18,6 +18,8 @@
 // found, with the best similarity of picture and text entries and the moved
 // area proposed for a target found near its old place. Exit status 1 when an
 // expected entry is missed, 2 for bad arguments, a folder with no shot or no
-// dictionary.
+// dictionary. With accept, every proposed move is written into the layout's
+// change file (through the Plugin history, so `dictmaker undo` takes it
+// back) and the shots are checked again.
 int checkShot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int checkLibrary(const std::string& folder, std::ostream& out, std::ostream& err);
+int checkLibrary(const std::string& folder, bool accept, std::ostream& out, std::ostream& err);

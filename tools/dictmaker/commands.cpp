@@ -351,9 +351,9 @@ const std::map<std::string, Command>& commands() {
                   err << "dictmaker: check --library DIR\n";
                   return 2;
               }
-              return checkLibrary(a[1], out, err);
+              return checkLibrary(a[1], f.contains("--accept"), out, err);
           },
-          {"--library"}}},
+          {"--library", "--accept"}}},
         {"layout",
          {2, 8,
           [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
@@ -389,10 +389,12 @@ std::string dictmakerUsage() {
            "  dictmaker check SHOT [ROUTINE|all [SCREEN]]              run the routines' searches "
            "on SHOT\n"
            "                     with ./Plugin; SCREEN defaults to SHOT's name without extension\n"
-           "  dictmaker check --library DIR                            every entry over the shots "
+           "  dictmaker check --library DIR [--accept]                 every entry over the shots "
            "of DIR\n"
            "                     (\"SCREEN ….bmp\"), with the similarity reached and moved "
-           "areas proposed\n"
+           "areas proposed;\n"
+           "                     --accept writes the proposals into ./Plugin/layout.json and "
+           "checks again\n"
            "  dictmaker history [PLUGIN]                               the saves undo takes "
            "back\n"
            "  dictmaker undo [PLUGIN]                                  put back the files of "
