@@ -343,10 +343,17 @@ const std::map<std::string, Command>& commands() {
               return undoLastSave(a, out, err);
           }}},
         {"check",
-         {2, 4,
-          [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
-              return checkShot(a, out, err);
-          }}},
+         {2,
+          4,
+          [](const Args& a, const Flags& f, std::ostream& out, std::ostream& err) {
+              if (!f.contains("--library")) return checkShot(a, out, err);
+              if (a.size() != 2) {
+                  err << "dictmaker: check --library DIR\n";
+                  return 2;
+              }
+              return checkLibrary(a[1], f.contains("--accept"), out, err);
+          },
+          {"--library", "--accept"}}},
         {"layout",
          {2, 8,
           [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
@@ -382,6 +389,12 @@ std::string dictmakerUsage() {
            "  dictmaker check SHOT [ROUTINE|all [SCREEN]]              run the routines' searches "
            "on SHOT\n"
            "                     with ./Plugin; SCREEN defaults to SHOT's name without extension\n"
+           "  dictmaker check --library DIR [--accept]                 every entry over the shots "
+           "of DIR\n"
+           "                     (\"SCREEN ….bmp\"), with the similarity reached and moved "
+           "areas proposed;\n"
+           "                     --accept writes the proposals into ./Plugin/layout.json and "
+           "checks again\n"
            "  dictmaker history [PLUGIN]                               the saves undo takes "
            "back\n"
            "  dictmaker undo [PLUGIN]                                  put back the files of "
