@@ -6,6 +6,7 @@
 #include "automation/game.h"
 #include "core/journal.h"
 #include "core/journal_kinds.h"
+#include "core/plugin_history.h"
 #include "settings/durable_file.h"
 #include "vision/path_case.h"
 
@@ -51,9 +52,11 @@ LoadedLayout readLayoutFile(const std::string& runDir) {
 }
 
 bool writeLayoutFile(const std::string& runDir, const std::string& text, std::string& error) {
+    // Through the Plugin folder's history, so that 撤销 takes the change back.
     const std::string path = layoutFilePath(runDir);
-    if (DurableFile(path).replace(text)) return true;
-    error = "布局修改文件 " + path + " 写不进";
+    const auto failed = savePluginFile(path, text);
+    if (!failed) return true;
+    error = "布局修改文件 " + path + " 写不进：" + *failed;
     return false;
 }
 

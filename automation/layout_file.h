@@ -23,7 +23,8 @@ LoadedLayout readLayoutFile(const std::string& runDir);
 // with a message when it exists but cannot be read or is too large.
 bool readLayoutText(const std::string& runDir, std::string& text, std::string& error);
 
-// Replaces the change file with text, through a temporary file and a rename,
+// Replaces the change file with text, through the Plugin folder's history
+// (so that undo brings the old file back) and a temporary file and a rename,
 // so that a reader sees the old content or the new. Every write of the change
 // file goes through here. False with a message on failure.
 bool writeLayoutFile(const std::string& runDir, const std::string& text, std::string& error);

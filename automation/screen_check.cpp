@@ -82,6 +82,14 @@ EntryOutcome ScreenCheck::rerun(const Search& given) {
     return outcome;
 }
 
+EntryOutcome ScreenCheck::runAsGiven(const Search& entry) {
+    Sightings seen;
+    for (const EntryOutcome& o : outcomes_)
+        if (o.search->name != entry.name && o.result.ran && isFound(o.result.point))
+            seen.note(*o.search, o.result.point);
+    return {&entry, runSearch(*plugin_, runDir_, entry, seen)};
+}
+
 FileOutcome ScreenCheck::picturePath(std::string_view name) const {
     if (!isSafePictureName(name))
         return {

@@ -63,6 +63,9 @@ public:
     // Runs one entry again (after its picture or glyphs changed) with the
     // finds of the last runAll, and keeps its new outcome.
     EntryOutcome rerun(const Search& entry);
+    // Runs an entry exactly as given (an area the layout does not have yet),
+    // with the finds of the last runAll; keeps nothing.
+    EntryOutcome runAsGiven(const Search& entry);
 
     // Where an entry's find lies on the frame: the found picture's or text's
     // box, the area of a read, a small square around a pixel; for an entry

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string_view>
 
+#include "automation/health_check.h"
 #include "automation/plugin_files.h"
 #include "automation/screen_check.h"
+#include "automation/screen_library.h"
 #include "automation/screen_recognition.h"
 #include "catalogue/search_catalogue.h"
 #include "screenshot.h"
@@ -102,6 +105,40 @@ void printOutcome(std::ostream& out, const EntryOutcome& o, bool expected, std::
 }
 
 }  // namespace
+
+int checkLibrary(const std::string& folder, bool accept, std::ostream& out, std::ostream& err) {
+    const std::vector<LibraryShot> shots = ScreenLibrary(folder).list();
+    if (shots.empty()) {
+        err << "dictmaker: " << folder << ": no shot named by a screen (\"hud ….bmp\")\n";
+        return kBadInput;
+    }
+    const std::string runDir = std::filesystem::current_path().string();
+    const std::string dictionary = dictionaryOf(runDir);
+    if (!std::filesystem::is_regular_file(dictionary)) {
+        err << "dictmaker: " << dictionary
+            << ": no dictionary; run check in the folder that holds Plugin/\n";
+        return kBadInput;
+    }
+    HealthReport report = runHealthCheck(runDir, dictionary, shots);
+    out << healthTable(report);
+    if (accept) {
+        int accepted = 0;
+        std::set<std::string> done;
+        for (const EntryHealth& e : report.entries)
+            for (const ShotHealth& s : e.shots) {
+                if (!s.repair || !done.insert(e.name).second) continue;
+                if (auto error = acceptRepair(runDir, *s.repair)) {
+                    err << "dictmaker: " << *error << '\n';
+                    return kBadInput;
+                }
+                ++accepted;
+            }
+        out << accepted << " moves accepted; checked again:\n";
+        report = runHealthCheck(runDir, dictionary, shots);
+        out << healthTable(report);
+    }
+    return report.missed() == 0 ? kAllFound : kMissing;
+}
 
 int checkShot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string& shotPath = args.at(1);
