@@ -8,22 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "vision/extensions.h"
+#include "vision/targets.h"
 
 // A suite whose tests run once for every target the engine is compiled
-// for, with that target forced: each target's code is checked, not only
-// the widest this processor runs. A target whose extensions this processor
-// lacks is skipped, with a line saying so.
+// for, with that target forced: each target's kernels are checked, not only
+// the widest this processor runs. A target this processor lacks, or one
+// wider than WEBGAME_VISION_TARGET allows, is skipped with a line saying so.
 class OnEveryTarget : public ::testing::TestWithParam<Target> {
 protected:
     void SetUp() override {
         before_ = forcedTarget();
-        if (!processorHas(GetParam())) {
-            std::printf("skipped: this processor lacks the extensions of target %s\n",
-                        targetName(GetParam()));
-            GTEST_SKIP() << "the processor lacks target " << targetName(GetParam());
+        if (!targetUsable(GetParam())) {
+            const char* why = processorHas(GetParam())
+                                  ? "is wider than WEBGAME_VISION_TARGET allows"
+                                  : "needs extensions this processor lacks";
+            std::printf("skipped: target %s %s\n", targetName(GetParam()), why);
+            GTEST_SKIP() << "target " << targetName(GetParam()) << " " << why;
         }
-        forceTarget(GetParam());
+        ASSERT_TRUE(forceTarget(GetParam()));
     }
     void TearDown() override { forceTarget(before_); }
 

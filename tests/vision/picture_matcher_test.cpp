@@ -9,8 +9,8 @@
 #include <stop_token>
 
 #include "on_every_target.h"
-#include "vision/extensions.h"
 #include "vision/picture_plan.h"
+#include "vision/targets.h"
 
 namespace {
 
@@ -402,16 +402,15 @@ TEST_P(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
         const int ah = fh - ay;
         const Image part = crop(frame, ax, ay, aw, ah);
         {
-            const bool wide = usableExtensions().avx2;
             for (int dir = 0; dir < 4; ++dir) {
                 EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
-                    << "round " << round << " sim " << sim << " dir " << dir << " wide " << wide;
+                    << "round " << round << " sim " << sim << " dir " << dir;
                 auto inPart = bruteForce(part, pic, sim, dir);
                 if (inPart) *inPart = Point{inPart->x + ax, inPart->y + ay};
                 EXPECT_EQ(find(frame, Rect{ax, ay, ax + aw - 1, ay + ah - 1}, pic, sim, dir),
                           inPart)
-                    << "round " << round << " sim " << sim << " dir " << dir << " wide " << wide
-                    << " in " << aw << "x" << ah << " at " << ax << "," << ay;
+                    << "round " << round << " sim " << sim << " dir " << dir << " in " << aw << "x"
+                    << ah << " at " << ax << "," << ay;
             }
         }
     }
@@ -481,11 +480,10 @@ TEST_P(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
             const int ah = fh - ay;
             const Image part = crop(frame, ax, ay, aw, ah);
             {
-                const bool wide = usableExtensions().avx2;
                 for (int dir = 0; dir < 4; ++dir) {
                     const auto where = ::testing::Message()
                                        << "round " << round << " exact " << exact << " sim " << sim
-                                       << " dir " << dir << " wide " << wide;
+                                       << " dir " << dir;
                     EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
                         << where;
                     auto inPart = bruteForce(part, pic, sim, dir);
@@ -570,11 +568,9 @@ TEST_P(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) 
                         EXPECT_EQ(expected, at);
                     }
                     {
-                        const bool wide = usableExtensions().avx2;
                         EXPECT_EQ(find(frame, kWhole, pic, sim, dir), expected)
                             << "round " << round << " kind " << kind << " changed "
-                            << changed - allowed << " over, column " << column << " dir " << dir
-                            << " wide " << wide;
+                            << changed - allowed << " over, column " << column << " dir " << dir;
                     }
                 }
             }
@@ -616,10 +612,9 @@ TEST_P(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
         const Image pic = round % 4 == 3 ? noise(pw, ph, static_cast<unsigned>(round))
                                          : damaged(cut, allowed + static_cast<int>(rng() % 2), rng);
         {
-            const bool wide = usableExtensions().avx2;
             for (int dir = 0; dir < 4; ++dir)
                 EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
-                    << "round " << round << " sim " << sim << " dir " << dir << " wide " << wide;
+                    << "round " << round << " sim " << sim << " dir " << dir;
         }
     }
 }

@@ -8,7 +8,7 @@
 
 #include "glyph_art.h"
 #include "on_every_target.h"
-#include "vision/extensions.h"
+#include "vision/targets.h"
 
 namespace {
 
@@ -176,7 +176,6 @@ TEST_P(MaskOfText, HoldsExactlyThePixelsTheFormatAccepts) {
                     near.push_back(pixel | (rng() % 2 ? 0xff000000u : 0u));
                 }
         for (const int width : {1, 3, 4, 5, 7, 8, 12, 31, 40, 63, 64, 65, 71, 100, 130}) {
-            const bool wide = usableExtensions().avx2;
             Image img(width + 3, 4);
             for (auto& p : img.pixels) p = rng() % 3 ? near[rng() % near.size()] : rng();
             const Rect area{2, 1, width + 1, 3};
@@ -185,11 +184,10 @@ TEST_P(MaskOfText, HoldsExactlyThePixelsTheFormatAccepts) {
             for (int y = 0; y < mask.height(); ++y) {
                 for (int x = 0; x < mask.width(); ++x)
                     ASSERT_EQ(mask.at(x, y), format.matches(img.at(x + 2, y + 1)))
-                        << text << " width " << width << (wide ? "" : " narrow") << " at " << x
-                        << "," << y;
+                        << text << " width " << width << " at " << x << "," << y;
                 // Nothing past the last column.
                 ASSERT_EQ(mask.window(width - 1, y, 64) << 1, 0u)
-                    << text << " width " << width << (wide ? "" : " narrow") << " row " << y;
+                    << text << " width " << width << " row " << y;
             }
         }
     }
