@@ -10,6 +10,7 @@
 
 #include "on_every_target.h"
 #include "vision/picture_plan.h"
+#include "vision/reference_matcher.h"
 #include "vision/targets.h"
 
 namespace {
@@ -127,22 +128,9 @@ TEST_P(PictureMatcher, NothingForEmptyAreaLargerPictureOrNoPicture) {
     EXPECT_EQ(find(frame, Rect{-5, -5, 30, 30}, pic), (Point{0, 0}));
 }
 
-// Reference: every position in scan order, counting agreeing pixels.
+// The reference (reference_matcher.h) over the whole frame, exact.
 std::optional<Point> bruteForce(const Image& frame, const Image& pic, double sim, int dir) {
-    const int n = pic.width * pic.height;
-    const int needed = static_cast<int>(std::ceil(sim * n - 1e-9));
-    for (int i = 0; i <= frame.height - pic.height; ++i) {
-        const int y = (dir & 1) ? frame.height - pic.height - i : i;
-        for (int j = 0; j <= frame.width - pic.width; ++j) {
-            const int x = (dir & 2) ? frame.width - pic.width - j : j;
-            int same = 0;
-            for (int v = 0; v < pic.height; ++v)
-                for (int u = 0; u < pic.width; ++u)
-                    same += ((frame.at(x + u, y + v) ^ pic.at(u, v)) & 0xffffff) == 0;
-            if (same >= needed) return Point{x, y};
-        }
-    }
-    return std::nullopt;
+    return referenceFind(frame, kWhole, pic, 0, sim, dir);
 }
 
 // Frames of few colours with planted, damaged copies and pictures with flat
@@ -656,32 +644,10 @@ TEST_P(PictureMatcher, StopEndsTheSearchWithNothing) {
 
 namespace {
 
-// Reference with a delta: every place of the area in scan order, a pixel
-// agreeing when each channel differs by at most the delta's.
+// The reference with a delta, in a part of the frame.
 std::optional<Point> bruteForceWithin(const Image& frame, const Rect& area, const Image& pic,
                                       double sim, int dir, std::uint32_t delta) {
-    const int n = pic.width * pic.height;
-    const int needed = static_cast<int>(std::ceil(sim * n - 1e-9));
-    const int yMax = area.y2 - pic.height + 1, xMax = area.x2 - pic.width + 1;
-    for (int i = 0; i <= yMax - area.y1; ++i) {
-        const int y = (dir & 1) ? yMax - i : area.y1 + i;
-        for (int j = 0; j <= xMax - area.x1; ++j) {
-            const int x = (dir & 2) ? xMax - j : area.x1 + j;
-            int same = 0;
-            for (int v = 0; v < pic.height; ++v)
-                for (int u = 0; u < pic.width; ++u) {
-                    const std::uint32_t a = frame.at(x + u, y + v), b = pic.at(u, v);
-                    bool within = true;
-                    for (int shift = 0; shift <= 16; shift += 8)
-                        within = within && std::abs(static_cast<int>((a >> shift) & 0xff) -
-                                                    static_cast<int>((b >> shift) & 0xff)) <=
-                                               static_cast<int>((delta >> shift) & 0xff);
-                    same += within;
-                }
-            if (same >= needed) return Point{x, y};
-        }
-    }
-    return std::nullopt;
+    return referenceFind(frame, area, pic, delta, sim, dir);
 }
 
 VISION_TESTS_ON_EVERY_TARGET(PictureMatcher);
@@ -740,5 +706,59 @@ TEST_P(PictureMatcher, WithADeltaAgreesWithComparingEveryPosition) {
                       bruteForceWithin(frame, area, pic, sim, dir, delta))
                 << "round " << round << " delta " << std::hex << delta << std::dec << " sim " << sim
                 << " dir " << dir << " frame " << fw << "x" << fh << " picture " << pw << "x" << ph;
+    }
+}
+
+// Random searches of every kind the plugin may be asked: no delta or one of
+// several, any similarity from 0 to 1 (and the exact limit of the damage
+// planted), every direction, in the whole frame or a part of it; frames of
+// two to four colours (the colour scan), of a few colours with shades
+// (the key scan) and of noise, with damaged copies planted. Compared with
+// the reference.
+TEST_P(PictureMatcher, RandomSearchesAgreeWithTheReferenceForEveryDeltaAndSimilarity) {
+    std::mt19937 rng(2718);
+    const std::uint32_t deltas[] = {0, 0, 0x010101u, 0x080808u, 0x202020u, 0x000300u};
+    for (int round = 0; round < 160; ++round) {
+        const std::uint32_t delta = deltas[rng() % std::size(deltas)];
+        const int fw = 24 + static_cast<int>(rng() % 140), fh = 12 + static_cast<int>(rng() % 40);
+        const int pw = 2 + static_cast<int>(rng() % 12), ph = 2 + static_cast<int>(rng() % 9);
+        const int kind = static_cast<int>(rng() % 3);
+        std::vector<std::uint32_t> colours;
+        for (int i = 0; i < 2 + static_cast<int>(rng() % 3); ++i)
+            colours.push_back(rng() & 0xffffffu);
+        const auto pixel = [&] {
+            if (kind == 2) return static_cast<std::uint32_t>(rng() & 0xffffffu);
+            std::uint32_t c = colours[rng() % colours.size()];
+            if (kind == 1 && rng() % 4 == 0) c ^= rng() % 3;  // a shade off
+            return c;
+        };
+        Image frame(fw, fh);
+        for (auto& p : frame.pixels) p = pixel();
+        Image pic(pw, ph);
+        for (auto& p : pic.pixels) p = pixel();
+        const int n = pw * ph;
+        const int damage = static_cast<int>(rng() % static_cast<unsigned>(n / 3 + 1));
+        // Half the rounds at the similarity the damage just meets, the
+        // others anywhere from 0 to 1.
+        const double sim = rng() % 2 ? 1.0 - static_cast<double>(damage) / n
+                                     : static_cast<double>(rng() % 1001) / 1000.0;
+        for (int copies = 1 + static_cast<int>(rng() % 3); copies > 0; --copies) {
+            Image copy = pic;
+            const int changed = damage + static_cast<int>(rng() % 2);
+            for (int k = 0; k < changed; ++k) copy.pixels[rng() % copy.pixels.size()] = pixel();
+            paste(frame, copy, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                  static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)));
+        }
+        const Rect area = rng() % 2 ? Rect{static_cast<int>(rng() % 6), static_cast<int>(rng() % 6),
+                                           fw - 1 - static_cast<int>(rng() % 6),
+                                           fh - 1 - static_cast<int>(rng() % 6)}
+                                    : Rect{0, 0, fw - 1, fh - 1};
+        if (area.width() < pw || area.height() < ph) continue;
+        for (int dir = 0; dir < 4; ++dir)
+            EXPECT_EQ(find(frame, area, pic, sim, dir, delta),
+                      referenceFind(frame, area, pic, delta, sim, dir))
+                << "round " << round << " kind " << kind << " delta " << std::hex << delta
+                << std::dec << " sim " << sim << " dir " << dir << " frame " << fw << "x" << fh
+                << " picture " << pw << "x" << ph;
     }
 }
