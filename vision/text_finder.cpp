@@ -44,23 +44,20 @@ public:
         std::uint32_t begin = 0, end = 0;  // empty when equal
     };
 
-    // The tables of the glyphs `exact` of `dict`, built again only when
-    // these glyphs' sizes, top and middle rows or indices are not those of
-    // the last call on this thread: a dictionary is read many times in a
-    // row, and for a small area building the tables costs more than the
-    // search. What they were built from is compared in full, so an edited
+    // Makes these the tables of the glyphs `exact` of `dict`, built again
+    // only when these glyphs' sizes, top and middle rows or indices are not
+    // those they were built for: a dictionary is read many times in a row,
+    // and for a small area building the tables costs more than the search.
+    // What they were built from is compared in full, so an edited
     // dictionary never meets stale tables.
-    static const ExactTables& of(const Dictionary& dict, const std::vector<std::size_t>& exact) {
-        thread_local ExactTables tables;
-        thread_local std::vector<Key> keys;
-        keys.clear();
+    void update(const Dictionary& dict, const std::vector<std::size_t>& exact) {
+        asked_.clear();
         for (std::size_t i : exact) {
             const Glyph& g = dict.glyphs[i];
-            keys.push_back(
+            asked_.push_back(
                 {g.rows[0], g.rows[static_cast<std::size_t>(g.height / 2)], g.width, g.height, i});
         }
-        if (keys != tables.keys_) tables.build(keys);
-        return tables;
+        if (asked_ != keys_) build(asked_);
     }
 
     // Glyph rows sit in the high bits of their words, so the bits are mixed
@@ -152,7 +149,7 @@ private:
         }
     }
 
-    std::vector<Key> keys_;
+    std::vector<Key> keys_, asked_;
     std::vector<Group> groups_;
     std::vector<Member> members_;
     std::vector<Slot> slots_;
@@ -183,12 +180,29 @@ namespace {
 #include "vision/for_each_target.h"
 
 bool findExactGlyphs(const TextMask& mask, const Dictionary& dict,
-                     const std::vector<std::size_t>& exact,
+                     const std::vector<std::size_t>& exact, ExactTables& tables,
                      std::vector<std::pair<std::size_t, GlyphHit>>& out,
                      const std::stop_token& stop) {
+    tables.update(dict, exact);
     static constexpr auto kFind = VISION_KERNEL_TABLE(findExactGlyphs);
-    return kernelFor(kFind)(mask, dict, exact, out, stop);
+    return kernelFor(kFind)(mask, dict, tables, out, stop);
 }
+
+// What readTextIn() sorts and keeps.
+struct Ranked {
+    int ink, mismatches;
+    std::size_t order;
+    bool operator<(const Ranked& o) const {
+        return std::tie(o.ink, mismatches, order) < std::tie(ink, o.mismatches, o.order);
+    }
+};
+struct Line {
+    int top, bottom;
+};
+struct Placed {
+    std::size_t line;
+    GlyphHit hit;
+};
 
 bool findInkedGlyphs(const TextMask& mask, const Dictionary& dict,
                      const std::vector<std::size_t>& inked, double similarity,
@@ -199,6 +213,24 @@ bool findInkedGlyphs(const TextMask& mask, const Dictionary& dict,
 }
 
 }  // namespace
+
+struct TextScratch::Parts {
+    ExactTables tables;
+    std::vector<std::size_t> exact, inked, start;
+    std::vector<std::pair<std::size_t, GlyphHit>> found;
+    std::vector<Ranked> ranked;
+    std::vector<GlyphHit> sorted, kept, standing;
+    std::vector<Line> lines;
+    std::vector<Placed> placed;
+};
+
+TextScratch::TextScratch() : parts_(std::make_unique<Parts>()) {}
+TextScratch::~TextScratch() = default;
+
+TextScratch& TextScratch::ofThisThread() {
+    thread_local TextScratch scratch;
+    return scratch;
+}
 
 std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& g, double similarity,
                                 const Rect& corners, std::stop_token stop) {
@@ -270,11 +302,19 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
 
 std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, double similarity,
                                  std::stop_token stop) {
+    return findGlyphs(mask, dict, similarity, TextScratch::ofThisThread(), std::move(stop));
+}
+
+std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, double similarity,
+                                 TextScratch& scratch, std::stop_token stop) {
     // Glyphs of which no pixel may differ are looked for all at once, those
-    // of which some may differ size by size; the rest one by one. The lists are kept per thread: a
-    // read of a small area is short enough for allocations to count.
-    thread_local std::vector<std::size_t> exact, inked;
-    thread_local std::vector<std::pair<std::size_t, GlyphHit>> found;
+    // of which some may differ size by size; the rest one by one. The lists
+    // are kept in the scratch: a read of a small area is short enough for
+    // allocations to count.
+    TextScratch::Parts& lists = scratch.parts();
+    auto& exact = lists.exact;
+    auto& inked = lists.inked;
+    auto& found = lists.found;
     const TrimmedList trimFound(found, kKeptPlaces);
     exact.clear();
     inked.clear();
@@ -295,11 +335,11 @@ std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, d
             found.emplace_back(i, h);
     }
     if (!inked.empty() && !findInkedGlyphs(mask, dict, inked, similarity, found, stop)) return {};
-    if (!exact.empty() && !findExactGlyphs(mask, dict, exact, found, stop)) return {};
+    if (!exact.empty() && !findExactGlyphs(mask, dict, exact, lists.tables, found, stop)) return {};
     if (stop.stop_requested()) return {};
     // Glyph by glyph, each glyph's places in the order found: a counting
     // sort by glyph index.
-    thread_local std::vector<std::size_t> start;
+    auto& start = lists.start;
     start.assign(dict.glyphs.size() + 1, 0);
     for (const auto& f : found) ++start[f.first + 1];
     std::partial_sum(start.begin(), start.end(), start.begin());
@@ -310,22 +350,21 @@ std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, d
 
 std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity,
                        std::stop_token stop) {
+    return readTextIn(mask, dict, similarity, TextScratch::ofThisThread(), std::move(stop));
+}
+
+std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity,
+                       TextScratch& scratch, std::stop_token stop) {
     if (mask.width() == 0) return {};
-    std::vector<GlyphHit> all = findGlyphs(mask, dict, similarity, stop);
+    TextScratch::Parts& lists = scratch.parts();
+    std::vector<GlyphHit> all = findGlyphs(mask, dict, similarity, scratch, stop);
     if (stop.stop_requested()) return {};
     // Larger entries first, so a glyph that also fits inside a larger one
     // does not break it up; on equal size, the closer fit wins; on both
     // equal, the order found. Each place's ink is counted once.
     {
-        struct Ranked {
-            int ink, mismatches;
-            std::size_t order;
-            bool operator<(const Ranked& o) const {
-                return std::tie(o.ink, mismatches, order) < std::tie(ink, o.mismatches, o.order);
-            }
-        };
-        thread_local std::vector<Ranked> ranked;
-        thread_local std::vector<GlyphHit> sorted;
+        auto& ranked = lists.ranked;
+        auto& sorted = lists.sorted;
         const TrimmedList trimRanked(ranked, kKeptPlaces);
         const TrimmedList trimSorted(sorted, kKeptPlaces);
         ranked.clear();
@@ -336,8 +375,9 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
         for (const Ranked& r : ranked) sorted.push_back(all[r.order]);
         all.swap(sorted);
     }
-    // The lists below are kept per thread, like those of findGlyphs.
-    thread_local std::vector<GlyphHit> kept, standing;
+    // The lists below are kept in the scratch, like those of findGlyphs.
+    auto& kept = lists.kept;
+    auto& standing = lists.standing;
     const TrimmedList trimKept(kept, kKeptPlaces), trimStanding(standing, kKeptPlaces);
     kept.clear();
     for (const GlyphHit& h : all) {
@@ -369,15 +409,8 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
     std::sort(standing.begin(), standing.end(), [](const GlyphHit& a, const GlyphHit& b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
-    struct Line {
-        int top, bottom;
-    };
-    struct Placed {
-        std::size_t line;
-        GlyphHit hit;
-    };
-    thread_local std::vector<Line> lines;
-    thread_local std::vector<Placed> placed;
+    auto& lines = lists.lines;
+    auto& placed = lists.placed;
     const TrimmedList trimLines(lines, kKeptPlaces);
     const TrimmedList trimPlaced(placed, kKeptPlaces);
     lines.clear();
