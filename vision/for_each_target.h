@@ -21,17 +21,22 @@
 // compiled for one processor. Functions of headers included before (the
 // standard library's, the plan's) stay as they are and are inlined where
 // they can be. A kernel file includes no header itself: the source file
-// includes what its kernels need before this one. VISION_KERNEL_TABLE(f)
+// includes what its kernels need before this one. Nor does it hand a lambda
+// or function object of its own to a library algorithm (std::lower_bound,
+// std::all_of, ...): the algorithm, compiled for no target, cannot inline
+// what is compiled for a wider one and calls it at every step; a plain
+// loop costs nothing. VISION_KERNEL_TABLE(f)
 // then lists the copies of function f in the order of Target, and
 // kernelFor() picks the active target's one:
 //
 //     static constexpr auto kMaskRows = VISION_KERNEL_TABLE(maskRows);
 //     kernelFor(kMaskRows)(frame, area, ...);
 //
-// To add a target: give it a line in Target and in targets.cpp's table,
-// a block below with its namespace, macros and compiler target, an entry
-// in VISION_KERNEL_TABLE, and the branches its extensions allow in the
-// kernel files (each `#if VISION_...` block).
+// To add a target: give it a line in Target and in targets.cpp's table
+// (and its processor check), a block below with its namespace, macros and
+// compiler target, an entry in VISION_KERNEL_TABLE (target_table.h), and
+// the branches its extensions allow in the kernel files (each
+// `#if VISION_...` block).
 
 #ifndef VISION_KERNELS
 #error "define VISION_KERNELS as the kernel file to compile for every target"
