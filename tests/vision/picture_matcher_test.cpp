@@ -343,8 +343,7 @@ TEST_P(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
 // edges of those groups of places and at the ends of the rows; the rows of
 // the frame are plain text, flat panel or other colours; pictures up to 90
 // pixels wide and 8 high allow up to 288 pixels to differ. Compared with
-// the reference in the whole frame and a part of it, with and without the
-// vector path.
+// the reference in the whole frame and a part of it.
 TEST_P(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
     std::mt19937 rng(5150);
     const std::uint32_t panel = rgb(30, 40, 50);
@@ -380,17 +379,14 @@ TEST_P(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
         const int aw = std::max(pw, fw - ax - static_cast<int>(rng() % 40));
         const int ah = fh - ay;
         const Image part = crop(frame, ax, ay, aw, ah);
-        {
-            for (int dir = 0; dir < 4; ++dir) {
-                EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
-                    << "round " << round << " sim " << sim << " dir " << dir;
-                auto inPart = bruteForce(part, pic, sim, dir);
-                if (inPart) *inPart = Point{inPart->x + ax, inPart->y + ay};
-                EXPECT_EQ(find(frame, Rect{ax, ay, ax + aw - 1, ay + ah - 1}, pic, sim, dir),
-                          inPart)
-                    << "round " << round << " sim " << sim << " dir " << dir << " in " << aw << "x"
-                    << ah << " at " << ax << "," << ay;
-            }
+        for (int dir = 0; dir < 4; ++dir) {
+            EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
+                << "round " << round << " sim " << sim << " dir " << dir;
+            auto inPart = bruteForce(part, pic, sim, dir);
+            if (inPart) *inPart = Point{inPart->x + ax, inPart->y + ay};
+            EXPECT_EQ(find(frame, Rect{ax, ay, ax + aw - 1, ay + ah - 1}, pic, sim, dir), inPart)
+                << "round " << round << " sim " << sim << " dir " << dir << " in " << aw << "x"
+                << ah << " at " << ax << "," << ay;
         }
     }
 }
@@ -406,8 +402,7 @@ TEST_P(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
 // with one too many at the other such places; each place in turn. Labels of
 // one or two colours give the picture rows two to four colours; at 0.6,
 // more than 255 pixels may differ in large pictures. Compared with the
-// reference in the whole frame and a part of it, with and without the
-// vector path.
+// reference in the whole frame and a part of it.
 TEST_P(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
     std::mt19937 rng(6161);
     const std::uint32_t panel = rgb(30, 40, 50), gold = rgb(200, 170, 90);
@@ -458,19 +453,16 @@ TEST_P(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
             }
             const int ah = fh - ay;
             const Image part = crop(frame, ax, ay, aw, ah);
-            {
-                for (int dir = 0; dir < 4; ++dir) {
-                    const auto where = ::testing::Message()
-                                       << "round " << round << " exact " << exact << " sim " << sim
-                                       << " dir " << dir;
-                    EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
-                        << where;
-                    auto inPart = bruteForce(part, pic, sim, dir);
-                    if (inPart) *inPart = Point{inPart->x + ax, inPart->y + ay};
-                    EXPECT_EQ(find(frame, Rect{ax, ay, ax + aw - 1, ay + ah - 1}, pic, sim, dir),
-                              inPart)
-                        << where << " in " << aw << "x" << ah << " at " << ax << "," << ay;
-                }
+            for (int dir = 0; dir < 4; ++dir) {
+                const auto where = ::testing::Message() << "round " << round << " exact " << exact
+                                                        << " sim " << sim << " dir " << dir;
+                EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
+                    << where;
+                auto inPart = bruteForce(part, pic, sim, dir);
+                if (inPart) *inPart = Point{inPart->x + ax, inPart->y + ay};
+                EXPECT_EQ(find(frame, Rect{ax, ay, ax + aw - 1, ay + ah - 1}, pic, sim, dir),
+                          inPart)
+                    << where << " in " << aw << "x" << ah << " at " << ax << "," << ay;
             }
         }
     }
@@ -489,8 +481,7 @@ TEST_P(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
 // one of another have keys in windows of four rows down the columns, whose
 // top and bottom agree in every column of such frames: a group of eight
 // columns must not be taken for flat by those rows alone. With one more
-// change the copy is not found. Compared with the reference, with and
-// without the vector path.
+// change the copy is not found. Compared with the reference.
 TEST_P(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
     std::mt19937 rng(3131);
     // Stripes repeating every three rows, with one pixel in `odd` of
@@ -546,11 +537,9 @@ TEST_P(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) 
                     if (changed == allowed && kind < 2) {
                         EXPECT_EQ(expected, at);
                     }
-                    {
-                        EXPECT_EQ(find(frame, kWhole, pic, sim, dir), expected)
-                            << "round " << round << " kind " << kind << " changed "
-                            << changed - allowed << " over, column " << column << " dir " << dir;
-                    }
+                    EXPECT_EQ(find(frame, kWhole, pic, sim, dir), expected)
+                        << "round " << round << " kind " << kind << " changed " << changed - allowed
+                        << " over, column " << column << " dir " << dir;
                 }
             }
         }
@@ -562,8 +551,7 @@ TEST_P(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) 
 
 // Wide frames of noise with flat stretches, where the frame scan steps
 // eight windows at a time and falls back to one at a time around flat parts
-// and filter hits. Compared with the reference with and without the vector
-// path.
+// and filter hits. Compared with the reference.
 TEST_P(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
     std::mt19937 rng(9090);
     for (int round = 0; round < 30; ++round) {
@@ -590,11 +578,9 @@ TEST_P(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
         // or from another frame.
         const Image pic = round % 4 == 3 ? noise(pw, ph, static_cast<unsigned>(round))
                                          : damaged(cut, allowed + static_cast<int>(rng() % 2), rng);
-        {
-            for (int dir = 0; dir < 4; ++dir)
-                EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
-                    << "round " << round << " sim " << sim << " dir " << dir;
-        }
+        for (int dir = 0; dir < 4; ++dir)
+            EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
+                << "round " << round << " sim " << sim << " dir " << dir;
     }
 }
 
