@@ -144,6 +144,16 @@ std::optional<std::uint64_t> DeltaScan::run(const Request& r) {
     whole.reserve(order.size());
     for (const Pixel& p : order) whole.push_back({offsetOf(p), p.colour});
 
+    // How many frame pixels will name a place through a leader.
+    if (r.searchEveryPlace) {
+        double namings = 0;
+        for (int b = 0; b < blocks; ++b)
+            namings += static_cast<double>(rank[static_cast<std::size_t>(b)].first.first);
+        const double places =
+            static_cast<double>(r.xMax - r.xMin + 1) * static_cast<double>(r.yMax - r.yMin + 1);
+        if (namings > r.everyPlaceCost * places) return r.searchEveryPlace();
+    }
+
     // The leaders in the cells around their own, as lists per cell.
     std::vector<std::uint32_t> start(static_cast<std::size_t>(grid.count()) + 1, 0);
     for (int b = 0; b < blocks; ++b)

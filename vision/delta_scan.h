@@ -41,6 +41,13 @@ public:
         // corner): a compare in vector lanes the caller has for its target.
         // Empty for the pixel by pixel compare here; either way the same.
         std::function<bool(int x, int y)> matchesAt = {};
+        // The caller's search of every place in scan order (with its vector
+        // compare), and what it costs a place, counted in frame pixels named
+        // through a leader: where the leaders' colours are so common in the
+        // frame that naming places would cost more, that search is run
+        // instead. Empty: places are always named. Either way the same.
+        std::function<std::optional<std::uint64_t>()> searchEveryPlace = {};
+        double everyPlaceCost = 0;
     };
 
     // Whether the blocks pay for themselves: a picture that may differ in
