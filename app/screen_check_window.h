@@ -5,11 +5,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vision/image.h"
 
 class FrozenPageView;
+class MagnifierView;
 class PluginDataPanel;
+class QListWidget;
+class QPushButton;
+struct Repair;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -23,6 +28,11 @@ struct Search;
 // and drawn over it (green: found, with the found box; red: not found, over
 // its area), a list of the entries with their results and times, filtered by
 // routine and screen, and the tools that make the Plugin data from the page.
+// The page is scaled to fit, with an enlarged view of the pixels round the
+// pointer; the window fits a 1280 x 1024 screen. Its second page keeps the
+// user's shots of named screens (画面库) and runs 体检 over them: every entry
+// over the shots of its screens, near misses marked, and a moved area
+// proposed for a target found near its old place, accepted with one click.
 class ScreenCheckWindow : public QWidget {
     Q_OBJECT
 public:
@@ -44,9 +54,22 @@ public:
     void refresh();
     ScreenCheck& check() { return *check_; }
     FrozenPageView& view() { return *view_; }
+    MagnifierView& magnifier() { return *magnifier_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildSidePanel();
+    QWidget* buildLibraryPage();
+    void fitToScreen();
+    void showFrame(const Image& frame);
+    void saveShot();
+    void showShots();
+    void viewShot();
+    void deleteShot();
+    void runHealth();
+    void acceptProposal();
     void fillFilters();
     void showOutcomes();
     void showRow(QTreeWidgetItem* row, const EntryOutcome& outcome);
@@ -66,5 +89,13 @@ private:
     QTreeWidget* list_ = nullptr;
     QCheckBox* everySecond_ = nullptr;
     QLabel* status_ = nullptr;
+    MagnifierView* magnifier_ = nullptr;
+    QComboBox* shotScreen_ = nullptr;
+    QListWidget* shots_ = nullptr;
+    QTreeWidget* health_ = nullptr;
+    QLabel* healthStatus_ = nullptr;
+    QPushButton* accept_ = nullptr;
+    std::vector<Repair> proposals_;
+    bool fitted_ = false;
     QTimer timer_;
 };

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -28,14 +29,17 @@
 #include <functional>
 
 #include "app/frozen_page_view.h"
+#include "app/magnifier_view.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "automation/screen_check.h"
+#include "automation/screen_library.h"
 #include "catalogue/chores_searches.h"
 #include "catalogue/common_searches.h"
 #include "catalogue/search_catalogue.h"
 #include "test_page.h"
 #include "vision/bmp.h"
+#include "window_manager.h"
 
 namespace {
 
@@ -77,15 +81,28 @@ QTreeWidgetItem* rowOf(QTreeWidget* list, const Search& entry) {
 
 QString resultOf(QTreeWidget* list, const Search& entry) {
     QTreeWidgetItem* row = rowOf(list, entry);
-    return row ? row->text(1) : QString("(no row)");
+    return row ? row->text(2) : QString("(no row)");
 }
 
-// Drags from one client point to another on the frozen page.
+// Where a client point is drawn on the frozen page, which may be scaled.
+QPoint onPage(FrozenPageView& view, QPoint client) {
+    return view.widgetPoint(Point{client.x(), client.y()});
+}
+
+// Drags from one client point to another on the frozen page, as a user
+// does on a page drawn smaller: roughly on the page, then each corner set to
+// its pixel in the enlarged view.
 void drag(FrozenPageView& view, QPoint from, QPoint to) {
-    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(&view, (from + to) / 2);
-    QTest::mouseMove(&view, to);
-    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, onPage(view, from));
+    QTest::mouseMove(&view, onPage(view, (from + to) / 2));
+    QTest::mouseMove(&view, onPage(view, to));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, onPage(view, to));
+    auto* magnifier = view.window()->findChild<MagnifierView*>("放大镜");
+    for (const QPoint corner : {from, to}) {
+        QTest::mouseMove(&view, onPage(view, corner));
+        QTest::mouseClick(magnifier, Qt::LeftButton, Qt::NoModifier,
+                          magnifier->widgetPointOf(corner));
+    }
 }
 
 template <typename T>
@@ -132,7 +149,7 @@ protected:
         if (folder.isEmpty()) return;
         auto* filter = window->findChild<QComboBox*>("画面筛选");
         const int all = filter->currentIndex();
-        filter->setCurrentText(screen);
+        filter->setCurrentIndex(filter->findData(screen));
         QTest::qWait(200);
         window->grab().save(folder + "/" + name + ".png");
         filter->setCurrentIndex(all);
@@ -222,8 +239,13 @@ TEST_F(ScreenCheckWindowTest, RemovedGlyphsRelearntWithTheColourPickerReadAgain)
         for (int x = reward.area.x1; x <= reward.area.x2 && textPixel.x() < 0; ++x)
             if ((frame.at(x, y) & 0xffffff) == 0xffffff) textPixel = QPoint(x, y);
     ASSERT_GE(textPixel.x(), 0);
+    // The page is drawn scaled down: the pointer goes next to the pixel, and
+    // the enlarged view picks the pixel itself.
     QTest::mouseClick(child<QPushButton>(window, "取色"), Qt::LeftButton);
-    QTest::mouseClick(&window->view(), Qt::LeftButton, Qt::NoModifier, textPixel);
+    QTest::mouseMove(&window->view(), onPage(window->view(), textPixel + QPoint(2, 1)));
+    EXPECT_LE((window->magnifier().centre() - textPixel - QPoint(2, 1)).manhattanLength(), 2);
+    QTest::mouseClick(&window->magnifier(), Qt::LeftButton, Qt::NoModifier,
+                      window->magnifier().widgetPointOf(textPixel));
     EXPECT_EQ(colour->text(), "ffffff");
     EXPECT_EQ(child<QLabel>(window, "颜色格式")->text(), "ffffff-000000");
     EXPECT_FALSE(child<QPushButton>(window, "取色")->isChecked());
@@ -434,7 +456,7 @@ TEST_F(ScreenCheckWindowTest, ASavedPictureNeverSilentlyReplacesAnother) {
     EXPECT_EQ(resultOf(list, close), "未找到") << "searched again at once, on the blank frame";
     // On the page frozen anew, the close button's entry finds the crop where it was cut.
     window->refresh();
-    EXPECT_EQ(rowOf(list, close)->text(2), QString("%1,%2").arg(from.x()).arg(from.y()));
+    EXPECT_EQ(rowOf(list, close)->text(3), QString("%1,%2").arg(from.x()).arg(from.y()));
     auto* undoList = child<QListWidget>(window, "撤销列表");
     ASSERT_GE(undoList->count(), 1);
     saveScreenshot(window, "screen-check-undo", "hud");
@@ -506,6 +528,126 @@ TEST_F(ScreenCheckWindowTest, NamesTheScreenShownAndTheFilesThatCannotBeRead) {
     EXPECT_TRUE(text.contains("无法读取 Plugin/关闭.bmp：文件已损坏（不是能读的 BMP 图片）"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("无法读取 Plugin/win.txt：文件已损坏")) << text.toStdString();
+}
+
+// Under a window manager on a 1280 x 1024 screen: the window fits with the
+// whole page drawn scaled, and the page carries labels only for the entries
+// the filtered list shows, the selected one highlighted.
+TEST_F(ScreenCheckWindowTest, FitsTheScreenAndLabelsOnlyTheListedEntries) {
+    WindowManager manager("openbox");
+    ASSERT_TRUE(manager.running()) << manager.error().toStdString();
+    ScreenCheckWindow* window = openOn("welfare");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(300);
+    const QRect screen = window->screen()->geometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    FrozenPageView& view = window->view();
+    ASSERT_FALSE(view.picture().isNull());
+    EXPECT_LT(view.scale(), 1.0) << "a 1015 px page beside the side panel is drawn smaller";
+    EXPECT_LE(view.picture().width() * view.scale(), view.width() + 0.5);
+    EXPECT_LE(view.picture().height() * view.scale(), view.height() + 0.5);
+
+    auto* routine = child<QComboBox>(window, "程序筛选");
+    auto* screens = child<QComboBox>(window, "画面筛选");
+    routine->setCurrentText("chores");
+    screens->setCurrentIndex(screens->findData("welfare"));
+    EXPECT_EQ(screens->currentText(), "福利面板（welfare）");
+    QStringList expected;
+    for (const EntryOutcome& o : window->check().outcomes())
+        if (o.search->routine == "chores" && showsOn(*o.search, "welfare") && o.result.ran)
+            expected << QString::fromUtf8(o.search->description.data(),
+                                          static_cast<qsizetype>(o.search->description.size()));
+    QStringList labels;
+    for (const FrozenPageView::Mark& m : view.marks()) labels << m.label;
+    expected.sort();
+    labels.sort();
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(labels, expected);
+
+    auto* list = child<QTreeWidget>(window, "检查列表");
+    const Search& reward = searches::chores::loginReward1;
+    QTreeWidgetItem* row = rowOf(list, reward);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(1).toStdString(), reward.description);
+    list->setCurrentItem(row);
+    int selected = 0;
+    for (const FrozenPageView::Mark& m : view.marks())
+        if (m.selected) {
+            ++selected;
+            EXPECT_EQ(m.label.toStdString(), reward.description);
+        }
+    EXPECT_EQ(selected, 1);
+    saveScreenshot(window, "screen-check-filtered", "welfare");
+}
+
+// The frozen page saved as a shot of a named screen; 体检 over the library
+// finds everything; a shot where a button moved 25 px gets a proposal that,
+// accepted with one click, makes the entry pass, and 撤销 takes it back.
+TEST_F(ScreenCheckWindowTest, TheHealthCheckProposesAMoveThatMendsTheEntry) {
+    ScreenCheckWindow* window = openOn("welfare");
+    ASSERT_NE(window, nullptr);
+    auto* tabs = child<QTabWidget>(window, "检查页");
+    tabs->setCurrentIndex(1);
+    auto* shotScreen = child<QComboBox>(window, "画面库画面");
+    shotScreen->setCurrentIndex(shotScreen->findData("welfare"));
+    QTest::mouseClick(child<QPushButton>(window, "存入画面库"), Qt::LeftButton);
+    auto* shots = child<QListWidget>(window, "画面库列表");
+    ASSERT_EQ(shots->count(), 1) << child<QLabel>(window, "检查状态")->text().toStdString();
+    EXPECT_TRUE(shots->item(0)->text().startsWith("福利面板（welfare）  welfare "));
+
+    auto* health = child<QTreeWidget>(window, "体检结果");
+    auto* healthStatus = child<QLabel>(window, "体检状态");
+    QTest::mouseClick(child<QPushButton>(window, "体检"), Qt::LeftButton);
+    ASSERT_GT(health->topLevelItemCount(), 0);
+    for (int i = 0; i < health->topLevelItemCount(); ++i)
+        EXPECT_EQ(health->topLevelItem(i)->text(2), "找到")
+            << health->topLevelItem(i)->text(0).toStdString();
+    EXPECT_TRUE(healthStatus->text().contains("0 项差一点，0 项没找到"))
+        << healthStatus->text().toStdString();
+
+    // The first login reward's button drawn 25 px further right.
+    const Search& reward = searches::chores::loginReward1;
+    Image moved = window->check().frame();
+    const Image original = moved;
+    for (int y = reward.area.y1 - 2; y <= reward.area.y2 + 2; ++y)
+        for (int x = reward.area.x1 - 2; x <= reward.area.x2 + 2; ++x)
+            moved.at(x, y) = original.at(reward.area.x1 - 3, reward.area.y1 - 3);
+    for (int y = reward.area.y1 - 2; y <= reward.area.y2 + 2; ++y)
+        for (int x = reward.area.x1 - 2; x <= reward.area.x2 + 2; ++x)
+            moved.at(x + 25, y) = original.at(x, y);
+    const ScreenLibrary library = ScreenLibrary::ofRunDir(runDir.path());
+    ASSERT_TRUE(std::holds_alternative<LibraryShot>(library.save(moved, "welfare", 2'000'000'000)));
+    // 体检 lists the shots it checks; the first one is deleted.
+    QTest::mouseClick(child<QPushButton>(window, "体检"), Qt::LeftButton);
+    ASSERT_EQ(shots->count(), 2);
+    for (int i = 0; i < shots->count(); ++i)
+        if (!shots->item(i)->text().contains("20330518")) shots->setCurrentRow(i);
+    QTest::mouseClick(child<QPushButton>(window, "删除画面"), Qt::LeftButton);
+    ASSERT_EQ(library.list().size(), 1u);
+    ASSERT_EQ(shots->count(), 1);
+
+    QTest::mouseClick(child<QPushButton>(window, "体检"), Qt::LeftButton);
+    const auto rows = health->findItems(QString::fromUtf8(reward.name.data()), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front()->text(2), "没找到");
+    EXPECT_TRUE(rows.front()->text(5).startsWith("移动 (")) << rows.front()->text(5).toStdString();
+    auto* accept = child<QPushButton>(window, "接受建议");
+    health->setCurrentItem(rows.front());
+    ASSERT_TRUE(accept->isEnabled());
+    QTest::mouseClick(accept, Qt::LeftButton);
+    const QString layout = QString::fromStdString(runDir.path()) + "/Plugin/layout.json";
+    EXPECT_TRUE(QFile::exists(layout));
+    const auto after = health->findItems(QString::fromUtf8(reward.name.data()), Qt::MatchExactly);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.front()->text(2), "找到");
+
+    saveScreenshot(window, "screen-check-health", "welfare");
+    tabs->setCurrentIndex(0);
+    QTest::mouseClick(child<QPushButton>(window, "撤销"), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(layout));
 }
 
 }  // namespace
