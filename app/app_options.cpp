@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <cmath>
+#include <cstring>
 
 std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString& error) {
     QCommandLineParser parser;
@@ -13,7 +14,9 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
         "start", "Start a mode (idle or digger) once the page has loaded.", "MODE");
     const QCommandLineOption timeScale("time-scale",
                                        "Factor for every automation wait (default 1).", "F");
-    const QCommandLineOption runDir("run-dir", "Use DIR instead of the program's folder.", "DIR");
+    const QCommandLineOption runDir(
+        "run-dir", "Keep the files (Config.ini, Plugin/, logs/) in DIR instead of the usual place.",
+        "DIR");
     const QCommandLineOption trace("trace", "Print one line per event on standard output.");
     const QCommandLineOption answer("answer-message-boxes",
                                     "Print message boxes and close them at once.");
@@ -25,8 +28,13 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
                                        "MS");
     const QCommandLineOption commands(
         "commands-on-stdin", "Read the commands start idle, start digger, stop and go from stdin.");
-    parser.addOptions(
-        {url, start, timeScale, runDir, trace, answer, shotDir, shotInterval, quitAfter, commands});
+    const QCommandLineOption verbose(
+        "verbose", "Print the browser engine's start-up report on standard error.");
+    const QCommandLineOption noSandbox(
+        "no-browser-sandbox",
+        "Run the browser without its sandbox (only where it cannot start with it).");
+    parser.addOptions({url, start, timeScale, runDir, trace, answer, shotDir, shotInterval,
+                       quitAfter, commands, verbose, noSandbox});
 
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -71,6 +79,8 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
     options.trace = parser.isSet(trace);
     options.answerMessageBoxes = parser.isSet(answer);
     options.commandsOnStdin = parser.isSet(commands);
+    options.verbose = parser.isSet(verbose);
+    options.noBrowserSandbox = parser.isSet(noSandbox);
 
     auto milliseconds = [&](const QCommandLineOption& option, int& out) {
         bool ok = false;
@@ -93,4 +103,12 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString&
         return std::nullopt;
     }
     return options;
+}
+
+bool hasEarlyOption(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], option) == 0) return true;
+    }
+    return false;
 }

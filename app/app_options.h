@@ -17,10 +17,16 @@ struct AppOptions {
     bool answerMessageBoxes = false;
     QString screenshotDir;  // periodic PNG captures of the client area
     int screenshotIntervalMs = 0;
-    int quitAfterMs = -1;          // run "退出" after that time
-    bool commandsOnStdin = false;  // "start idle|digger" and "stop" lines on stdin
+    int quitAfterMs = -1;           // run "退出" after that time
+    bool commandsOnStdin = false;   // "start idle|digger" and "stop" lines on stdin
+    bool verbose = false;           // the browser engine's start-up report on stderr
+    bool noBrowserSandbox = false;  // the browser runs without its sandbox
 };
 
 // Parses the arguments (argv[0] first). On bad input returns nothing and sets
 // error to a message for the user.
 std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString& error);
+
+// Whether argv holds the option (exactly "--name"): for the few options the
+// browser must know before the QApplication exists.
+bool hasEarlyOption(int argc, char** argv, const char* option);

@@ -31,9 +31,9 @@ constexpr int kKindRole = Qt::UserRole + 1;
 constexpr int kPictureRole = Qt::UserRole;
 
 // The kinds a player filters by, in the order of a run.
-constexpr const char* kKinds[] = {"status",  "start",    "stop",   "game",    "page",
-                                  "monitor", "reward",   "dig",    "message", "watchdog",
-                                  "error",   "settings", "notify", "schedule"};
+constexpr const char* kKinds[] = {"status",  "start",    "stop",   "game",     "page",
+                                  "monitor", "reward",   "dig",    "message",  "watchdog",
+                                  "error",   "settings", "notify", "schedule", "refused"};
 
 QString rowText(const JournalLine& line) {
     QString text = QString::fromStdString(line.time.substr(0, 19)) + "  " +

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -62,7 +63,9 @@ MainWindow::MainWindow(SettingsFile& settings, bool taskbarEntry, QWidget* paren
         settings_.readSetting("System", "Url", addressBar_->text().toStdString());
     addressBar_->setText(QString::fromStdString(stored));
 
-    resize(kWindowSize);
+    // Every automation coordinate is a point of the window at this size, and
+    // a larger window only grows grey space: no resizing, no maximising.
+    setFixedSize(kWindowSize);
     move(kWindowPosition);
     if (!taskbarEntry) skipTaskbar(this);
 }
@@ -136,6 +139,8 @@ void MainWindow::buildMenus() {
     QMenu* tools = menuBar()->addMenu("辅助工具");
     connect(tools->addAction("辅助设置"), &QAction::triggered, this,
             &MainWindow::settingsRequested);
+    connect(tools->addAction("定时启动"), &QAction::triggered, this,
+            &MainWindow::scheduleRequested);
     connect(tools->addAction("画面检查"), &QAction::triggered, this,
             &MainWindow::screenCheckRequested);
     connect(tools->addAction("导出游戏数据…"), &QAction::triggered, this,
@@ -176,6 +181,8 @@ void MainWindow::buildMenus() {
     connect(help->addAction("关于辅助"), &QAction::triggered, this, &MainWindow::aboutRequested);
     connect(help->addAction("查看源文件"), &QAction::triggered, this,
             &MainWindow::copyPageSourceRequested);
+    connect(help->addAction("打开文件夹"), &QAction::triggered, this,
+            &MainWindow::openFolderRequested);
     help->addSeparator();
     connect(help->addAction("注册控件"), &QAction::triggered, this, &MainWindow::registerRequested);
 }
@@ -245,6 +252,7 @@ void MainWindow::toggleOnUiThread() {
 // time away the window bypasses the manager: it is placed exactly where it is
 // asked to be, without frame, taskbar button or focus.
 void MainWindow::putAway() {
+    putAwayOtherWindows();
     // The client area's place: unlike the frame's, it does not depend on
     // what the window manager says its frame measures.
     shownGeometry_ = geometry();
@@ -262,8 +270,36 @@ void MainWindow::bringBack() {
     show();
     // The window manager dropped the window's states when it let go of it.
     if (!taskbarEntry_) skipTaskbar(this);
+    bringBackOtherWindows();
     raise();
     activateWindow();
+}
+
+// The program's other open windows (画面检查, the journal, ...) go away with
+// the main window; nothing looks at them meanwhile, so they are hidden.
+// Modal dialogs stay: hiding one would end it, and it holds only the main
+// window, so the restore window still answers.
+void MainWindow::putAwayOtherWindows() {
+    otherWindows_.clear();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || w == restoreWindow_ || !w->isVisible() || w->isModal()) continue;
+        // The tray icon is a small top-level window of its own on X11: it
+        // stays, so that it can bring the window back.
+        if (w->inherits("QSystemTrayIconSys")) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) continue;
+        otherWindows_.push_back({w, w->geometry()});
+        w->hide();
+    }
+}
+
+void MainWindow::bringBackOtherWindows() {
+    for (const auto& [window, geometry] : otherWindows_) {
+        if (window.isNull()) continue;  // closed meanwhile by the program
+        window->setGeometry(geometry);
+        window->show();
+    }
+    otherWindows_.clear();
 }
 
 bool MainWindow::event(QEvent* event) {

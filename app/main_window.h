@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QRect>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/shell.h"
 
@@ -74,6 +76,7 @@ public:
 
 signals:
     void settingsRequested();
+    void scheduleRequested();
     void screenCheckRequested();
     void journalRequested();
     void notificationSettingsRequested();
@@ -87,6 +90,7 @@ signals:
     void updateNotesRequested();
     void removeAdsRequested();
     void copyPageSourceRequested();
+    void openFolderRequested();
     void helpRequested();
     void aboutRequested();
     // The user closed the main window.
@@ -103,6 +107,8 @@ private:
     void putAway();
     void bringBack();
     void markSkipTaskbar();
+    void putAwayOtherWindows();
+    void bringBackOtherWindows();
 
     SettingsFile& settings_;
     const bool taskbarEntry_;
@@ -122,4 +128,6 @@ private:
     MenuState menuState_ = MenuState::Idle;
     RestoreWindow* restoreWindow_ = nullptr;
     QRect shownGeometry_;
+    // The windows put away with this one, and where they were.
+    std::vector<std::pair<QPointer<QWidget>, QRect>> otherWindows_;
 };

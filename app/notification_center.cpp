@@ -4,7 +4,9 @@
 
 #include <QPointer>
 
+#include "assistant/game_guard.h"
 #include "core/journal.h"
+#include "core/journal_kinds.h"
 #include "settings/settings_file.h"
 #include "web/notification_poster.h"
 
@@ -56,6 +58,9 @@ std::string NotificationCenter::address() const {
 
 void NotificationCenter::onLine(const JournalLine& line, const std::string& counts) {
     if (line.kind == kNotifyKind) return;
+    // With the game guard on, its game lines tell of a lost game (also of a
+    // page that did not load, at once): the page line would tell it twice.
+    if (line.kind == journal_kind::kPage && GuardTimes::read(settings_).lostMs > 0) return;
     if (const auto notification = planner_.onLine(line, {counts})) tell(*notification, counts);
 }
 
@@ -98,7 +103,11 @@ void NotificationCenter::failed(const std::string& channel, const std::string& e
         text += "（" + NotificationPoster::redacted(address()) + "；一小时内不再记录）";
     else
         text += "（一小时内不再记录）";
-    journal_.record(kNotifyKind, text);
+    // Later, from the event loop: a failure can be found while a journal
+    // line is being recorded (a desktop without a session bus answers at
+    // once), and the journal takes no line from inside its own recording.
+    QMetaObject::invokeMethod(
+        this, [this, text] { journal_.record(kNotifyKind, text); }, Qt::QueuedConnection);
 }
 
 void NotificationCenter::protectSettingsFile(const std::string& path, bool holdsSecret) {

@@ -4,7 +4,9 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWebEngineCookieStore>
@@ -12,8 +14,10 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <system_error>
 
 #include "app/browser_cookie_jar.h"
 #include "app/hotkey_monitor.h"
@@ -25,22 +29,28 @@
 #include "app/qt_frame_source.h"
 #include "app/qt_input_sink.h"
 #include "app/qt_shell.h"
+#include "app/schedule_window.h"
 #include "app/screen_check_window.h"
 #include "app/settings_window.h"
 #include "app/stdin_commands.h"
 #include "app/termination_signals.h"
+#include "app/tray_icon.h"
 #include "app/ui_dispatcher.h"
+#include "app/update_notes.h"
 #include "assistant/assistant_control.h"
 #include "assistant/mode_data_check.h"
+#include "assistant/walked_list.h"
 #include "automation/data_archive.h"
 #include "automation/engine_plugin.h"
 #include "automation/game.h"
 #include "automation/game_screens.h"
 #include "automation/layout_file.h"
+#include "automation/screen_library.h"
 #include "core/journal_kinds.h"
 #include "core/journaling_shell.h"
 #include "core/report_archive.h"
 #include "core/run_directory.h"
+#include "core/shipped_data.h"
 #include "digging/dig_loop.h"
 #include "settings/option_keys.h"
 #include "web/qt/clipboard.h"
@@ -49,6 +59,9 @@
 namespace {
 // How long the exit routine waits for the automation threads to end.
 constexpr std::chrono::milliseconds kJoinDeadline{3000};
+
+// How often the schedule looks at the wall clock: well within a minute.
+constexpr int kScheduleLookMs = 15000;
 
 // "使用帮助": the first steps, in a few lines.
 constexpr const char* kHelpText =
@@ -105,6 +118,16 @@ Program::Program(const AppOptions& options)
     control_->setGuard(screens_.get());
     control_->setStartCheck([this](MenuState mode) { return startRefusal(*game_, mode); });
     watchPageLoads();
+    // The list's end is told on the worker thread: what follows runs here,
+    // once the worker has ended.
+    control_->setListDone(
+        [this](std::uint64_t start) { ui_->post([this, start] { afterList(start); }); });
+
+    tray_ = std::make_unique<TrayIcon>();
+    schedule_ = std::make_unique<DailySchedule>(wallClock_, static_cast<ScheduleHost&>(*this));
+    connect(&scheduleTimer_, &QTimer::timeout, this, &Program::lookAtSchedule);
+    // Wall time, never scaled: the schedule keeps the user's clock.
+    scheduleTimer_.start(kScheduleLookMs);
 
     // Where the routines look and click: the defaults with the user's changes,
     // read now and again whenever the change file is saved.
@@ -117,8 +140,11 @@ Program::Program(const AppOptions& options)
     if (pluginFolderPresent()) bindPlugin(*game_);
     // Ending from a terminal or the session is like closing the window.
     signals_ = std::make_unique<TerminationSignals>();
-    connect(signals_.get(), &TerminationSignals::received, this, [this] { quit(1); });
+    connect(signals_.get(), &TerminationSignals::received, this, [this] { closeDuringRun(); });
     applyStartOptions(options);
+    // A start time already due (a start missed while asleep) is looked at
+    // once the plugin is bound and the command line has had its say.
+    lookAtSchedule();
 }
 
 Program::~Program() {
@@ -173,6 +199,7 @@ bool Program::pluginFolderPresent() {
 void Program::connectMenus() {
     MainWindow* w = window_.get();
     connect(w, &MainWindow::settingsRequested, this, &Program::openSettings);
+    connect(w, &MainWindow::scheduleRequested, this, &Program::openSchedule);
     connect(w, &MainWindow::screenCheckRequested, this, &Program::openScreenCheck);
     connect(w, &MainWindow::journalRequested, this, &Program::openJournal);
     connect(w, &MainWindow::notificationSettingsRequested, this,
@@ -185,21 +212,56 @@ void Program::connectMenus() {
     connect(w, &MainWindow::stopAssistantRequested, this,
             [this] { control_->stopByUser(journal_reason::kMenu); });
     connect(w, &MainWindow::exitRequested, this, &Program::exitThroughMenu);
-    connect(w, &MainWindow::closed, this, [this] { quit(1); });
+    connect(w, &MainWindow::closed, this, [this] { closeDuringRun(); });
     // The engine is built in: "registering" it is checking that its data is
     // there. The result is not used, as at start.
     connect(w, &MainWindow::registerRequested, this, [] { (void)pluginFolderPresent(); });
     connect(w, &MainWindow::updateNotesRequested, this, &Program::openUpdateNotes);
     connect(w, &MainWindow::removeAdsRequested, this, &Program::removeAds);
     connect(w, &MainWindow::copyPageSourceRequested, this, &Program::copyPageSource);
+    connect(w, &MainWindow::openFolderRequested, this, &Program::openRunDirectory);
     connect(w, &MainWindow::helpRequested, this, [this] { shell_->messageBox(kHelpText); });
     connect(w, &MainWindow::aboutRequested, this, [this] { shell_->messageBox(aboutText()); });
+
+    TrayIcon* t = tray_.get();
+    connect(t, &TrayIcon::startIdleAssistantRequested, this,
+            [this] { control_->startIdleAssistant(journal_reason::kMenu); });
+    connect(t, &TrayIcon::startDiggerRequested, this, [this] { control_->startDigger(); });
+    connect(t, &TrayIcon::stopRequested, this,
+            [this] { control_->stopByUser(journal_reason::kMenu); });
+    connect(t, &TrayIcon::toggleWindowRequested, this, [this] {
+        window_->toggleMainWindow();
+        updateTray();
+    });
+    connect(t, &TrayIcon::quitRequested, this, &Program::exitThroughMenu);
 }
 
 std::string Program::aboutText() {
+    const std::string dir = runDirectory();
     return MainWindow::kTitle.toStdString() + " " + PROGRAM_VERSION +
            "\n\n看着游戏画面、像玩家一样点击的网页游戏辅助：挂机做日常和每日任务，自动挖宝。"
-           "\n设置保存在程序旁的 Config.ini。";
+           "\n\n文件都在 " +
+           dir +
+           "：\n设置 Config.ini，词库和图片 Plugin/，运行日志 logs/，更新说明 升级日志.txt。"
+           "\n“帮助→打开文件夹”打开这个文件夹。";
+}
+
+QString Program::prepareRunDirectory(const QString& runDirOption) {
+    const std::string option =
+        runDirOption.isEmpty() ? "" : QDir(runDirOption).absolutePath().toStdString();
+    const RunDirectoryChoice choice = chooseRunDirectory(option);
+    if (!choice.shippedData.empty()) {
+        const std::string error = installShippedData(choice.shippedData, choice.dir);
+        if (!error.empty()) return QString::fromStdString(error);
+    } else if (!option.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(choice.dir, ec);
+        if (ec || !std::filesystem::is_directory(choice.dir, ec))
+            return QString::fromStdString("无法建立运行目录 " + choice.dir + "：" +
+                                          (ec ? ec.message() : "已有同名文件"));
+    }
+    setRunDirectory(choice.dir);
+    return "";
 }
 
 void Program::applyStartOptions(const AppOptions& options) {
@@ -248,10 +310,69 @@ void Program::startMode(AppOptions::StartMode mode) {
 }
 
 void Program::openSettings() {
-    // The window stores its values, journals a change and binds the plugin
-    // again when it is closed.
-    SettingsWindow dialog(*game_, window_.get());
-    dialog.exec();
+    {
+        // The window stores its values, journals a change and binds the
+        // plugin again when it is closed.
+        settingsOpen_ = true;
+        SettingsWindow dialog(*game_, window_.get());
+        dialog.exec();
+    }
+    settingsOpen_ = false;
+}
+
+void Program::openSchedule() {
+    // The entry runs this program; its own folder is the run directory
+    // unless another was given.
+    const QString program = QCoreApplication::applicationFilePath();
+    const std::string ownFolder = QFileInfo(program).absolutePath().toStdString();
+    ScheduleWindow dialog(settings_, AutostartEntry::fromEnvironment(), program.toStdString(),
+                          runDirectory() == ownFolder ? std::string() : runDirectory(),
+                          window_.get());
+    if (dialog.exec() == QDialog::Accepted && dialog.changed())
+        journal_->record(journal_kind::kSettings, "定时启动已保存");
+}
+
+ScheduleSettings Program::scheduleSettings() const {
+    using S = ScheduleSettings;
+    const auto read = [this](const char* key, const char* fallback) {
+        return settings_.readSetting(S::kSection, key, fallback);
+    };
+    return S::fromTexts(read(S::kEnabledKey, "假"), read(S::kTimesKey, ""),
+                        read(S::kDaysKey, S::kAllDays),
+                        read(S::kAfterListKey, S::kAfterListTexts[0]));
+}
+
+void Program::lookAtSchedule() {
+    if (quitting_) return;
+    schedule_->look(scheduleSettings());
+}
+
+bool Program::modeStarted() { return control_->menuState() != MenuState::Idle; }
+
+bool Program::listEndedOn(const std::string& date) {
+    return figures_.listEndedOn("挂机辅助", date);
+}
+
+void Program::startIdleAssistant() { control_->startIdleAssistant(journal_reason::kSchedule); }
+
+void Program::journal(const std::string& text) { journal_->record(journal_kind::kSchedule, text); }
+
+void Program::afterList(std::uint64_t start) {
+    if (quitting_) return;
+    followWalkedList(*control_, scheduleSettings().afterList, start, [this] { exitThroughMenu(); });
+}
+
+void Program::updateTray() {
+    if (!tray_) return;
+    const std::string status = statusBoard_.text();
+    QString tip = MainWindow::kTitle;
+    if (!status.empty()) tip += "\n" + QString::fromStdString(status);
+    tip += "\n" + QString::fromStdString(figures_.text(Journal::systemClockMs()));
+    if (!look_.problem().empty()) tip += "\n问题：" + QString::fromStdString(look_.problem());
+    // The window's state, not the control's: this runs from the journal's
+    // listener, also while the control holds its lock on this thread.
+    const MenuState menus = window_->menuState();
+    tray_->update(menus, look_.look(menus), tip, window_->isPutAway());
 }
 
 void Program::startJournal() {
@@ -267,8 +388,11 @@ void Program::startJournal() {
     // Today's figures so far (an earlier run of the day), then every new line.
     figures_.addFile(journal_->todayPath());
     journal_->setListener([this](const JournalLine& line) {
-        ui_->post([this, line] {
+        // Queued also on the UI thread: the listener runs inside the journal's
+        // recording, and what it calls may record lines of its own.
+        ui_->queue([this, line] {
             figures_.add(line, Journal::systemClockMs());
+            look_.note(line);
             showFigures();
             notifications_->onLine(line, figures_.counts());
         });
@@ -311,6 +435,7 @@ void Program::showFigures() {
     const QString text = QString::fromStdString(figures_.text(Journal::systemClockMs()));
     window_->showFigures(text);
     window_->showJournalLoss(journal_->lostLines(), QString::fromStdString(journal_->lastLoss()));
+    updateTray();
     // The trace gets the counts when they change, not every second's time.
     if (figures_.counts() != tracedFigures_) {
         tracedFigures_ = figures_.counts();
@@ -340,9 +465,20 @@ void Program::exportData() {
     const QString target = QFileDialog::getSaveFileName(
         window_.get(), "导出游戏数据", QDir(home).filePath("游戏数据.zip"), "压缩包 (*.zip)");
     if (target.isEmpty()) return;
-    const DataArchiveResult result = exportUserData(runDirectory(), target.toStdString());
+    // The screen library's shots show the user's game: they go in only when
+    // the user says so.
+    const std::size_t shots = ScreenLibrary::ofRunDir(runDirectory()).list().size();
+    const bool withShots =
+        shots > 0 && QMessageBox::question(
+                         window_.get(), "导出游戏数据",
+                         QStringLiteral("画面库里有 %1 张画面截图。也一起导出吗？").arg(shots)) ==
+                         QMessageBox::Yes;
+    const DataArchiveResult result =
+        exportUserData(runDirectory(), target.toStdString(), withShots);
     shell_->messageBox(result.ok ? "已导出 " + std::to_string(result.entries.size()) +
-                                       " 个文件（图片、字库和布局修改）到 " + target.toStdString()
+                                       (withShots ? " 个文件（图片、字库、布局修改和画面库）到 "
+                                                  : " 个文件（图片、字库和布局修改）到 ") +
+                                       target.toStdString()
                                  : result.error);
 }
 
@@ -364,9 +500,12 @@ void Program::importData() {
     // the screen check searches anew.
     if (pluginFolderPresent()) bindPlugin(*game_);
     if (screenCheck_) screenCheck_->refresh();
-    shell_->messageBox("已导入 " + std::to_string(result.entries.size()) + " 个文件，其中 " +
+    std::string told = "已导入 " + std::to_string(result.entries.size()) + " 个文件，其中 " +
                        std::to_string(result.replaced.size()) +
-                       " 个替换了原有的文件；原来的文件保存在 Plugin/历史，可在画面检查里撤销。");
+                       " 个替换了原有的文件；原来的文件保存在 Plugin/历史，可在画面检查里撤销。";
+    if (!result.shotsAdded.empty())
+        told += "画面库新增 " + std::to_string(result.shotsAdded.size()) + " 张画面。";
+    shell_->messageBox(told);
 }
 
 void Program::openJournal() {
@@ -401,8 +540,24 @@ void Program::openScreenCheck() {
 }
 
 void Program::openUpdateNotes() {
-    // Not waited for; a missing file or handler is the handler's to report.
-    QProcess::startDetached("xdg-open", {QString::fromStdString(runDirectory() + "/升级日志.txt")});
+    // Not waited for: the editor runs on by itself.
+    const QString path = QString::fromStdString(runDirectory() + "/升级日志.txt");
+    if (UpdateNotes::openInEditor(path)) return;
+    if (updateNotes_ == nullptr) {
+        updateNotes_ = new UpdateNotesWindow(path, window_.get());
+        updateNotes_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    updateNotes_->show();
+    updateNotes_->raise();
+    updateNotes_->activateWindow();
+}
+
+void Program::openRunDirectory() {
+    const QString dir = QString::fromStdString(runDirectory());
+    if (!QProcess::startDetached("xdg-open", {dir}))
+        shell_->messageBox(("打不开文件夹 " + dir +
+                            "：没有 xdg-open（Debian 软件包 xdg-utils），请用文件管理器打开。")
+                               .toStdString());
 }
 
 // The browser's address as it sends it: "%20" stays "%20".
@@ -451,9 +606,18 @@ void Program::exitThroughMenu() {
     quit(0);
 }
 
+void Program::closeDuringRun() {
+    // A running mode ends with the program: its stop belongs in the journal,
+    // as after "退出".
+    if (!quitting_ && control_->menuState() != MenuState::Idle)
+        control_->stopAssistant(journal_reason::kExit);
+    quit(1);
+}
+
 void Program::exitRoutine(int code) {
     std::call_once(exitOnce_, [&] {
         screenshotTimer_.stop();
+        scheduleTimer_.stop();
         // First, so that the address is kept even if the process has to be
         // ended at once below.
         window_->storeAddress();

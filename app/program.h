@@ -12,9 +12,11 @@
 
 #include "app/app_options.h"
 #include "app/event_trace.h"
+#include "core/daily_schedule.h"
 #include "core/journal.h"
 #include "core/real_pacer.h"
 #include "core/run_figures.h"
+#include "core/run_look.h"
 #include "core/status_board.h"
 #include "core/thread_launcher.h"
 #include "settings/settings_file.h"
@@ -34,15 +36,17 @@ class QtFrameSource;
 class QtInputSink;
 class QtShell;
 class StdinCommands;
+class TrayIcon;
 class ScreenPlugin;
 class UiDispatcher;
+class UpdateNotesWindow;
 class 剪辑板类;
 struct Game;
 
 // The whole program: the main window, the plugin bound to it, the one Game
 // context, the assistant control and the exit routine. Made once in main(),
 // after the QApplication.
-class Program : public QObject {
+class Program : public QObject, private ScheduleHost {
     Q_OBJECT
 public:
     explicit Program(const AppOptions& options);
@@ -50,6 +54,7 @@ public:
     ~Program() override;
 
     MainWindow& window() { return *window_; }
+    TrayIcon& tray() { return *tray_; }
     Game& game() { return *game_; }
     QtFrameSource& frameSource() { return *capture_; }
     QtInputSink& inputSink() { return *input_; }
@@ -63,19 +68,44 @@ public:
     void quit(int code);
     // The menu item "退出": stop the assistant, then end with code 0.
     void exitThroughMenu();
+    // The close box and the termination signals: a running mode is stopped
+    // (journaled as an exit), then the program ends with code 1.
+    void closeDuringRun();
 
     // Whether the plugin folder is beside the program (any letter case):
     // the engine needs nothing registered, only its data.
     static bool pluginFolderPresent();
 
-    // What "关于辅助" shows: the program's name and version, and what it is.
+    // What "关于辅助" shows: the program's name and version, what it is, and
+    // where its files are.
     static std::string aboutText();
+
+    // Chooses the run directory at start (--run-dir, or where the program
+    // lives) and makes it ready: an installed program's data copied in or
+    // brought up to date. Returns a message for the user when that fails,
+    // having left nothing half-made.
+    static QString prepareRunDirectory(const QString& runDirOption);
 
 private:
     void connectMenus();
     void applyStartOptions(const AppOptions& options);
     void startMode(AppOptions::StartMode mode);
     void openSettings();
+    // "定时启动": the schedule's window, modal.
+    void openSchedule();
+    // Every 15 seconds of wall time: the schedule's look.
+    void lookAtSchedule();
+    ScheduleSettings scheduleSettings() const;
+    // The idle assistant's list of start number start has been walked (UI
+    // thread): what the user chose to follow.
+    void afterList(std::uint64_t start);
+    void updateTray();
+    // The schedule's host.
+    bool modeStarted() override;
+    bool settingsOpen() override { return settingsOpen_; }
+    bool listEndedOn(const std::string& date) override;
+    void startIdleAssistant() override;
+    void journal(const std::string& text) override;
     // 画面检查: one window, frozen anew each time the menu item is chosen.
     void openScreenCheck();
     void openJournal();
@@ -92,6 +122,8 @@ private:
     void journalFailedLoad(const std::string& address, int lookedMs, QImage before);
     void showFigures();
     void openUpdateNotes();
+    // "打开文件夹": the run directory in the desktop's file manager.
+    void openRunDirectory();
     std::string browserAddress() const;
     void removeAds();
     void copyPageSource();
@@ -123,6 +155,12 @@ private:
     StatusBoard statusBoard_;
     std::unique_ptr<JournalingShell> journalingShell_;
     RunFigures figures_;  // UI thread
+    RunLook look_;        // UI thread
+    std::unique_ptr<TrayIcon> tray_;
+    SystemWallClock wallClock_;
+    std::unique_ptr<DailySchedule> schedule_;
+    QTimer scheduleTimer_;
+    bool settingsOpen_ = false;
     QTimer figuresTimer_;
     std::string tracedFigures_;
     QPointer<JournalWindow> journalWindow_;
@@ -138,6 +176,7 @@ private:
     std::unique_ptr<StdinCommands> commands_;
 
     QPointer<ScreenCheckWindow> screenCheck_;
+    QPointer<UpdateNotesWindow> updateNotes_;
     QString screenshotDir_;
     int screenshotCount_ = 0;
     QTimer screenshotTimer_;

@@ -3,8 +3,9 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QRegion>
-#include <QWebEngineView>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -21,16 +22,44 @@ const std::uint32_t* rowOf(const Image& image, int y) {
 QtFrameSource::QtFrameSource(QWidget& clientArea, UiDispatcher& ui)
     : clientArea_(clientArea), window_(*clientArea.window()), ui_(ui) {
     // Every widget's update goes to its window as a repaint request, so one
-    // filter on the window sees the page's frames and every other change. The
-    // client area itself is watched for changes of its size.
+    // filter on the window sees every change of an ordinary widget; the
+    // page's scene tells of its frames itself. The client area is watched
+    // for changes of its size.
     window_.installEventFilter(this);
     clientArea_.installEventFilter(this);
+    watchPages();
+}
+
+void QtFrameSource::watchPages() {
+    // The page draws into a Qt Quick scene of its own, made anew when the
+    // browser changes its renderer: each new one is watched once.
+    for (QQuickWidget* page : clientArea_.findChildren<QQuickWidget*>()) {
+        QQuickWindow* scene = page->quickWindow();
+        if (!scene || watchedScenes_.contains(scene)) continue;
+        watchedScenes_.insert(scene);
+        connect(scene, &QObject::destroyed, this, [this, scene] { watchedScenes_.remove(scene); });
+        // Rendered on this (the UI) thread. A rendering that a capture of
+        // ours set off shows in that capture already.
+        connect(
+            scene, &QQuickWindow::afterRendering, this,
+            [this] {
+                if (!rendering_) markStale();
+            },
+            Qt::DirectConnection);
+    }
 }
 
 bool QtFrameSource::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::UpdateRequest:
         case QEvent::Show:
+            if (watched == &window_) {
+                if (!rendering_) markStale();
+                // A scene the browser makes later is found at the window's
+                // next repaint request.
+                watchPages();
+            }
+            break;
         case QEvent::Hide:
             if (watched == &window_) markStale();
             break;
@@ -78,9 +107,9 @@ void QtFrameSource::refreshOnUiThread() {
     const bool visible = window_.isVisible();
     // While the window is minimised, Qt keeps the widgets that changed
     // marked for a later repaint and asks for none after the first; only the
-    // page, which renders into a texture of its own, goes on asking. So the
-    // kept frame is trusted for the page, and the rest of the client area is
-    // rendered anew for each capture.
+    // page's scene goes on telling of its new frames. So the kept frame is
+    // trusted for the page, and the rest of the client area is rendered anew
+    // for each capture.
     const bool mapped = window_.testAttribute(Qt::WA_Mapped);
     bool pageCurrent = false;
     std::uint64_t repaints = 0;
@@ -91,8 +120,7 @@ void QtFrameSource::refreshOnUiThread() {
         pageCurrent = pageCurrent_ && sized && visible;
         repaints = repaints_;
     }
-    // A repaint asked for while rendering (rendering may deliver events)
-    // leaves the frame stale.
+    // A change marked while rendering (a resize) leaves the frame stale.
     if (pageCurrent) {
         refreshOutsideThePage();
         std::lock_guard lock(mutex_);
@@ -113,7 +141,7 @@ void QtFrameSource::refreshOnUiThread() {
     current_ = pageCurrent_ && mapped;
 }
 
-void QtFrameSource::renderInto(Image& image, const QRegion& region, QPoint from) const {
+void QtFrameSource::renderInto(Image& image, const QRegion& region, QPoint from) {
     if (image.empty() || region.isEmpty()) return;
     // The widgets (the page included) paint straight into the frame's pixels:
     // a QImage over the same buffer, in the same 0xAARRGGBB layout. Device
@@ -125,7 +153,9 @@ void QtFrameSource::renderInto(Image& image, const QRegion& region, QPoint from)
     painter.setClipRegion(region);
     painter.fillRect(target.rect(), Qt::black);
     painter.end();
+    rendering_ = true;
     clientArea_.render(&target, QPoint(), region.translated(from));
+    rendering_ = false;
 }
 
 void QtFrameSource::refreshOutsideThePage() {
@@ -148,7 +178,7 @@ void QtFrameSource::refreshOutsideThePage() {
 
 QRegion QtFrameSource::pageRegion() const {
     QRegion page;
-    for (const QWebEngineView* view : clientArea_.findChildren<QWebEngineView*>())
+    for (const QQuickWidget* view : clientArea_.findChildren<QQuickWidget*>())
         if (view->isVisible()) page += QRect(view->mapTo(&clientArea_, QPoint(0, 0)), view->size());
     return page;
 }

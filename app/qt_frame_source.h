@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QSet>
 #include <atomic>
 #include <mutex>
 
@@ -19,9 +20,10 @@ class UiDispatcher;
 // Rendering costs the same for one pixel as for a small area, so the whole
 // client area is rendered once and kept: every capture is cut from the kept
 // frame until the window repaints. Any change to a widget of the window (the
-// page's new frames, the status line, the address bar) asks the window for a
-// repaint, also while it is minimised or off the screen; that request marks
-// the kept frame stale, and the next capture renders anew. A capture thus
+// status line, the address bar) asks the window for a repaint, also while it
+// is off the screen or covered, and the scene the page draws into tells of
+// each new frame it renders, in every state of the window; either marks the
+// kept frame stale, and the next capture renders anew. A capture thus
 // sees the window as it was at its last repaint or later, always one whole
 // rendering, never parts of two. While the window is minimised only the page
 // goes on asking, and the rest of the client area is rendered for each
@@ -55,12 +57,14 @@ private:
     void cutLocked(const Rect& area, Frame& frame) const;
     // Renders the client area's part from `from` on into image; region is in
     // image coordinates.
-    void renderInto(Image& image, const QRegion& region, QPoint from = QPoint()) const;
+    void renderInto(Image& image, const QRegion& region, QPoint from = QPoint());
     // Renders the client area outside the page into the kept frame.
     void refreshOutsideThePage();
     // Where the page lies in the client area.
     QRegion pageRegion() const;
     void markStale();
+    // Watches the scenes the page draws into, for their new frames.
+    void watchPages();
 
     QWidget& clientArea_;
     QWidget& window_;
@@ -75,5 +79,9 @@ private:
     bool pageCurrent_ = false;
     std::uint64_t repaints_ = 0;  // repaint requests so far
     Image spare_;                 // UI thread: rendered into, then swapped with kept_
+    // UI thread: whether a rendering of ours is under way, and the scenes of
+    // the page that are watched.
+    bool rendering_ = false;
+    QSet<const QObject*> watchedScenes_;
     std::atomic<long long> renders_{0};
 };

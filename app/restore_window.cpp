@@ -6,7 +6,11 @@
 #include <QScreen>
 
 RestoreWindow::RestoreWindow(const QString& title, std::function<void()> toggle)
-    : QWidget(nullptr, Qt::Dialog), toggle_(std::move(toggle)) {
+    // Only a close box: minimising or maximising a window that stands in for
+    // another makes no sense.
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      toggle_(std::move(toggle)) {
     setObjectName("RestoreWindow");
     setWindowTitle(title);
     setFixedSize(100, 50);

@@ -107,9 +107,11 @@ bool AssistantControl::refused(MenuState state, const char* reason) {
         return true;
     }
     std::lock_guard lock(mutex_);
+    // A recovery overtaken by a stop has nothing more to say.
+    throwIfStopped();
     journal(journal_kind::kRefused, text, reason);
     game_.shell.statusLine(std::string(modeName(state)) +
-                           "没有重新启动：Plugin 文件夹的数据不能用，详见日志");
+                           "没有启动：Plugin 文件夹的数据不能用，详见日志");
     // A restart by a recovery ends the mode that it would have carried on.
     if (menus_ != MenuState::Idle) stopLocked(journal_reason::kRefused, callerLocked());
     return true;
@@ -123,6 +125,7 @@ void AssistantControl::startWorker(MenuState state, const char* reason,
     std::stop_token guardToken;
     const StatusBoard* board = nullptr;
     GameScreens* screens = nullptr;
+    std::uint64_t start = 0;
     {
         std::lock_guard lock(mutex_);
         // A thread that has been stopped starts nothing any more (a recovery
@@ -132,6 +135,7 @@ void AssistantControl::startWorker(MenuState state, const char* reason,
         setMenusLocked(state);
         journal(journal_kind::kStart, modeName(state), reason);
         token = replaceLocked(worker_);
+        start = ++starts_;
         // The watchdog and the guard live as long as this worker (a start
         // without them stops those of the worker replaced). A guard that
         // restarts its mode replaces itself here.
@@ -144,16 +148,16 @@ void AssistantControl::startWorker(MenuState state, const char* reason,
     }
     // Launched outside the lock: a stop that comes in between has already
     // stopped these tokens, and the threads end at their first stop point.
-    launch("worker", token, [this, token, body = std::move(body)] {
+    launch("worker", token, [this, token, start, body = std::move(body)] {
         try {
             body();
         } catch (const Stopped&) {
             throw;
         } catch (const std::exception& e) {
-            workerEnded(token, journal_reason::kError, e.what());
+            workerEnded(token, journal_reason::kError, e.what(), start);
             throw;
         }
-        workerEnded(token, journal_reason::kEnd, {});
+        workerEnded(token, journal_reason::kEnd, {}, start);
     });
     const std::int64_t startedAt = game_.pacer.nowMs();
     if (board != nullptr) {
@@ -200,21 +204,44 @@ void AssistantControl::setMenusLocked(MenuState state) {
 }
 
 void AssistantControl::workerEnded(const std::stop_token& token, const char* reason,
-                                   const std::string& what) {
-    std::lock_guard lock(mutex_);
-    // Only the current worker's end ends its watchdog and its guard.
-    const bool current = worker_.stop_possible() && token == worker_.get_token();
-    if (current) {
-        watchdog_.request_stop();
-        guard_.request_stop();
+                                   const std::string& what, std::uint64_t start) {
+    std::function<void(std::uint64_t)> listDone;
+    {
+        std::lock_guard lock(mutex_);
+        // Only the current worker's end ends its watchdog and its guard.
+        const bool current = worker_.stop_possible() && token == worker_.get_token();
+        if (current) {
+            watchdog_.request_stop();
+            guard_.request_stop();
+        }
+        std::string text = modeName(menus_);
+        if (!what.empty()) text += ": " + what;
+        const bool ended = std::string_view(reason) == journal_reason::kEnd;
+        if (game_.journal != nullptr) {
+            if (std::string_view(reason) == journal_reason::kError)
+                game_.journal->recordProblem(journal_kind::kStop, text, reason);
+            else
+                game_.journal->record(journal_kind::kStop, text, reason);
+        }
+        if (ended && current && !token.stop_requested() && menus_ == MenuState::AssistantStarted)
+            listDone = listDone_;
     }
-    std::string text = modeName(menus_);
-    if (!what.empty()) text += ": " + what;
-    if (game_.journal == nullptr) return;
-    if (std::string_view(reason) == journal_reason::kError)
-        game_.journal->recordProblem(journal_kind::kStop, text, reason);
-    else
-        game_.journal->record(journal_kind::kStop, text, reason);
+    if (listDone) listDone(start);
+}
+
+void AssistantControl::setListDone(std::function<void(std::uint64_t start)> handler) {
+    std::lock_guard lock(mutex_);
+    listDone_ = std::move(handler);
+}
+
+std::uint64_t AssistantControl::currentStart() const {
+    std::lock_guard lock(mutex_);
+    return starts_;
+}
+
+MenuState AssistantControl::menuState() const {
+    std::lock_guard lock(mutex_);
+    return menus_;
 }
 
 void AssistantControl::startMode(MenuState state, const char* reason) {

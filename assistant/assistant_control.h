@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <stop_token>
@@ -107,6 +108,17 @@ public:
     // The main window is about to be destroyed: stops the worker only.
     void endWorker();
 
+    // Called on the worker thread when the idle assistant has walked its
+    // list (after its end is journaled), with the number of that start. The
+    // handler must not block; the program queues what follows to the UI
+    // thread, where the worker has ended.
+    void setListDone(std::function<void(std::uint64_t start)> handler);
+    // The number of the last start (1 for the first); a start that a stop or
+    // a newer start has overtaken is not the current one any more.
+    std::uint64_t currentStart() const;
+    // What the menus show, as last set by this control.
+    MenuState menuState() const;
+
 private:
     enum class Caller { Other, Worker, Monitor, Watchdog, Guard };
     Caller callerLocked() const;
@@ -125,7 +137,8 @@ private:
     void stop(bool byUser, const char* reason);
     void stopLocked(const char* reason, Caller caller);
     // The worker's body returned (reason "end") or failed (reason "error").
-    void workerEnded(const std::stop_token& token, const char* reason, const std::string& what);
+    void workerEnded(const std::stop_token& token, const char* reason, const std::string& what,
+                     std::uint64_t start);
     // The watchdog's recovery, on its thread: stop the mode, reload, wait,
     // start the same mode again.
     void watchdogRecovery();
@@ -137,7 +150,7 @@ private:
     ThreadLauncher& launcher_;
     std::function<void(Game&)> diggerBody_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     // The stop sources of the last started worker and monitor; no state
     // before the first start.
     std::stop_source worker_{std::nostopstate};
@@ -150,4 +163,6 @@ private:
     // What the menus show, as last set by this control.
     MenuState menus_ = MenuState::Idle;
     bool shutDown_ = false;
+    std::uint64_t starts_ = 0;
+    std::function<void(std::uint64_t)> listDone_;
 };

@@ -22,9 +22,10 @@ constexpr int kOffRecheckMs = 60'000;
 // Longer settings are taken as a day.
 constexpr std::int64_t kMaxSeconds = 24 * 60 * 60;
 
-// A whole number of seconds from the setting, or the default.
-std::int64_t seconds(const SettingsFile& settings, const char* key, std::int64_t fallback,
-                     std::int64_t unit) {
+// The setting as a whole number of units (seconds: 1, minutes: 60) in
+// milliseconds, or the default.
+std::int64_t settingMs(const SettingsFile& settings, const char* key, std::int64_t fallback,
+                       std::int64_t unit) {
     const std::string text = settings.readSetting("配置", key, std::to_string(fallback));
     std::int64_t value = fallback;
     try {
@@ -34,19 +35,19 @@ std::int64_t seconds(const SettingsFile& settings, const char* key, std::int64_t
     } catch (const std::exception&) {
         value = fallback;
     }
-    return std::min(value * unit, kMaxSeconds) * 1000;
+    return std::min(value, kMaxSeconds / unit) * unit * 1000;
 }
 }  // namespace
 
 GuardTimes GuardTimes::read(const SettingsFile& settings) {
     GuardTimes t;
-    t.lostMs = seconds(settings, "游戏画面丢失秒数", kDefaultLostSeconds, 1);
+    t.lostMs = settingMs(settings, "游戏画面丢失秒数", kDefaultLostSeconds, 1);
     // A reload must have its page's time to load: at least 5 s between two.
     t.retryMs = std::max<std::int64_t>(
-        5000, seconds(settings, "重新载入间隔秒数", kDefaultRetrySeconds, 1));
-    t.quickMs = seconds(settings, "频繁重试分钟", kDefaultQuickMinutes, 60);
-    t.longestRetryMs =
-        std::max(t.retryMs, seconds(settings, "最长重试间隔分钟", kDefaultLongestRetryMinutes, 60));
+        5000, settingMs(settings, "重新载入间隔秒数", kDefaultRetrySeconds, 1));
+    t.quickMs = settingMs(settings, "频繁重试分钟", kDefaultQuickMinutes, 60);
+    t.longestRetryMs = std::max(
+        t.retryMs, settingMs(settings, "最长重试间隔分钟", kDefaultLongestRetryMinutes, 60));
     return t;
 }
 

@@ -107,6 +107,14 @@ Image iconPicture(int size, unsigned seed) {
     return pic;
 }
 
+Image bandedPicture(int size) {
+    const std::array bands{rgb(200, 170, 90), rgb(150, 90, 40), rgb(110, 70, 30), rgb(60, 40, 20)};
+    Image pic(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) pic.at(x, y) = bands[static_cast<std::size_t>(y * 4 / size)];
+    return pic;
+}
+
 Image textPanelFrame(unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<Image> font;

@@ -37,6 +37,10 @@ Image buttonPicture(int w, int h);
 // An icon: the panel colour with a small figure in three colours.
 Image iconPicture(int size, unsigned seed);
 
+// A small flat-shaded tile: horizontal bands of a few colours, like a
+// tiny button or a bar's segment.
+Image bandedPicture(int size);
+
 // A panel of the panel colour covered in lines of 12-pixel text in two
 // colours.
 Image textPanelFrame(unsigned seed);

@@ -33,6 +33,7 @@
 #include "core/journaling_shell.h"
 #include "core/real_pacer.h"
 #include "core/status_board.h"
+#include "vision/picture_cache.h"
 #include "vision/picture_matcher.h"
 
 namespace {
@@ -133,7 +134,8 @@ void BM_PictureSearchSmallArea(benchmark::State& state) {
     // Present: cut from the middle of the area; absent: from another frame.
     const Image picture = present ? crop(frame, area.x1 + 80, area.y1 + 44, 32, 32)
                                   : crop(texturedFrame(8), area.x1 + 80, area.y1 + 44, 32, 32);
-    const Image* pictures[] = {&picture};
+    const auto kept = keepingPlans(picture);  // as the program's picture cache keeps it
+    const Image* pictures[] = {kept.get()};
     std::int64_t found = 0;
     for (auto _ : state) {
         auto match = findPictureIn(frame, area, pictures, 0x101010, 0.9, 0);

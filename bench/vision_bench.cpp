@@ -1,10 +1,15 @@
 // Speed of the recognition engine on 1015 x 714 frames, the size of the main
 // window's client area, printed as one table:
 //
-//     vision_bench [--narrow] [filter]
+//     vision_bench [--narrow] [--benchmark_filter=REGEX]
+//                  [--benchmark_repetitions=N] [substring]
 //
 // --narrow times the engine without its 256-bit vector path and BMI2, as on
-// a processor that lacks them.
+// a processor that lacks them. --benchmark_filter keeps the cases whose
+// name the regular expression matches (a bare argument: whose name holds
+// it); --benchmark_repetitions times each case N times and prints the
+// median of the N, with the spread of ours. Other --benchmark_ flags are
+// refused rather than taken for a filter.
 // Per case: our search, OpenCV's template matching of the same picture over
 // the same area (one thread, TM_SQDIFF, then the best location), their ratio,
 // and our time over the floor, a single pass over the same pixels comparing
@@ -23,16 +28,21 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "bench/bench_frames.h"
 #include "vision/dictionary.h"
 #include "vision/extensions.h"
+#include "vision/picture_cache.h"
 #include "vision/picture_matcher.h"
 #include "vision/text_finder.h"
 #include "vision/text_mask.h"
@@ -86,16 +96,45 @@ std::vector<double> timeCalls(const std::vector<std::function<void()>>& calls) {
     return medians;
 }
 
-// The floor: one pass over the area comparing every pixel with one colour.
+// The floor: one pass over the area comparing every pixel with one colour,
+// compiled like the engine's own scans: with the 256-bit vector
+// instructions where the engine uses them, and without where it does not.
+#define FLOOR_PASS_BODY                                                                        \
+    int same = 0;                                                                              \
+    for (int y = area.y1; y <= area.y2; ++y) {                                                 \
+        const std::uint32_t* row = &frame.pixels[static_cast<std::size_t>(y) * frame.width];   \
+        for (int x = area.x1; x <= area.x2; ++x) same += ((row[x] ^ wanted) & 0xffffffu) == 0; \
+    }                                                                                          \
+    return same;
+
+[[gnu::noinline]] int floorPass(const Image& frame, const Rect& area, std::uint32_t wanted) {
+    FLOOR_PASS_BODY
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::noinline, gnu::target("avx2,bmi2")]] int floorPassWide(const Image& frame, const Rect& area,
+                                                              std::uint32_t wanted) {
+    FLOOR_PASS_BODY
+}
+#endif
+#undef FLOOR_PASS_BODY
+
+using FloorPass = int (*)(const Image&, const Rect&, std::uint32_t);
+
+// The floor's copy for the extensions the engine's scans use now.
+FloorPass floorPassInUse() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    const Extensions e = usableExtensions();
+    if (e.avx2) return floorPassWide;
+#endif
+    return floorPass;
+}
+
 std::function<void()> floorCall(const Image& frame, const Rect& area) {
     const std::uint32_t wanted = frame.at(area.x1, area.y1) ^ 1u;
-    return [&frame, area, wanted] {
-        int same = 0;
-        for (int y = area.y1; y <= area.y2; ++y) {
-            const std::uint32_t* row = &frame.pixels[static_cast<std::size_t>(y) * frame.width];
-            for (int x = area.x1; x <= area.x2; ++x) same += ((row[x] ^ wanted) & 0xffffffu) == 0;
-        }
-        volatile int sink = same;
+    const FloorPass pass = floorPassInUse();
+    return [&frame, area, wanted, pass] {
+        volatile int sink = pass(frame, area, wanted);
         (void)sink;
     };
 }
@@ -148,6 +187,8 @@ struct PictureCase {
     Rect area;
     Image picture;
     std::uint32_t delta = 0;
+    double similarity = 0.9;
+    int direction = 0;
 };
 
 const Rect kWhole{0, 0, kFrameWidth - 1, kFrameHeight - 1};
@@ -170,7 +211,55 @@ struct Frames {
     Image gradient = gradientFrame(128), otherGradient = gradientFrame(129);
 };
 
-std::vector<PictureCase> pictureCases(Frames& f) {
+// The number of a picture's pixels that may differ at a similarity, as the
+// engine counts them.
+int allowedOff(const Image& picture, double similarity) {
+    const double n = static_cast<double>(picture.pixels.size());
+    return static_cast<int>(n - std::ceil(similarity * n - 1e-9));
+}
+
+// Small banded tiles over a whole frame, each with one pixel more damage
+// than a similarity allows; in the "last" frame the last tile is damaged
+// just as much as allowed, so it is the one place that matches.
+struct BandedFrames {
+    Image tile;
+    Image over, lastAtLimit;
+    BandedFrames(int size, double similarity, unsigned seed)
+        : tile(bandedPicture(size)),
+          over(tiledFrame(tile, 2, allowedOff(tile, similarity) + 1, -1, 0, seed)),
+          lastAtLimit(tiledFrame(tile, 2, allowedOff(tile, similarity) + 1, tileCount(tile, 2) - 1,
+                                 allowedOff(tile, similarity), seed + 1)) {}
+};
+
+// Every similarity, delta colour and direction over a few cases that stand
+// for the kinds of search: small tiles near the limit, a picture absent
+// from a textured frame, one present in it.
+void addSweep(std::vector<PictureCase>& cases, Frames& f, std::deque<BandedFrames>& banded) {
+    for (const double similarity : {0.5, 0.9, 1.0}) {
+        for (const int size : {8, 16})
+            banded.emplace_back(size, similarity, 40u + static_cast<unsigned>(size));
+        const BandedFrames& b8 = banded[banded.size() - 2];
+        const BandedFrames& b16 = banded.back();
+        for (const std::uint32_t delta : {0u, 0x080808u, 0x202020u})
+            for (int direction = 0; direction < 4; ++direction) {
+                char tag[48];
+                std::snprintf(tag, sizeof tag, " s%.1f d%06x dir%d", similarity, delta, direction);
+                auto add = [&](const std::string& name, const Image* frame, const Image& pic) {
+                    cases.push_back(
+                        {"sweep " + name + tag, frame, kWhole, pic, delta, similarity, direction});
+                };
+                add("banded 8x8 all 1 over", &b8.over, b8.tile);
+                add("banded 8x8 last at limit", &b8.lastAtLimit, b8.tile);
+                add("banded 16x16 all 1 over", &b16.over, b16.tile);
+                add("banded 16x16 last at limit", &b16.lastAtLimit, b16.tile);
+                add("textured 60x40 absent", &f.textured, crop(f.other, kPlaceX, kPlaceY, 60, 40));
+                add("textured 16x16 present", &f.textured,
+                    crop(f.textured, kPlaceX, kPlaceY, 16, 16));
+            }
+    }
+}
+
+std::vector<PictureCase> pictureCases(Frames& f, std::deque<BandedFrames>& banded) {
     std::vector<PictureCase> cases;
     const int sizes[][2] = {{8, 8}, {16, 16}, {30, 30}, {60, 40}};
     paste(f.flatWith, crop(f.textured, kPlaceX, kPlaceY, 8, 8), kPlaceX, kPlaceY);
@@ -235,6 +324,7 @@ std::vector<PictureCase> pictureCases(Frames& f) {
         cases.push_back({std::string("gradient 30x30 absent") + d, &f.gradient, kWhole,
                          crop(f.otherGradient, 950, 660, 30, 30), delta});
     }
+    addSweep(cases, f, banded);
     return cases;
 }
 
@@ -242,8 +332,10 @@ struct Worst {
     double vsOpenCv = 1e30, vsFloor = 0;
 };
 
+// One line of the table; `spread` is the range of ours over the
+// repetitions as a share of the median (negative: one repetition).
 void printRow(const std::string& name, const char* found, double ours, double cv, double floor,
-              Worst& worst) {
+              Worst& worst, double spread = -1) {
     char cvText[32] = "-", ratio[32] = "-";
     if (cv > 0) {
         std::snprintf(cvText, sizeof cvText, "%.1f", cv);
@@ -251,26 +343,66 @@ void printRow(const std::string& name, const char* found, double ours, double cv
         worst.vsOpenCv = std::min(worst.vsOpenCv, cv / ours);
     }
     worst.vsFloor = std::max(worst.vsFloor, ours / floor);
-    std::printf("%-44s %-5s %10.2f %10s %10s %9.2f\n", name.c_str(), found, ours, cvText, ratio,
-                ours / floor);
+    char spreadText[32] = "";
+    if (spread >= 0) std::snprintf(spreadText, sizeof spreadText, " %7.1f%%", spread * 100);
+    std::printf("%-52s %-7s %10.2f %10s %10s %10.2f%s\n", name.c_str(), found, ours, cvText, ratio,
+                ours / floor, spreadText);
 }
 
-void runPictureCases(const std::string& filter, Worst& worst) {
+// What the command line asks for.
+struct Options {
+    std::optional<std::regex> filter;
+    std::string substring;
+    int repetitions = 1;
+
+    bool wants(const std::string& name) const {
+        if (filter && !std::regex_search(name, *filter)) return false;
+        return name.find(substring) != std::string::npos;
+    }
+};
+
+// Times the calls `repetitions` times and gives each one's median.
+std::vector<double> timeRepeated(const std::vector<std::function<void()>>& calls, int repetitions,
+                                 double& oursLow, double& oursHigh) {
+    std::vector<std::vector<double>> runs(calls.size());
+    for (int r = 0; r < repetitions; ++r) {
+        const std::vector<double> t = timeCalls(calls);
+        for (std::size_t c = 0; c < calls.size(); ++c) runs[c].push_back(t[c]);
+    }
+    std::vector<double> medians;
+    for (auto& run : runs) {
+        std::sort(run.begin(), run.end());
+        medians.push_back(run[run.size() / 2]);
+    }
+    oursLow = runs[0].front();
+    oursHigh = runs[0].back();
+    return medians;
+}
+
+void runPictureCases(const Options& options, Worst& worst) {
     Frames frames;
-    for (const PictureCase& c : pictureCases(frames)) {
-        if (c.name.find(filter) == std::string::npos) continue;
-        const Image* pics[] = {&c.picture};
+    std::deque<BandedFrames> banded;
+    for (const PictureCase& c : pictureCases(frames, banded)) {
+        if (!options.wants(c.name)) continue;
+        // Kept with its plans, as the pictures of the program's picture
+        // cache are.
+        const auto kept = keepingPlans(c.picture);
+        const Image* pics[] = {kept.get()};
         std::optional<PictureMatch> match;
         std::vector<std::function<void()>> calls{
-            [&] { match = findPictureIn(*c.frame, c.area, pics, c.delta, 0.9, 0); },
+            [&] {
+                match = findPictureIn(*c.frame, c.area, pics, c.delta, c.similarity, c.direction);
+            },
             floorCall(*c.frame, c.area)};
 #ifdef VISION_BENCH_OPENCV
         calls.push_back(OpenCvSearch(*c.frame, c.area, c.picture));
 #endif
-        const std::vector<double> t = timeCalls(calls);
+        double low = 0, high = 0;
+        const std::vector<double> t = timeRepeated(calls, options.repetitions, low, high);
         const std::string found =
             match ? std::to_string(match->at.x) + "," + std::to_string(match->at.y) : "no";
-        printRow(c.name, found.c_str(), t[0], t.size() > 2 ? t[2] : 0, t[1], worst);
+        printRow(c.name, found.c_str(), t[0], t.size() > 2 ? t[2] : 0, t[1], worst,
+                 options.repetitions > 1 ? (high - low) / t[0] : -1);
     }
 }
 
@@ -320,33 +452,40 @@ struct TextScene {
     }
 };
 
-void runTextCases(const std::string& filter, Worst& worst) {
+void runTextCases(const Options& options, Worst& worst) {
     const TextScene t;
     const ColorFormat white = *ColorFormat::parse("ffffff-000000");
-    for (const bool whole : {false, true}) {
-        const std::string name =
-            std::string("findText 可提交 ") + (whole ? "whole frame" : "110x21");
-        if (name.find(filter) == std::string::npos) continue;
-        const Rect area = whole ? kWhole : t.region;
-        std::optional<Point> at;
-        const std::vector<double> times =
-            timeCalls({[&] {
-                           const TextMask mask(t.frame, area, white);
-                           at = findTextIn(mask, t.dict, "可提交", 1.0);
-                       },
-                       floorCall(t.frame, area)});
-        printRow(name, at ? "yes" : "no", times[0], 0, times[1], worst);
-    }
-    const std::string name = "readText 60x15";
-    if (name.find(filter) == std::string::npos) return;
-    const Rect area{436, 302, 495, 316};
-    std::string text;
-    const std::vector<double> times = timeCalls({[&] {
-                                                     const TextMask mask(t.frame, area, white);
-                                                     text = readTextIn(mask, t.dict, 1.0);
-                                                 },
-                                                 floorCall(t.frame, area)});
-    printRow(name, text.empty() ? "no" : "yes", times[0], 0, times[1], worst);
+    auto run = [&](const std::string& name, const Rect& area, const std::function<bool()>& call) {
+        if (!options.wants(name)) return;
+        bool found = false;
+        double low = 0, high = 0;
+        const std::vector<double> times = timeRepeated(
+            {[&] { found = call(); }, floorCall(t.frame, area)}, options.repetitions, low, high);
+        printRow(name, found ? "yes" : "no", times[0], 0, times[1], worst,
+                 options.repetitions > 1 ? (high - low) / times[0] : -1);
+    };
+    for (const double similarity : {1.0, 0.9})
+        for (const bool whole : {false, true}) {
+            char name[80];
+            std::snprintf(name, sizeof name, "findText 可提交 %s s%.1f",
+                          whole ? "whole frame" : "110x21", similarity);
+            const Rect area = whole ? kWhole : t.region;
+            run(name, area, [&] {
+                const TextMask mask(t.frame, area, white);
+                return findTextIn(mask, t.dict, "可提交", similarity).has_value();
+            });
+        }
+    for (const double similarity : {1.0, 0.9})
+        for (const bool whole : {false, true}) {
+            char name[80];
+            std::snprintf(name, sizeof name, "readText %s s%.1f", whole ? "whole frame" : "60x15",
+                          similarity);
+            const Rect area = whole ? kWhole : Rect{436, 302, 495, 316};
+            run(name, area, [&] {
+                const TextMask mask(t.frame, area, white);
+                return !readTextIn(mask, t.dict, similarity).empty();
+            });
+        }
 }
 
 }  // namespace
@@ -358,19 +497,47 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);
 #endif
     holdToOneProcessor();
-    std::string filter;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--narrow")
+        const auto value = [&](const std::string& flag) -> std::optional<std::string> {
+            if (arg.rfind(flag + "=", 0) != 0) return std::nullopt;
+            return arg.substr(flag.size() + 1);
+        };
+        if (arg == "--narrow") {
             allowWideScan(false);
-        else
-            filter = arg;
+        } else if (const auto f = value("--benchmark_filter")) {
+            try {
+                options.filter.emplace(*f, std::regex::ECMAScript);
+            } catch (const std::regex_error& e) {
+                std::fprintf(stderr, "vision_bench: bad filter \"%s\": %s\n", f->c_str(), e.what());
+                return 2;
+            }
+        } else if (const auto r = value("--benchmark_repetitions")) {
+            char* end = nullptr;
+            const long n = std::strtol(r->c_str(), &end, 10);
+            if (r->empty() || *end != '\0' || n < 1 || n > 1000) {
+                std::fprintf(stderr, "vision_bench: repetitions must be 1 to 1000, not \"%s\"\n",
+                             r->c_str());
+                return 2;
+            }
+            options.repetitions = static_cast<int>(n);
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr,
+                         "vision_bench: unknown flag %s (known: --narrow, "
+                         "--benchmark_filter=REGEX, --benchmark_repetitions=N)\n",
+                         arg.c_str());
+            return 2;
+        } else {
+            options.substring = arg;
+        }
     }
-    std::printf("%-44s %-5s %10s %10s %10s %9s\n", "case (similarity 0.9, delta 0)", "found",
-                "ours us", "OpenCV us", "CV/ours", "ours/floor");
+    std::printf("%-52s %-7s %10s %10s %10s %10s%s\n", "case (similarity 0.9, delta 0 unless named)",
+                "found", "ours us", "OpenCV us", "CV/ours", "ours/floor",
+                options.repetitions > 1 ? "   spread" : "");
     Worst worst;
-    runPictureCases(filter, worst);
-    runTextCases(filter, worst);
+    runPictureCases(options, worst);
+    runTextCases(options, worst);
     if (worst.vsFloor > 0 && worst.vsOpenCv < 1e29)
         std::printf("least OpenCV/ours %.1f, most ours/floor %.2f\n", worst.vsOpenCv,
                     worst.vsFloor);

@@ -1,7 +1,12 @@
 # Warnings for the project's own targets: call project_warnings(target).
+# With WITH_WERROR they are errors; headers of other projects come in as
+# system headers (imported targets), so their warnings do not count.
 function(project_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor -Wpedantic)
+  if(WITH_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A layer's library from every .cpp of its folder (recursively when asked).

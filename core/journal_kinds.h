@@ -17,6 +17,7 @@ inline constexpr const char* kError = "error";
 inline constexpr const char* kGame = "game";
 // A start refused because Plugin files cannot serve.
 inline constexpr const char* kRefused = "refused";
+inline constexpr const char* kSchedule = "schedule";
 }  // namespace journal_kind
 
 // Why a mode started or stopped.
@@ -36,4 +37,7 @@ inline constexpr const char* kLost = "lost";
 inline constexpr const char* kBack = "back";
 // A start refused, and the mode it would have carried on ended.
 inline constexpr const char* kRefused = "refused";
+inline constexpr const char* kSchedule = "schedule";
+// What follows the end of the idle assistant's list (the digger's start).
+inline constexpr const char* kListDone = "list done";
 }  // namespace journal_reason

@@ -21,8 +21,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
-def write_config(run_dir, overrides=None):
-    """Config.ini (GBK on disk) from the demo settings, with items replaced."""
+def write_config(run_dir, overrides=None, sections=None):
+    """Config.ini (GBK on disk) from the demo settings, with items replaced
+    and sections ({name: {key: value}}) added."""
     with open(os.path.join(HERE, "config-demo.ini"), encoding="utf-8") as f:
         lines = f.read().splitlines()
     overrides = dict(overrides or {})
@@ -34,6 +35,9 @@ def write_config(run_dir, overrides=None):
         out.append(line)
     if overrides:
         raise ValueError("unknown settings: %s" % ", ".join(overrides))
+    for name, items in (sections or {}).items():
+        out.append("[%s]" % name)
+        out += ["%s=%s" % item for item in items.items()]
     with open(os.path.join(run_dir, "Config.ini"), "wb") as f:
         f.write(("\r\n".join(out) + "\r\n").encode("gbk"))
 
@@ -72,8 +76,10 @@ class Program:
     """The program, its trace lines arriving on a queue."""
 
     def __init__(self, app, run_dir, url, start, time_scale, extra=(), stdin=False):
-        args = [app, "--run-dir", run_dir, "--url", url, "--time-scale", str(time_scale),
-                "--trace", "--answer-message-boxes"]
+        # run_dir None: the program's own choice (an installed program's is
+        # the user's data folder).
+        args = [app] + (["--run-dir", run_dir] if run_dir else []) + [
+            "--url", url, "--time-scale", str(time_scale), "--trace", "--answer-message-boxes"]
         if start:
             args += ["--start", start]
         args += list(extra)
@@ -127,11 +133,11 @@ def find_app(build=None):
     raise FileNotFoundError("the program is not built: run scripts/build.sh")
 
 
-def prepare_run_dir(settings=None):
+def prepare_run_dir(settings=None, sections=None):
     # PRACTICE_PLUGIN_DIR: a Plugin folder to play with instead of the shipped
     # one (a run with data remade in the screen check).
     plugin = os.environ.get("PRACTICE_PLUGIN_DIR") or os.path.join(ROOT, "Plugin")
     run_dir = tempfile.mkdtemp(prefix="practice-run-")
     shutil.copytree(plugin, os.path.join(run_dir, "Plugin"))
-    write_config(run_dir, settings)
+    write_config(run_dir, settings, sections)
     return run_dir

@@ -64,15 +64,16 @@ class Server:
         self.proc.wait(timeout=10)
 
 
-def take_shots(pageshot, folder, names):
-    """Shots of the named screens in folder: NAME.bmp and NAME.txt (its layout)."""
+def take_shots(pageshot, folder, names, query=""):
+    """Shots of the named screens in folder: NAME.bmp and NAME.txt (its layout).
+    query: more of the page's query ("&update=1": the game after an update)."""
     listing = os.path.join(folder, "shots.tsv")
     with open(listing, "w", encoding="utf-8") as f:
         for name in names:
             f.write("%s\tpractice.show(%s)\n" % (name, json.dumps(name)))
     with Server() as server:
         subprocess.run([pageshot, "--client", "--ready", "window.practice && practice.isReady()",
-                        "--batch", listing, server.url + "game/?shot=1", folder], check=True)
+                        "--batch", listing, server.url + "game/?shot=1" + query, folder], check=True)
     layouts = {}
     for name in names:
         with open(os.path.join(folder, name + ".txt"), encoding="utf-8") as f:

@@ -5,13 +5,15 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin qt6-declarative-dev
     qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libx11-dev libxi-dev libxtst-dev libgl-dev
     xvfb xauth xdotool xclip x11-utils
-    openbox metacity xfwm4 xfconf dbus-daemon
+    openbox metacity xfwm4 xfconf dbus-daemon trayer
     nlohmann-json3-dev fonts-wqy-zenhei python3 python3-pil libpng-dev libarchive-dev
+    xdg-utils lintian desktop-file-utils appstream
+    clang-format
 )
 
 missing=()

@@ -19,7 +19,7 @@ if [ -z "${DISPLAY:-}" ]; then
     shots="${TMPDIR:-/tmp}/webgame-demo-screenshots"
     rm -rf "$shots"
     exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        /usr/bin/python3 practice/demo.py "$app" --screenshots "$shots"
+        /usr/bin/python3 practice/demo.py "$app" --screenshots "$shots" --no-display
 fi
 
 log=$(mktemp)

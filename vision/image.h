@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
+
+class PlanShelf;
 
 // A frame or picture in memory: row-major, top row first, one 32-bit value
 // per pixel laid out as 0xAARRGGBB (the layout of QImage::Format_RGB32 and of
@@ -17,6 +21,24 @@ struct Image {
           height(h),
           pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}
 
+    // A copy keeps no plans: it may be changed.
+    Image(const Image& o) : width(o.width), height(o.height), pixels(o.pixels) {}
+    Image(Image&& o) noexcept : width(o.width), height(o.height), pixels(std::move(o.pixels)) {}
+    Image& operator=(const Image& o) {
+        width = o.width;
+        height = o.height;
+        pixels = o.pixels;
+        shelf_ = nullptr;
+        return *this;
+    }
+    Image& operator=(Image&& o) noexcept {
+        width = o.width;
+        height = o.height;
+        pixels = std::move(o.pixels);
+        shelf_ = nullptr;
+        return *this;
+    }
+
     bool empty() const { return width <= 0 || height <= 0; }
     std::uint32_t at(int x, int y) const {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
@@ -26,6 +48,15 @@ struct Image {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                       static_cast<std::size_t>(x)];
     }
+
+    // The search plans kept with this picture when it is one that can no
+    // longer change (made by keepingPlans, vision/picture_cache.h); null
+    // for every other image.
+    PlanShelf* planShelf() const { return shelf_; }
+
+private:
+    friend std::shared_ptr<const Image> keepingPlans(Image picture);
+    PlanShelf* shelf_ = nullptr;
 };
 
 inline constexpr std::uint32_t rgb(int r, int g, int b) {

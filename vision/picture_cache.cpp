@@ -4,6 +4,7 @@
 
 #include "vision/bmp.h"
 #include "vision/path_case.h"
+#include "vision/prepared_plan.h"
 
 namespace {
 
@@ -16,6 +17,19 @@ bool statFile(const std::string& path, long long& mtimeNs, long long& size) {
 }
 
 }  // namespace
+
+std::shared_ptr<const Image> keepingPlans(Image picture) {
+    // The picture and its shelf in one block, which the picture's pointer
+    // keeps alive.
+    struct Kept {
+        Image image;
+        PlanShelf shelf;
+    };
+    auto kept = std::make_shared<Kept>();
+    kept->image = std::move(picture);
+    kept->image.shelf_ = &kept->shelf;
+    return std::shared_ptr<const Image>(kept, &kept->image);
+}
 
 std::shared_ptr<const Image> PictureCache::get(const std::string& path) {
     std::lock_guard lock(mutex_);
@@ -30,7 +44,7 @@ std::shared_ptr<const Image> PictureCache::get(const std::string& path) {
     }
     if (mtime != entry.mtimeNs || size != entry.size) {
         auto image = readBmpFile(entry.resolved);
-        entry.image = image ? std::make_shared<const Image>(std::move(*image)) : nullptr;
+        entry.image = image ? keepingPlans(std::move(*image)) : nullptr;
         entry.mtimeNs = mtime;
         entry.size = size;
     }

@@ -7,8 +7,14 @@
 
 #include "vision/image.h"
 
+// The picture as one that can no longer change and keeps the plans its
+// searches make, for the next search of it: the plans live as long as the
+// picture does, and a copy of it keeps none.
+std::shared_ptr<const Image> keepingPlans(Image picture);
+
 // Pictures read from BMP files, kept in memory as long as the file's
-// modification time and size stay the same. Safe to use from several
+// modification time and size stay the same, with the
+// plans of their searches (see keepingPlans). Safe to use from several
 // threads at once.
 class PictureCache {
 public:

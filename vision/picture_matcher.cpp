@@ -24,6 +24,7 @@
 #include "vision/delta_scan.h"
 #include "vision/extensions.h"
 #include "vision/picture_plan.h"
+#include "vision/prepared_plan.h"
 #include "vision/trimmed_list.h"
 
 // Exact searches (delta 0) look up the keys of a PicturePlan along the frame
@@ -38,10 +39,6 @@ namespace {
 constexpr std::uint32_t kRgbMask = 0x00ffffffu;
 // Frame rows between two looks at the stop token.
 constexpr int kRowsPerStopCheck = 4;
-// Plans of pictures up to this many pixels are kept per thread for the next
-// search of the same picture.
-constexpr std::size_t kCachedPlanPixels = 1 << 16;
-constexpr std::size_t kCachedPlans = 16;
 
 bool wideScan() { return usableExtensions().avx2; }
 
@@ -104,21 +101,6 @@ struct Placement {
     int xMin, xMax, yMin, yMax;  // valid top-left positions, inclusive
 };
 
-// Picture pixels as offsets into the frame's pixel array.
-struct FramePixels {
-    std::vector<std::ptrdiff_t> offset;
-    std::vector<std::uint32_t> colour;
-
-    void assign(std::span<const PicturePlan::Pixel> pixels, int frameWidth) {
-        offset.clear();
-        colour.clear();
-        for (const auto& p : pixels) {
-            offset.push_back(static_cast<std::ptrdiff_t>(p.dy) * frameWidth + p.dx);
-            colour.push_back(p.colour);
-        }
-    }
-};
-
 bool withinDelta(std::uint32_t a, std::uint32_t b, std::uint32_t delta) {
     for (int shift = 0; shift <= 16; shift += 8) {
         const int d =
@@ -138,140 +120,11 @@ bool matchesWithin(const std::uint32_t* at, const FramePixels& pixels, int allow
     return true;
 }
 
-// A picture of two to four colours as PlaneScan reads it: its colours, how
-// many pixels have each, and every pixel by colour, rarest colour first and
-// in the plan's compare order within a colour. Empty for other pictures.
-struct ColourProgram {
-    struct Pixel {
-        int colour, dy, dx;
-    };
-    std::vector<std::uint32_t> colours;
-    std::vector<int> counts;
-    std::vector<Pixel> pixels;
-
-    explicit ColourProgram(const PicturePlan& plan) {
-        for (const auto& p : plan.order()) {
-            const auto it = std::find(colours.begin(), colours.end(), p.colour);
-            if (it != colours.end()) {
-                ++counts[static_cast<std::size_t>(it - colours.begin())];
-                continue;
-            }
-            if (colours.size() == 4) {
-                colours.clear();
-                return;
-            }
-            colours.push_back(p.colour);
-            counts.push_back(1);
-        }
-        if (colours.size() < 2) {
-            colours.clear();
-            return;
-        }
-        std::vector<int> rank(colours.size());
-        std::iota(rank.begin(), rank.end(), 0);
-        std::stable_sort(rank.begin(), rank.end(), [&](int a, int b) {
-            return counts[static_cast<std::size_t>(a)] < counts[static_cast<std::size_t>(b)];
-        });
-        for (int k : rank)
-            for (const auto& p : plan.order())
-                if (p.colour == colours[static_cast<std::size_t>(k)])
-                    pixels.push_back({k, p.dy, p.dx});
-    }
-};
-
-// A picture's colours row by row: each row's distinct colours, and for each
-// pixel which of its row's colours it has. The listing stops at the first
-// row of more than kMostColours colours, and `suits` is false then.
-struct RowColours {
-    static constexpr int kMostColours = 8;
-    std::vector<int> first;              // row r's colours are first[r] to first[r + 1] - 1
-    std::vector<std::uint32_t> colours;  // alpha cleared
-    std::vector<std::uint8_t> index;     // per pixel, row by row: colours[first[r] + index]
-    bool suits = true;
-
-    explicit RowColours(const Image& picture) {
-        for (int y = 0; y < picture.height && suits; ++y) {
-            const auto from = colours.size();
-            first.push_back(static_cast<int>(from));
-            for (int x = 0; x < picture.width; ++x) {
-                const std::uint32_t c = picture.at(x, y) & kRgbMask;
-                const auto at = static_cast<std::size_t>(
-                    std::find(colours.begin() + static_cast<std::ptrdiff_t>(from), colours.end(),
-                              c) -
-                    colours.begin());
-                if (at == colours.size()) colours.push_back(c);
-                index.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(at - from, 255)));
-            }
-            suits = colours.size() - from <= kMostColours;
-        }
-        first.push_back(static_cast<int>(colours.size()));
-    }
-};
-
-// A plan, and its pixels as offsets into the pixel array of frames of one
-// width: the blocks' pixels in the plan's order, and every pixel in compare
-// order. They are worked out for the first search in frames of a width and
-// kept with the plan, since a search in a small area costs about as much as
-// working them out. A prepared plan is used by one thread only.
-class PreparedPlan {
-public:
-    PreparedPlan(const Image& picture, int allowed) : plan_(picture, allowed) {}
-
-    const PicturePlan& plan() const { return plan_; }
-    // Pixel i is plan().blockPixels()[i].
-    const FramePixels& blocks(int frameWidth) {
-        if (blocksWidth_ != frameWidth) {
-            blocks_.assign(plan_.blockPixels(), frameWidth);
-            blocksWidth_ = frameWidth;
-        }
-        return blocks_;
-    }
-    const FramePixels& order(int frameWidth) {
-        if (orderWidth_ != frameWidth) {
-            order_.assign(plan_.order(), frameWidth);
-            orderWidth_ = frameWidth;
-        }
-        return order_;
-    }
-    const ColourProgram& colours() {
-        if (!colours_) colours_.emplace(plan_);
-        return *colours_;
-    }
-    const RowColours& rowColours() {
-        if (!rowColours_) rowColours_.emplace(plan_.picture());
-        return *rowColours_;
-    }
-
-private:
-    PicturePlan plan_;
-    std::optional<ColourProgram> colours_;
-    std::optional<RowColours> rowColours_;
-    FramePixels blocks_, order_;
-    int blocksWidth_ = -1, orderWidth_ = -1;
-};
-
-std::shared_ptr<PreparedPlan> planFor(const Image& picture, int allowed) {
-    if (picture.pixels.size() > kCachedPlanPixels)
-        return std::make_shared<PreparedPlan>(picture, allowed);
-    thread_local std::vector<std::shared_ptr<PreparedPlan>> cache;
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        const Image& known = (*it)->plan().picture();
-        if ((*it)->plan().allowed() == allowed && known.width == picture.width &&
-            known.height == picture.height && known.pixels == picture.pixels) {
-            std::rotate(cache.begin(), it, it + 1);
-            return cache.front();
-        }
-    }
-    cache.insert(cache.begin(), std::make_shared<PreparedPlan>(picture, allowed));
-    if (cache.size() > kCachedPlans) cache.pop_back();
-    return cache.front();
-}
-
 // The first match at every position in scan order, with the delta.
-std::optional<std::uint64_t> scanAll(Search& s, PreparedPlan& prepared, const Placement& pl,
+std::optional<std::uint64_t> scanAll(Search& s, PlanInUse& prepared, const Placement& pl,
                                      std::uint32_t delta) {
     const PicturePlan& plan = prepared.plan();
-    const FramePixels& order = prepared.order(s.frame.width);
+    const FramePixels& order = prepared.order();
     int rows = 0;
     for (int i = 0; i <= pl.yMax - pl.yMin; ++i) {
         if (s.stopNow(rows)) return std::nullopt;
@@ -563,12 +416,12 @@ private:
 // The exact search through the plan's keys.
 class FilteredScan {
 public:
-    FilteredScan(Search& s, PreparedPlan& prepared, const Placement& pl)
+    FilteredScan(Search& s, PlanInUse& prepared, const Placement& pl)
         : s_(s),
           plan_(prepared.plan()),
           pl_(pl),
           rows_(pl, plan_.picture().width, plan_.picture().height, plan_.coded(), plan_.ranged()),
-          blocks_(&prepared.blocks(s.frame.width)),
+          blocks_(&prepared.blocks()),
           strideInverse_(inverseOf(plan_.vertical() ? 1 : plan_.stride())) {
 #ifdef VISION_WIDE_SCAN
         if (bitSlicedCounting(plan_.allowed()) && prepared.rowColours().suits) {
@@ -1496,7 +1349,7 @@ private:
 #ifdef VISION_WIDE_SCAN
 // Whether a search goes through PlaneScan: a picture of two to four colours
 // with 1 to 255 pixels allowed to differ.
-bool planeScanSuits(PreparedPlan& prepared) {
+bool planeScanSuits(PlanInUse& prepared) {
     return bitSlicedCounting(prepared.plan().allowed()) && !prepared.colours().colours.empty();
 }
 #endif
@@ -1520,8 +1373,10 @@ std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double s
     if (delta != 0) {
         const long long places = static_cast<long long>(pl.xMax - pl.xMin + 1) *
                                  static_cast<long long>(pl.yMax - pl.yMin + 1);
-        if (!DeltaScan::suits(static_cast<int>(count), allowed, places))
-            return scanAll(s, *planFor(picture, allowed), pl, delta);
+        if (!DeltaScan::suits(static_cast<int>(count), allowed, places)) {
+            PlanInUse plan(planFor(picture, allowed), s.frame.width);
+            return scanAll(s, plan, pl, delta);
+        }
         const DeltaScan::Request request{s.frame,
                                          picture,
                                          pl.xMin,
@@ -1539,13 +1394,13 @@ std::optional<std::uint64_t> searchOne(Search& s, const Image& picture, double s
                                          }};
         return DeltaScan::run(request);
     }
-    const auto plan = planFor(picture, allowed);
+    PlanInUse plan(planFor(picture, allowed), s.frame.width);
 #ifdef VISION_WIDE_SCAN
-    if (planeScanSuits(*plan))
-        return wideLanes() ? avx2::PlaneScan(s, *plan, pl).run()
-                           : sse2::PlaneScan(s, *plan, pl).run();
+    if (planeScanSuits(plan))
+        return wideLanes() ? avx2::PlaneScan(s, plan, pl).run()
+                           : sse2::PlaneScan(s, plan, pl).run();
 #endif
-    return FilteredScan(s, *plan, pl).run();
+    return FilteredScan(s, plan, pl).run();
 }
 
 }  // namespace

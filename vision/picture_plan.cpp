@@ -27,23 +27,41 @@ PicturePlan::PicturePlan(const Image& picture, int allowed) : picture_(picture),
     for (std::size_t r = 0; r < order_.size(); ++r)
         rank[static_cast<std::size_t>(order_[r].dy * picture.width + order_[r].dx)] =
             static_cast<int>(r);
-    auto keyPixels = chooseKeys(rank, 1, false);
-    const int spare = static_cast<int>(picture.pixels.size()) - allowed_;
-    if (runLength_ > 1 && spare >= kCountedHits) {
-        if (fewColours()) {
-            keyPixels = chooseKeys(rank, kCountedHits, true);
-            if (runLength_ > 1) {
-                for (std::uint32_t p : picture_.pixels)
-                    if (std::find(colours_.begin(), colours_.end(), p & kRgbMask) == colours_.end())
-                        colours_.push_back(p & kRgbMask);
-                colours_.resize(3, ~0u);  // no pixel has this colour once masked
-            }
-        } else if (keyRepeats() >= kRepeatsForCounting) {
-            keyPixels = chooseKeys(rank, kCountedHits, false);
-        }
-    }
-    dealBlocks(keyPixels);
+    const KeyChoice choice = choosePlan(picture_, order_, rank, allowed_);
+    hits_ = choice.hits;
+    runLength_ = choice.runLength;
+    windowLength_ = choice.windowLength;
+    vertical_ = choice.vertical;
+    colours_ = choice.colours;
+    dealBlocks(choice.keyPixels);
     buildTable();
+}
+
+// The keys of a picture's plan. First the keys for one block per allowed
+// difference plus one; when those are runs and enough pixels must agree,
+// a picture of few colours (text) gets coded keys, and one whose windows
+// repeat along it (a shaded button) plain keys, with kCountedHits more
+// blocks to count.
+PicturePlan::KeyChoice PicturePlan::choosePlan(const Image& picture,
+                                               const std::vector<Pixel>& order,
+                                               const std::vector<int>& rank, int allowed) {
+    KeyChoice single = chooseKeys(picture, order, rank, allowed, 1, false);
+    const int spare = static_cast<int>(picture.pixels.size()) - allowed;
+    if (single.runLength == 1 || spare < kCountedHits) return single;
+    if (fewColours(picture)) {
+        KeyChoice coded = chooseKeys(picture, order, rank, allowed, kCountedHits, true);
+        if (coded.runLength > 1) {
+            for (std::uint32_t p : picture.pixels)
+                if (std::find(coded.colours.begin(), coded.colours.end(), p & kRgbMask) ==
+                    coded.colours.end())
+                    coded.colours.push_back(p & kRgbMask);
+            coded.colours.resize(3, ~0u);  // no pixel has this colour once masked
+        }
+        return coded;
+    }
+    if (keyRepeats(picture, single) >= kRepeatsForCounting)
+        return chooseKeys(picture, order, rank, allowed, kCountedHits, false);
+    return single;
 }
 
 std::uint32_t PicturePlan::codeKey(const std::uint32_t* p, int n) const {
@@ -54,29 +72,31 @@ std::uint32_t PicturePlan::codeKey(const std::uint32_t* p, int n) const {
 
 // Whether the picture has only two or three colours, as text has: its key
 // windows then take few different keys, each found in many frame places.
-bool PicturePlan::fewColours() const {
+bool PicturePlan::fewColours(const Image& picture) {
     std::vector<std::uint32_t> colours;
-    for (std::uint32_t p : picture_.pixels) colours.push_back(p & kRgbMask);
+    for (std::uint32_t p : picture.pixels) colours.push_back(p & kRgbMask);
     std::sort(colours.begin(), colours.end());
     return std::unique(colours.begin(), colours.end()) - colours.begin() <= kFewColours;
 }
 
-// How many of the picture's windows of the chosen kind (those not of one
+// How many of the picture's windows of the kind chosen (those not of one
 // colour) there are per distinct key among them.
-double PicturePlan::keyRepeats() const {
-    const int w = picture_.width, h = picture_.height;
-    const int across = vertical_ ? h : w, along = vertical_ ? w : h;
-    const std::ptrdiff_t step = vertical_ ? w : 1;
+double PicturePlan::keyRepeats(const Image& picture, const KeyChoice& choice) {
+    const int w = picture.width, h = picture.height;
+    const bool vertical = choice.vertical;
+    const int window = choice.windowLength;
+    const int across = vertical ? h : w, along = vertical ? w : h;
+    const std::ptrdiff_t step = vertical ? w : 1;
     std::vector<std::uint64_t> keys;
     for (int line = 0; line < along; ++line)
-        for (int at = 0; at + windowLength_ <= across; ++at) {
+        for (int at = 0; at + window <= across; ++at) {
             const std::uint32_t* p =
-                &picture_
-                     .pixels[static_cast<std::size_t>(vertical_ ? at * w + line : line * w + at)];
+                &picture.pixels[static_cast<std::size_t>(vertical ? at * w + line : line * w + at)];
             bool mixed = false;
-            for (int i = 1; i < windowLength_ && !mixed; ++i)
-                mixed = (p[i * step] ^ p[0]) & kRgbMask;
-            if (mixed) keys.push_back(keyOf(p, windowLength_, step));
+            for (int i = 1; i < window && !mixed; ++i) mixed = (p[i * step] ^ p[0]) & kRgbMask;
+            if (mixed)
+                keys.push_back(vertical && window > 1 ? columnKey(p, window, step)
+                                                      : windowKey(p, window));
         }
     if (keys.empty()) return 1.0;
     std::sort(keys.begin(), keys.end());
@@ -199,12 +219,13 @@ std::vector<PicturePlan::Run> PicturePlan::preferUnrepeated(const Image& pic,
 // shortest window among equal steps; a window whose keys repeat too much
 // (pictures of two or three colours, like text) only when no other fits.
 // Single pixels when no run fits.
-std::vector<std::vector<int>> PicturePlan::chooseKeys(const std::vector<int>& rank, int hits,
-                                                      bool coded) {
-    hits_ = hits;
-    runLength_ = windowLength_ = 1;
-    vertical_ = false;
-    const auto blocks = static_cast<std::size_t>(allowed_ + hits_);
+PicturePlan::KeyChoice PicturePlan::chooseKeys(const Image& picture_,
+                                               const std::vector<Pixel>& order,
+                                               const std::vector<int>& rank, int allowed, int hits,
+                                               bool coded) {
+    KeyChoice choice;
+    choice.hits = hits;
+    const auto blocks = static_cast<std::size_t>(allowed + hits);
     Image turned(picture_.height, picture_.width);
     std::vector<int> turnedRank(rank.size());
     for (int y = 0; y < picture_.height; ++y)
@@ -240,30 +261,31 @@ std::vector<std::vector<int>> PicturePlan::chooseKeys(const std::vector<int>& ra
                 static_cast<std::size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
             const bool varied = distinct * 4 >= keys.size() || distinct >= 256;
             const int step = length - window + 1;
-            const bool better = chosen.empty() || (varied && !chosenVaried) ||
-                                (varied == chosenVaried && step > runLength_ - windowLength_ + 1);
+            const bool better =
+                chosen.empty() || (varied && !chosenVaried) ||
+                (varied == chosenVaried && step > choice.runLength - choice.windowLength + 1);
             if (!better) continue;
-            runLength_ = length;
-            windowLength_ = window;
-            vertical_ = down;
+            choice.runLength = length;
+            choice.windowLength = window;
+            choice.vertical = down;
             chosen = std::move(runs);
             chosenVaried = varied;
         }
     }
     const int w = picture_.width;
-    std::vector<std::vector<int>> keyPixels;
     for (const Run& r : chosen) {
         std::vector<int> pixels;
-        for (int k = 0; k < runLength_; ++k)
-            pixels.push_back(vertical_ ? (r.x + k) * w + r.y : r.y * w + r.x + k);
-        keyPixels.push_back(std::move(pixels));
+        for (int k = 0; k < choice.runLength; ++k)
+            pixels.push_back(choice.vertical ? (r.x + k) * w + r.y : r.y * w + r.x + k);
+        choice.keyPixels.push_back(std::move(pixels));
     }
     if (chosen.empty()) {
-        runLength_ = windowLength_ = 1;
+        choice.runLength = choice.windowLength = 1;
+        choice.vertical = false;
         for (std::size_t b = 0; b < blocks; ++b)
-            keyPixels.push_back({order_[b].dy * w + order_[b].dx});
+            choice.keyPixels.push_back({order[b].dy * w + order[b].dx});
     }
-    return keyPixels;
+    return choice;
 }
 
 // Gives every other pixel to a block, rarest colours first and in turn, so

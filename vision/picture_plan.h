@@ -207,6 +207,13 @@ private:
     struct Run {
         int x, y, score;
     };
+    // The keys a plan is built on, as choosePlan() settles them.
+    struct KeyChoice {
+        int hits = 1, runLength = 1, windowLength = 1;
+        bool vertical = false;
+        std::vector<std::vector<int>> keyPixels;  // per block, its key's pixels (row-major)
+        std::vector<std::uint32_t> colours;       // of coded keys; empty for others
+    };
 
     std::span<const KeyEntry> find(std::uint64_t key) const;
     void rankPixels();
@@ -214,9 +221,14 @@ private:
                                              std::size_t blocks, int length, int window, bool down);
     static std::vector<Run> keyRuns(const Image& picture, int length, int window,
                                     const std::vector<int>& rank);
-    std::vector<std::vector<int>> chooseKeys(const std::vector<int>& rank, int hits, bool coded);
-    bool fewColours() const;
-    double keyRepeats() const;
+    // The plan's keys for a picture, its pixels in compare order and their
+    // ranks in it: a function of these alone.
+    static KeyChoice choosePlan(const Image& picture, const std::vector<Pixel>& order,
+                                const std::vector<int>& rank, int allowed);
+    static KeyChoice chooseKeys(const Image& picture, const std::vector<Pixel>& order,
+                                const std::vector<int>& rank, int allowed, int hits, bool coded);
+    static bool fewColours(const Image& picture);
+    static double keyRepeats(const Image& picture, const KeyChoice& choice);
     void dealBlocks(const std::vector<std::vector<int>>& keyPixels);
     void buildTable();
     std::size_t slotOf(std::uint64_t key) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
 #include <tuple>
@@ -65,6 +66,80 @@ constexpr std::size_t kKeptPlaces = 1024;
     for (; none && places; none &= none - 1)
         places &= ~mask.window(k * 64 + 63 - std::countr_zero(none), y, 64);
     return places;
+}
+
+// Text pixels of every glyph-wide window of a part of a mask: for a
+// width, the ink of the `width` pixels from x in row y, for x in
+// [firstX, lastX] and y in [firstY, lastY] (rows clipped to the mask).
+// A box's differences from a glyph are at least the difference of their
+// ink counts, and the rows just above and below the box count whole, so
+// box and row sums from here rule out most places before a glyph is
+// compared with them, without changing what is found.
+class WindowInk {
+public:
+    WindowInk(const TextMask& mask, int width, int firstX, int lastX, int firstY, int lastY)
+        : firstX_(firstX),
+          firstY_(std::max(0, firstY)),
+          lastY_(std::min(mask.height() - 1, lastY)),
+          places_(lastX - firstX + 1) {
+        if (places_ <= 0 || firstY_ > lastY_) return;
+        ink_.resize(static_cast<std::size_t>(places_) *
+                    static_cast<std::size_t>(lastY_ - firstY_ + 1));
+        for (int y = firstY_; y <= lastY_; ++y) {
+            std::uint8_t* row =
+                &ink_[static_cast<std::size_t>(y - firstY_) * static_cast<std::size_t>(places_)];
+            // Sliding along the row: one pixel leaves, one comes in.
+            int ink = std::popcount(mask.window(firstX, y, width));
+            row[0] = static_cast<std::uint8_t>(ink);
+            for (int i = 1; i < places_; ++i) {
+                const int x = firstX + i;
+                ink += mask.at(x + width - 1, y) - mask.at(x - 1, y);
+                row[i] = static_cast<std::uint8_t>(ink);
+            }
+        }
+    }
+    // The ink of window x, y; 0 for a row outside [firstY, lastY].
+    int at(int x, int y) const {
+        if (y < firstY_ || y > lastY_) return 0;
+        return ink_[static_cast<std::size_t>(y - firstY_) * static_cast<std::size_t>(places_) +
+                    static_cast<std::size_t>(x - firstX_)];
+    }
+
+private:
+    int firstX_, firstY_, lastY_, places_;
+    std::vector<std::uint8_t> ink_;
+};
+
+// Calls tryAt(x, y, boxInk, slack) for the places of glyphs of one size
+// with corners in [firstX, lastX] x [firstY, lastY], row by row, where the
+// rows just above and below the box leave slack >= 0 of `allowed`
+// differences for the box; a glyph of ink i can only stand there when
+// |i - boxInk| <= slack. False once `stop` has been requested.
+template <typename TryAt>
+[[gnu::always_inline]] inline bool forEachInkedPlace(const TextMask& mask, int width, int height,
+                                                     int allowed, int firstX, int lastX, int firstY,
+                                                     int lastY, const std::stop_token& stop,
+                                                     TryAt&& tryAt) {
+    if (firstX > lastX || firstY > lastY) return true;
+    const WindowInk ink(mask, width, firstX, lastX, firstY - 1, lastY + height);
+    const int places = lastX - firstX + 1;
+    std::vector<int> box(static_cast<std::size_t>(places), 0);
+    for (int r = 0; r < height; ++r)
+        for (int i = 0; i < places; ++i)
+            box[static_cast<std::size_t>(i)] += ink.at(firstX + i, firstY + r);
+    for (int y = firstY; y <= lastY; ++y) {
+        if ((y - firstY) % kRowsPerStopCheck == 0 && stop.stop_requested()) return false;
+        if (y > firstY)
+            for (int i = 0; i < places; ++i)
+                box[static_cast<std::size_t>(i)] +=
+                    ink.at(firstX + i, y + height - 1) - ink.at(firstX + i, y - 1);
+        for (int i = 0; i < places; ++i) {
+            const int x = firstX + i;
+            const int slack = allowed - ink.at(x, y - 1) - ink.at(x, y + height);
+            if (slack >= 0) tryAt(x, y, box[static_cast<std::size_t>(i)], slack);
+        }
+    }
+    return true;
 }
 
 // Lookup tables for many glyphs of which no pixel may differ. Glyphs are
@@ -247,6 +322,50 @@ private:
     return true;
 }
 
+// The places of the glyphs `inked` (each with some differences allowed),
+// found size by size in one pass over the mask per size: at each place
+// only the glyphs whose ink count is near enough the box's are compared.
+// Appends to `out` the places found, row by row, each tagged with its
+// glyph's index; false once `stop` has been requested. Compiled with and
+// without the bit-count instruction, like findGlyph.
+[[gnu::target_clones("popcnt", "default")]] bool findInkedGlyphs(
+    const TextMask& mask, const Dictionary& dict, const std::vector<std::size_t>& inked,
+    double similarity, std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
+    struct Member {
+        int width, height, ink;
+        std::size_t index;
+        bool operator<(const Member& o) const {
+            return std::tie(width, height, ink, index) <
+                   std::tie(o.width, o.height, o.ink, o.index);
+        }
+    };
+    std::vector<Member> members;
+    for (std::size_t i : inked) {
+        const Glyph& g = dict.glyphs[i];
+        members.push_back({g.width, g.height, g.inkCount(), i});
+    }
+    std::sort(members.begin(), members.end());
+    for (auto begin = members.begin(); begin != members.end();) {
+        const auto end = std::find_if(begin, members.end(), [&](const Member& m) {
+            return m.width != begin->width || m.height != begin->height;
+        });
+        const int width = begin->width, height = begin->height;
+        const int allowed = allowedMismatches(dict.glyphs[begin->index], similarity);
+        const bool done = forEachInkedPlace(
+            mask, width, height, allowed, 0, mask.width() - width, 0, mask.height() - height,
+            stop, [&](int x, int y, int boxInk, int slack) __attribute__((always_inline)) {
+                auto m = std::lower_bound(begin, end, boxInk - slack,
+                                          [](const Member& a, int ink) { return a.ink < ink; });
+                for (; m != end && m->ink <= boxInk + slack; ++m)
+                    if (auto hit = hitAt(mask, dict.glyphs[m->index], x, y, allowed))
+                        out.emplace_back(m->index, *hit);
+            });
+        if (!done) return false;
+        begin = end;
+    }
+    return true;
+}
+
 bool verticallyOverlap(const GlyphHit& a, const GlyphHit& b) {
     return a.y <= b.bottom() && b.y <= a.bottom();
 }
@@ -291,10 +410,13 @@ bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTo
         return true;
     };
     if (allowed > 0) {
-        for (int y = firstY; y <= lastY; ++y) {
-            if (stopped(y)) return hits;
-            for (int x = firstX; x <= lastX; ++x) tryAt(x, y);
-        }
+        const int glyphInk = g.inkCount();
+        const bool done = forEachInkedPlace(
+            mask, g.width, g.height, allowed, firstX, lastX, firstY, lastY,
+            stop, [&](int x, int y, int boxInk, int slack) __attribute__((always_inline)) {
+                if (std::abs(boxInk - glyphInk) <= slack) tryAt(x, y);
+            });
+        if (!done) hits.clear();
         return hits;
     }
     // When nothing may differ, a place must have the glyph's top and middle
@@ -386,13 +508,14 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
 
 std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, double similarity,
                                  std::stop_token stop) {
-    // Glyphs of which no pixel may differ are looked for all at once; the
-    // others one by one. The lists are kept per thread: a read of a small
-    // area is short enough for allocations to count.
-    thread_local std::vector<std::size_t> exact;
+    // Glyphs of which no pixel may differ are looked for all at once, those
+    // of which some may differ size by size; the rest one by one. The lists are kept per thread: a
+    // read of a small area is short enough for allocations to count.
+    thread_local std::vector<std::size_t> exact, inked;
     thread_local std::vector<std::pair<std::size_t, GlyphHit>> found;
     const TrimmedList trimFound(found, kKeptPlaces);
     exact.clear();
+    inked.clear();
     found.clear();
     for (std::size_t i = 0; i < dict.glyphs.size(); ++i) {
         const Glyph& g = dict.glyphs[i];
@@ -401,10 +524,15 @@ std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, d
             exact.push_back(i);
             continue;
         }
+        if (allowedMismatches(g, similarity) > 0) {
+            inked.push_back(i);
+            continue;
+        }
         if (stop.stop_requested()) return {};
         for (const GlyphHit& h : findGlyph(mask, g, similarity, Rect{0, 0, 1 << 20, 1 << 20}, stop))
             found.emplace_back(i, h);
     }
+    if (!inked.empty() && !findInkedGlyphs(mask, dict, inked, similarity, found, stop)) return {};
     if (!exact.empty() && !findExactGlyphs(mask, dict, exact, found, stop)) return {};
     if (stop.stop_requested()) return {};
     // Glyph by glyph, each glyph's places in the order found: a counting

@@ -210,7 +210,7 @@ function drawToken(w) {
 
 function drawTokenPrompt() {
   frame(450, 300, 645, 375, null, null, BG.popup);
-  picture('close', 622, 303);
+  picture(gameUpdated() ? 'closeUpdated' : 'close', 622, 303, 'close');
   hotspot(622, 303, 632, 313, 'token-prompt:close', () => closeWindow('tokenPrompt'));
   text('令', 531, 351, COLOURS.heading);
   text('已用完', 547, 351, COLOURS.label);

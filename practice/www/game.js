@@ -18,6 +18,8 @@ const COLOURS = {
   heading: '#fffda5',
   label: '#d8d8d8',
   link: '#4fc3f7',
+  // The online reward's "可领取" after the game's update.
+  updatedGreen: '#10ee10',
   dim: '#9a9a9a',
 };
 
@@ -158,6 +160,21 @@ function button(x1, y1, x2, y2, label, name, onLeft, colour) {
   hotspot(x1, y1, x2, y2, name, onLeft);
 }
 
+// The game after an update (the scenario's "update", or "update" in the
+// page's query for page shots): a few things are drawn a little elsewhere or
+// otherwise, as game updates do, so that the assistant's layout and data can
+// be brought up to date without a new program. What moves:
+// - the peace-mode label, 8 pixels right (a fixed search area);
+// - the quest window's HUD button, 40 pixels right (a fixed click point);
+// - the quest window's expanders, 8 pixels further left of their headers
+//   (an area relative to a found header);
+// - the art of the windows' close button (a picture);
+// - the colour of the online reward's "可领取" (a text's colour).
+function gameUpdated() {
+  if (game.scenario && game.scenario.update) return true;
+  return new URLSearchParams(window.location.search).has('update');
+}
+
 // A window frame with a title bar; closable windows carry the close
 // button picture at the top right.
 function frame(x1, y1, x2, y2, title, closeId, fill) {
@@ -167,7 +184,7 @@ function frame(x1, y1, x2, y2, title, closeId, fill) {
   if (closeId) {
     const cx = x2 - 14;
     const cy = y1 + 3;
-    picture('close', cx, cy);
+    picture(gameUpdated() ? 'closeUpdated' : 'close', cx, cy, 'close');
     hotspot(cx, cy, cx + 10, cy + 10, 'close:' + closeId, () => closeWindow(closeId));
   }
 }

@@ -19,6 +19,23 @@ const PICTURES = {
       'kkkkkkkkkkk',
     ],
   },
+  // The close button after the game's update: a round red button.
+  closeUpdated: {
+    palette: { k: '#5a1010', r: '#d84030', w: '#f0e0d0' },
+    rows: [
+      '...kkkkk...',
+      '..krrrrrk..',
+      '.krwrrrwrk.',
+      'krrrwrwrrrk',
+      'krrrrwrrrrk',
+      'krrrwrwrrrk',
+      'krrwrrrwrrk',
+      'krwrrrrrwrk',
+      '.krrrrrrrk.',
+      '..krrrrrk..',
+      '...kkkkk...',
+    ],
+  },
   screenOn: {
     palette: { g: '#556070', y: '#e8d070' },
     rows: ['gggggg', 'gyyyyg', 'gyggyg', 'gyyyyg', 'gyggyg', 'gyyyyg', 'gggggg'],

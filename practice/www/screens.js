@@ -144,7 +144,7 @@ function drawWorld() {
 
   // Fight mode.
   rect(44, 116, 80, 134, '#101820', '#506070');
-  text(s.peace ? '和平' : '全体', 47, 119, COLOURS.white);
+  text(s.peace ? '和平' : '全体', gameUpdated() ? 55 : 47, 119, COLOURS.white);
   hotspot(44, 116, 80, 134, 'hud:mode', () => { game.ui.modeMenu = !game.ui.modeMenu; });
   if (game.ui.modeMenu) {
     rect(84, 134, 150, 150, BG.popup, BG.windowEdge);
@@ -164,7 +164,8 @@ function drawWorld() {
 
   hudButton(828, 100, 856, 126, '活动', 'hud:daily', () => openFromHud('daily', { tab: 0 }));
   hudButton(826, 142, 854, 168, '福利', 'hud:welfare', () => openFromHud('welfare', { tab: 0 }));
-  hudButton(808, 238, 834, 262, '任务', 'hud:quests', () => {
+  const questsX = gameUpdated() ? 848 : 808;
+  hudButton(questsX, 238, questsX + 26, 262, '任务', 'hud:quests', () => {
     if (!isOpen('quests')) openFromHud('quests', { tab: 1 });
   });
   hudButton(890, 210, 914, 234, '地图', 'hud:map', () => openFromHud('worldMap', { mode: 'local' }));
@@ -180,7 +181,7 @@ function drawWorld() {
   hotspot(772, 188, 798, 212, 'hud:online-reward', () => {
     if (s.online.ready) { s.online.ready = false; chore('online-reward'); }
   });
-  if (s.online.ready) text('可领取', 768, 225, COLOURS.green);
+  if (s.online.ready) text('可领取', 768, 225, gameUpdated() ? COLOURS.updatedGreen : COLOURS.green);
 
   // The warehouse keeper stands at the warehouse; other players crowd him
   // until they are hidden.

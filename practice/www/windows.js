@@ -59,8 +59,9 @@ function drawQuestWindow(w) {
     const y = QUEST_ROW_TOP + i * QUEST_ROW_STEP;
     if (row.kind === 'header') {
       const pic = row.collapsed ? 'expand' : 'collapse';
-      picture(pic, QUEST_HEADER_X - 16, y, row.collapsed ? '任务+' : '任务-');
-      hotspot(QUEST_HEADER_X - 16, y, QUEST_HEADER_X - 6, y + 10, 'quests:expander:' + row.group, () => {
+      const ex = QUEST_HEADER_X - (gameUpdated() ? 24 : 16);
+      picture(pic, ex, y, row.collapsed ? '任务+' : '任务-');
+      hotspot(ex, y, ex + 10, y + 10, 'quests:expander:' + row.group, () => {
         const c = game.state.collapsed;
         if (c.includes(row.group)) c.splice(c.indexOf(row.group), 1);
         else c.push(row.group);

@@ -150,3 +150,28 @@ TEST_F(DictmakerLayout, CheckSearchesWhereTheLayoutSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// `dictmaker data export` leaves the screen library out unless --library asks
+// for it; an unknown flag is refused.
+TEST_F(DictmakerLayout, DataExportTakesTheScreenLibraryOnlyWhenAsked) {
+    fs::create_directories(dir_ / "画面库");
+    Image shot(4, 3);
+    const auto bytes = encodeBmp24(shot);
+    std::ofstream(dir_ / "画面库" / "hud 1.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(run({"data", "export", "plain.zip"}), 0) << err_.str();
+    EXPECT_EQ(out_.str().find("画面库/"), std::string::npos) << out_.str();
+    ASSERT_EQ(run({"data", "export", "all.zip", "--library"}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("画面库/hud 1.bmp"), std::string::npos) << out_.str();
+    EXPECT_EQ(run({"data", "export", "x.zip", "--everything"}), 2);
+
+    fs::remove_all(dir_ / "画面库");
+    ASSERT_EQ(run({"data", "import", "all.zip"}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("1 shot(s) added"), std::string::npos) << out_.str();
+    EXPECT_TRUE(fs::exists(dir_ / "画面库" / "hud 1.bmp"));
+}
+
+}  // namespace

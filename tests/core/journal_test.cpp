@@ -18,6 +18,7 @@
 #include "core/evidence_camera.h"
 #include "core/journal_line.h"
 #include "core/run_figures.h"
+#include "core/run_look.h"
 
 namespace fs = std::filesystem;
 
@@ -334,6 +335,66 @@ TEST(RunFigures, TheGuardRecoversAndTheWalkedListKeepsTheTime) {
     EXPECT_FALSE(figures.running());
 }
 
+// The running time of a mode goes on across its recoveries on the same day;
+// another mode, a start by the user or a new day counts from 0 again.
+TEST(RunFigures, RunningTimeGoesOnAcrossRecoveriesOfTheSameMode) {
+    const std::string day1 = "2026-12-13 10:00:00.000";
+    const std::string day2 = "2026-12-14 00:10:00.000";
+    constexpr std::int64_t kMinute = 60'000;
+    struct Step {
+        JournalLine line;
+        std::int64_t atMs;
+        std::string shownAfter;  // the running time at the next step's time
+    };
+    const std::vector<Step> steps = {
+        {{day1, "start", "挂机辅助", "menu", ""}, 0, "0:15:00"},
+        // The monitor's recovery: 15 minutes run, the restart goes on from there.
+        {{day1, "stop", "挂机辅助", "recovery", ""}, 15 * kMinute, ""},
+        {{day1, "start", "挂机辅助", "recovery", ""}, 15 * kMinute + 7'000, "0:20:00"},
+        // The watchdog's restart counts on too.
+        {{day1, "stop", "挂机辅助", "watchdog", ""}, 20 * kMinute + 7'000, ""},
+        {{day1, "start", "挂机辅助", "watchdog", ""}, 21 * kMinute, "0:21:00"},
+        // The digger recovered into the idle assistant: another mode.
+        {{day1, "stop", "挂机辅助", "F12", ""}, 22 * kMinute, ""},
+        {{day1, "start", "自动挖宝", "menu", ""}, 30 * kMinute, "0:02:00"},
+        {{day1, "stop", "自动挖宝", "recovery", ""}, 32 * kMinute, ""},
+        {{day1, "start", "挂机辅助", "recovery", ""}, 32 * kMinute, "0:01:00"},
+        // The user's own start begins at 0.
+        {{day1, "stop", "挂机辅助", "menu", ""}, 33 * kMinute, ""},
+        {{day1, "start", "挂机辅助", "menu", ""}, 40 * kMinute, "0:05:00"},
+        // A recovery after midnight starts the new day's time.
+        {{day1, "stop", "挂机辅助", "recovery", ""}, 45 * kMinute, ""},
+        {{day2, "start", "挂机辅助", "recovery", ""}, 50 * kMinute, "0:01:00"},
+    };
+    RunFigures figures;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        figures.add(steps[i].line, steps[i].atMs);
+        if (steps[i].shownAfter.empty()) continue;
+        const std::int64_t next = i + 1 < steps.size() ? steps[i + 1].atMs : 51 * kMinute;
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(figures.text(next).starts_with("运行 " + steps[i].shownAfter + " "))
+            << figures.text(next);
+    }
+}
+
+// "Done today" for the schedule: only a list walked to its end on that day;
+// a stop by the user or an error is not.
+TEST(RunFigures, TellWhetherTheListEndedOnADay) {
+    const std::string day1 = "2026-12-13 10:00:00.000";
+    const std::string day2 = "2026-12-14 08:00:00.000";
+    RunFigures figures;
+    figures.add({day1, "stop", "挂机辅助", "F12", ""}, 0);
+    figures.add({day1, "stop", "挂机辅助", "error", ""}, 0);
+    figures.add({day1, "stop", "自动挖宝", "end", ""}, 0);
+    EXPECT_FALSE(figures.listEndedOn("挂机辅助", "2026-12-13"));
+    figures.add({day1, "stop", "挂机辅助", "end", ""}, 0);
+    EXPECT_TRUE(figures.listEndedOn("挂机辅助", "2026-12-13"));
+    // Asked on the next day before any line of it: not done.
+    EXPECT_FALSE(figures.listEndedOn("挂机辅助", "2026-12-14"));
+    figures.add({day2, "start", "挂机辅助", "schedule", ""}, 0);
+    EXPECT_FALSE(figures.listEndedOn("挂机辅助", "2026-12-14"));
+}
+
 TEST(RunFigures, SurviveARestartByReadingTodaysJournal) {
     TempDir dir;
     {
@@ -380,4 +441,53 @@ TEST(SaveThroughTemporary, AFailedWriteLeavesNothingBehind) {
     }
 }
 
+}  // namespace
+
+namespace {
+// The tray's look: a problem shows until the user starts or stops a mode;
+// the recovery's own restart does not hide it.
+TEST(RunLook, AProblemShowsUntilTheUserStartsOrStops) {
+    using Look = RunLook::Look;
+    const std::string t = "2026-12-13 10:00:00.000";
+    struct Step {
+        JournalLine line;
+        MenuState menus;
+        Look look;
+    };
+    const std::vector<Step> steps = {
+        {{t, "start", "挂机辅助", "schedule", ""}, MenuState::AssistantStarted, Look::Running},
+        {{t, "status", "师门任务→开始", "", ""}, MenuState::AssistantStarted, Look::Running},
+        {{t, "monitor", "断线提示", "", "x.png"}, MenuState::AssistantStarted, Look::Problem},
+        {{t, "stop", "挂机辅助", "recovery", ""}, MenuState::Idle, Look::Problem},
+        {{t, "start", "挂机辅助", "recovery", ""}, MenuState::AssistantStarted, Look::Problem},
+        {{t, "stop", "挂机辅助", "F12", ""}, MenuState::Idle, Look::Stopped},
+        {{t, "start", "自动挖宝", "menu", ""}, MenuState::DiggerStarted, Look::Running},
+        {{t, "message", "Sorry,找不到宝藏图!", "", ""}, MenuState::DiggerStarted, Look::Problem},
+        {{t, "stop", "自动挖宝", "gave up", ""}, MenuState::Idle, Look::Problem},
+        {{t, "start", "挂机辅助", "menu", ""}, MenuState::AssistantStarted, Look::Running},
+        {{t, "monitor", "可领取", "", ""}, MenuState::AssistantStarted, Look::Running},
+        {{t, "stop", "挂机辅助", "end", ""}, MenuState::AssistantStarted, Look::Running},
+        {{t, "stop", "挂机辅助", "error", ""}, MenuState::AssistantStarted, Look::Problem},
+        // The game guard's loss stays through its own restart and the game's return.
+        {{t, "start", "挂机辅助", "menu", ""}, MenuState::AssistantStarted, Look::Running},
+        {{t, "game", "游戏画面丢失: 浏览器显示错误页", "lost", ""},
+         MenuState::AssistantStarted,
+         Look::Problem},
+        {{t, "stop", "挂机辅助", "guard", ""}, MenuState::AssistantStarted, Look::Problem},
+        {{t, "start", "挂机辅助", "guard", ""}, MenuState::AssistantStarted, Look::Problem},
+        {{t, "game", "游戏画面恢复", "back", ""}, MenuState::AssistantStarted, Look::Problem},
+        {{t, "stop", "挂机辅助", "F12", ""}, MenuState::Idle, Look::Stopped},
+        // A recovery refused for want of data.
+        {{t, "refused", "Plugin/关闭.bmp：缺少这个文件", "recovery", ""},
+         MenuState::Idle,
+         Look::Problem},
+    };
+    RunLook look;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        look.note(steps[i].line);
+        EXPECT_EQ(look.look(steps[i].menus), steps[i].look);
+    }
+    EXPECT_EQ(look.problem(), "Plugin/关闭.bmp：缺少这个文件");
+}
 }  // namespace

@@ -2,8 +2,9 @@
 """End-to-end runs: the real program, its browser and the practice game on
 127.0.0.1, under the display the test run provides (Xvfb in CI).
 
-    e2e_test.py APP CASE      CASE: idle, digger, disconnect, outage, hotkeys, portal,
-                              notify, maintenance, guard_f12, data_check
+    e2e_test.py APP CASE      CASE: idle, idle_updated, idle_updated_shipped_data, digger,
+                              disconnect, outage, hotkeys, portal, notify, maintenance,
+                              guard_f12, data_check, schedule
 
 Each case prints how long it took and how many of its clicks hit nothing on
 the practice game's page.
@@ -57,10 +58,10 @@ def field(fields, name):
 class Run:
     """The server and the program of one case, ended whatever happens."""
 
-    def __init__(self, test, scenario_name, mode, settings=None, url_path="game/", extra=()):
+    def __init__(self, test, scenario_name, mode, settings=None, url_path="game/", extra=(), sections=None):
         self.server = driver.PracticeServer(scenario(scenario_name), TIME_SCALE)
         test.addCleanup(self.server.stop)
-        self.run_dir = driver.prepare_run_dir(settings)
+        self.run_dir = driver.prepare_run_dir(settings, sections)
         self.program = driver.Program(APP, self.run_dir, self.server.url + url_path, mode, TIME_SCALE, extra)
         test.addCleanup(self.program.stop)
         self.began = time.monotonic()
@@ -158,8 +159,31 @@ class EndToEnd(unittest.TestCase):
         print("journal of the run: %d lines, e.g.\n  %s" % (len(lines), "\n  ".join("\t".join(f) for f in lines[:4])), flush=True)
 
     def test_idle(self):
+        self.play_idle("idle")
+
+    def test_idle_updated(self):
+        # The game after an update, played with a Plugin folder mended for it
+        # (PRACTICE_PLUGIN_DIR): the same whole run as on the shipped game.
+        self.play_idle("idle-updated")
+
+    def test_idle_updated_shipped_data(self):
+        # The game after an update with the shipped Plugin folder: the quest
+        # window's button is no longer where the routines click, so the sect
+        # quest, whose walk opens that window, cannot end.
+        run = Run(self, "idle-updated", "idle")
+        # On the shipped game it ends after about 25 s.
+        ended = run.program.follow(lambda line, _: line == "status 师门任务→结束", 60)
+        record = run.server.record()
+        self.assertFalse(ended, "the sect quest ended on the updated game with the shipped data")
+        at_old_button = [e for e in record["events"]
+                         if e.get("type") == "click" and (e.get("x"), e.get("y")) == (821, 250)]
+        self.assertTrue(at_old_button, "the walk did not try the quest window's old place")
+        self.assertTrue(all(e.get("hit") is None for e in at_old_button), at_old_button[:3])
+        run.report("idle assistant on the updated game, shipped data")
+
+    def play_idle(self, scenario_name):
         WindowManager(self)
-        run = Run(self, "idle", "idle")
+        run = Run(self, scenario_name, "idle")
         # Once the first quest runs, the user minimises the window through the
         # window manager; the run goes on to its end all the same.
         sect = run.program.follow(lambda line, _: line.startswith("status 师门任务"), 120)
@@ -529,6 +553,48 @@ class EndToEnd(unittest.TestCase):
             self.assertNotIn(secret, "\t".join(fields))
         self.assertEqual(os.stat(os.path.join(run_dir, "Config.ini")).st_mode & 0o777, 0o600)
         print("notify: %d posts, failure line: %s" % (len(received), failures[0][2]), flush=True)
+
+    def test_schedule(self):
+        # Nothing is started from the command line: the schedule starts the
+        # idle assistant at a start time set two minutes ahead on the wall
+        # clock (the automation's waits are scaled, the schedule's clock is
+        # not). Its one quest ends the list, and the digger follows.
+        now = time.time()
+        start_at = time.localtime(now - now % 60 + (180 if now % 60 > 45 else 120))
+        start_time = time.strftime("%H:%M", start_at)
+        settings = {key: "假" for key in CHORE_SETTINGS}
+        settings.update({quest: "假" for quest in QUESTS if quest != "运镖任务"})
+        schedule = {"定时启动": {"启用定时": "真", "启动时间": "07:00|" + start_time, "启动日": "一二三四五六日",
+                                 "任务完成后": "启用自动挖宝"}}
+        run = Run(self, "schedule", None, settings=settings, sections=schedule)
+
+        started = run.program.follow(lambda line, _: line == "menu assistant", 240)
+        started_at = time.localtime()
+        self.assertTrue(started, "the schedule did not start the idle assistant; last lines: %s" %
+                        run.program.trace[-5:])
+        self.assertEqual(time.strftime("%H:%M", started_at), start_time, "started at the wrong minute")
+        dug = run.program.follow(lambda line, _: line.startswith("status 自动挖宝"), 240)
+        run.program.follow(lambda line, _: False, 3)
+        summary = run.report("schedule")
+        lines = journal_lines(run.run_dir)
+        self.assertTrue(dug, "the digger did not follow the list; journal: %s" % lines[-8:])
+        starts_and_stops = [f[1:4] for f in lines if f[1] in ("start", "stop")]
+        self.assertEqual(starts_and_stops[:4], [["start", "挂机辅助", "reason=schedule"],
+                                                ["stop", "挂机辅助", "reason=end"],
+                                                ["stop", "挂机辅助", "reason=list done"],
+                                                ["start", "自动挖宝", "reason=list done"]])
+        started_line = next(f for f in lines if f[1:4] == ["start", "挂机辅助", "reason=schedule"])
+        self.assertEqual(started_line[0][11:16], start_time)
+        self.assertTrue(summary["quests"].get("运镖任务", {}).get("finished"), "the escort quest was not finished")
+        menus = [l for _, l in run.program.trace if l.startswith("menu ")]
+        self.assertEqual(menus[:3], ["menu assistant", "menu idle", "menu digger"])
+        # The digger went to work: it opened the bag and used the map.
+        ended = run.program.follow(lambda line, _: line.startswith("message "), 120)
+        summary = run.server.record()["summary"]
+        self.assertTrue(ended, "the digger did not reach its end")
+        self.assertEqual(summary["dug"], ["1b6928"])
+        print("journal of the scheduled run:\n  %s" % "\n  ".join(
+            "\t".join(f) for f in lines if f[1] != "status"), flush=True)
 
     def scratch(self):
         folder = tempfile.mkdtemp(prefix="e2e-")

@@ -125,6 +125,20 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(json.loads(request(self.base + "/api/record")[1])["events"], [])
         request(self.base + "/api/reset", json.dumps(self.scenario))
 
+    def test_maintenance_serves_a_page_without_the_game_for_its_time(self):
+        # 400 ms of maintenance at the scenario's time scale 0.5: 200 ms.
+        self.addCleanup(request, self.base + "/api/reset", json.dumps(self.scenario))
+        request(self.base + "/api/reset", json.dumps(dict(self.scenario, maintenanceMs=400)))
+        status, body, _ = request(self.base + "/game/")
+        self.assertEqual(status, 200)
+        self.assertIn("服务器维护中", body)
+        self.assertNotIn("game.js", body)
+        import time
+        time.sleep(0.3)
+        status, body, _ = request(self.base + "/game/")
+        self.assertEqual(status, 200)
+        self.assertIn("game.js", body)
+
     def test_outage_closes_game_routes_unanswered_and_keeps_the_controls(self):
         self.addCleanup(request, self.base + "/api/outage", json.dumps({"on": False}))
         request(self.base + "/api/state", json.dumps({"before": True}))

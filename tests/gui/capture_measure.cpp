@@ -4,10 +4,10 @@
 // read through the plugin. Prints the median and the spread of each. Run
 // under a display (xvfb-run); not a test.
 #include <QApplication>
+#include <QEventLoop>
 #include <QTest>
 #include <QWebEngineView>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -75,9 +75,10 @@ int main(int argc, char** argv) {
 
     // Let the page settle after its first frames.
     QTest::qWait(2000);
-    // From a worker thread, as the automation searches: the UI thread
-    // dispatches meanwhile.
-    std::atomic<bool> done = false;
+    // From a worker thread, as the automation searches, while the UI thread
+    // runs its event loop as in the program (a test's polling wait would
+    // sleep between dispatches and inflate every call to the UI thread).
+    QEventLoop loop;
     const long long rendersBefore = capture.renders();
     std::thread worker([&] {
         measure("client-area capture (worker thread)", 100, [&] { (void)capture.capture(whole); });
@@ -100,9 +101,9 @@ int main(int argc, char** argv) {
                 (void)plugin.findPicture(area, absent, "000000", 0.9, 0);
             }
         });
-        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    waitUntil([&] { return done.load(); }, 600000);
+    loop.exec();
     worker.join();
     std::printf("the worker's captures and searches rendered the client area %lld times\n",
                 capture.renders() - rendersBefore);

@@ -1,17 +1,20 @@
 // The program as a process: its exit codes, the address it stores on the way
 // out, and its command-line options.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,8 +145,11 @@ TEST_F(ProgramProcess, ExitWhileAModeRunsStopsItFirst) {
     const QString url = QUrl::fromLocalFile(page.fileName()).toString();
     // At this time scale the stuck watchdog's 15 minutes pass in 9 seconds
     // on the blank page; it is not what this test is about.
-    SettingsFile(dir.path().toStdString() + "/Config.ini")
-        .writeSetting("配置", "卡住看门狗分钟", "0");
+    SettingsFile settings(dir.path().toStdString() + "/Config.ini");
+    settings.writeSetting("配置", "卡住看门狗分钟", "0");
+    // Nor is the game guard, which takes the blank page for a lost game.
+    settings.writeSetting("配置", "游戏画面丢失秒数", "0");
+    ASSERT_TRUE(copyShippedPlugin(dir.path()));
     for (const char* mode : {"digger", "idle"}) {
         SCOPED_TRACE(mode);
         start({"--url", url, "--start", mode, "--time-scale", "0.01", "--quit-after", "12000"});
@@ -163,6 +169,41 @@ TEST_F(ProgramProcess, ClosingTheMainWindowEndsWithOneAndStoresTheAddress) {
     EXPECT_EQ(finish(), 1);
     EXPECT_EQ(traceLines().last(), "exit 1");
     EXPECT_EQ(storedUrl(), "file:///nonexistent/closed.html");
+}
+
+// The close box during a run ends the mode as "退出" does: its stop is in the
+// journal with the reason exit, and the exit code stays 1.
+TEST_F(ProgramProcess, ClosingTheMainWindowDuringARunJournalsTheStop) {
+    QFile page(dir.path() + "/page.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body style='background:#123456'></body></html>");
+    page.close();
+    // The sect quest looks for its quest giver on the blank page without end.
+    SettingsFile config(dir.path().toStdString() + "/Config.ini");
+    config.writeSetting("配置", "卡住看门狗分钟", "0");
+    config.writeSetting("任务列表", "任务1", "师门任务");
+    config.writeSetting("任务", "师门任务", "真");
+    start({"--url", QUrl::fromLocalFile(page.fileName()).toString(), "--start", "idle",
+           "--time-scale", "0.01", "--answer-message-boxes"});
+    QString early;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            early += QString::fromUtf8(process.readAllStandardOutput());
+            return early.contains("status 师门任务→开始\n");
+        },
+        60000));
+    ASSERT_TRUE(closeWindowOf(process.processId()));
+    EXPECT_EQ(finish(), 1);
+    QStringList stops;
+    for (const QString& name : QDir(dir.path() + "/logs").entryList({"journal-*.log"})) {
+        QFile journal(dir.path() + "/logs/" + name);
+        ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+        for (const QString& line : QString::fromUtf8(journal.readAll()).split('\n')) {
+            const QStringList fields = line.split('\t');
+            if (fields.size() >= 3 && fields[1] == "stop") stops << fields.mid(1).join(' ');
+        }
+    }
+    EXPECT_EQ(stops, QStringList{"stop 挂机辅助 reason=exit"});
 }
 
 TEST_F(ProgramProcess, TerminationSignalEndsLikeClosingTheWindow) {
@@ -199,6 +240,60 @@ TEST_F(ProgramProcess, F11PutsTheWindowAwayAndBringsItBack) {
     EXPECT_EQ(finish(), 1);
 }
 
+// The icon's sizes (width x height) that a window publishes in _NET_WM_ICON,
+// with the colour at the middle of the top rows of the 48-pixel one.
+struct PublishedIcon {
+    QList<QSize> sizes;
+    quint32 topMiddle48 = 0;
+};
+
+PublishedIcon publishedIcon(unsigned long window) {
+    PublishedIcon icon;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return icon;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        // 32-bit items come as longs.
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i + 2 <= count;) {
+            const auto w = static_cast<int>(items[i]);
+            const auto h = static_cast<int>(items[i + 1]);
+            icon.sizes << QSize(w, h);
+            if (w == 48 && h == 48 && i + 2 + 48 * 48 <= count)
+                icon.topMiddle48 = static_cast<quint32>(items[i + 2 + 4 * 48 + 24]);
+            i += 2 + static_cast<unsigned long>(w) * static_cast<unsigned long>(h);
+        }
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    return icon;
+}
+
+// The main window shows the program's own icon (the package's), in the sizes
+// it is drawn in: the deep blue of its frame at the top of the 48-pixel one.
+TEST_F(ProgramProcess, WindowsCarryTheProgramsIcon) {
+    start({});
+    std::optional<ClientWindow> main;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& w : shownWindowsOf(process.processId()))
+                if (w.geometry.width() >= 1000) main = w;
+            return main.has_value();
+        },
+        60000));
+    const PublishedIcon icon = publishedIcon(main->id);
+    for (const QSize size : {QSize(16, 16), QSize(22, 22), QSize(48, 48), QSize(256, 256)})
+        EXPECT_TRUE(icon.sizes.contains(size)) << size.width() << " missing";
+    EXPECT_EQ(icon.topMiddle48 & 0xffffffu, 0x1f4e79u) << std::hex << icon.topMiddle48;
+    ASSERT_TRUE(closeWindowOf(process.processId()));
+    EXPECT_EQ(finish(), 1);
+}
+
 // F12 pressed with xdotool: the status line says the running mode stopped;
 // pressed again with nothing running, it says so.
 TEST_F(ProgramProcess, F12SaysWhatItStopped) {
@@ -206,8 +301,11 @@ TEST_F(ProgramProcess, F12SaysWhatItStopped) {
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html><body style='background:#123456'></body></html>");
     page.close();
-    SettingsFile(dir.path().toStdString() + "/Config.ini")
-        .writeSetting("配置", "卡住看门狗分钟", "0");
+    SettingsFile settings(dir.path().toStdString() + "/Config.ini");
+    settings.writeSetting("配置", "卡住看门狗分钟", "0");
+    // Nor is the game guard, which takes the blank page for a lost game.
+    settings.writeSetting("配置", "游戏画面丢失秒数", "0");
+    ASSERT_TRUE(copyShippedPlugin(dir.path()));
     start({"--url", QUrl::fromLocalFile(page.fileName()).toString(), "--start", "idle",
            "--time-scale", "0.01"});
     auto mainShown = [&] {
@@ -274,5 +372,109 @@ TEST_F(ProgramProcess, BadOptionsAreRefusedWithAMessage) {
         EXPECT_EQ(p.exitCode(), 2);
         EXPECT_FALSE(p.readAllStandardError().trimmed().isEmpty());
     }
+}
+
+// What a start prints on stderr: the browser engine's parameters only with
+// --verbose; while the sandbox is off (as root) one line that says so and
+// why, the engine's own note replaced by it.
+TEST(ProgramStderr, QuietAtStartUnlessVerbose) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        QTemporaryDir dir;
+        QTemporaryDir runtime;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        p.setProcessEnvironment(env);
+        QStringList args{"--run-dir", dir.path(), "--url", "about:blank", "--quit-after", "4000"};
+        if (verbose) args << "--verbose";
+        p.start(PROGRAM_PATH, args);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(err.contains("Init Parameters"), verbose) << err.toStdString();
+        EXPECT_FALSE(err.contains("Sandboxing disabled by user.")) << err.toStdString();
+        const int sandboxLines = err.count("浏览器沙箱已关闭");
+        if (geteuid() == 0) {
+            EXPECT_EQ(sandboxLines, 1) << err.toStdString();
+            EXPECT_TRUE(err.contains("root")) << err.toStdString();
+        } else {
+            EXPECT_EQ(sandboxLines, 0) << err.toStdString();
+        }
+        if (!verbose) {
+            const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+            EXPECT_LE(lines.size(), 1) << err.toStdString();
+        }
+    }
+}
+
+// The program laid out as the package installs it, in a folder of the test's:
+// the first start makes the user's run directory with the shipped data, and
+// the settings land there, not beside the program; after an upgrade the
+// next start refreshes the shipped files the user left alone.
+TEST(InstalledProgram, FirstStartMakesTheRunDirectoryAndAnUpgradeKeepsTheUsersFiles) {
+    QTemporaryDir root;
+    const QString prefix = root.path() + "/usr";
+    const QString share = prefix + "/share/webgame-assistant";
+    ASSERT_TRUE(QDir().mkpath(prefix + "/bin"));
+    ASSERT_TRUE(QDir().mkpath(share + "/Plugin"));
+    ASSERT_TRUE(QFile::copy(PROGRAM_PATH, prefix + "/bin/webgame-assistant"));
+    const QString builtDir = QFileInfo(PROGRAM_PATH).path();
+    for (const QString& name : QDir(builtDir + "/Plugin").entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(builtDir + "/Plugin/" + name, share + "/Plugin/" + name));
+    ASSERT_TRUE(QFile::copy(builtDir + "/升级日志.txt", share + "/升级日志.txt"));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", root.path() + "/data");
+    p.setProcessEnvironment(env);
+    p.start(prefix + "/bin/webgame-assistant",
+            {"--url", "about:blank", "--quit-after", "3000", "--answer-message-boxes"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    const QString run = root.path() + "/data/webgame-assistant";
+    EXPECT_TRUE(QFileInfo(run + "/Config.ini").isFile());
+    EXPECT_TRUE(QFileInfo(run + "/升级日志.txt").isFile());
+    EXPECT_EQ(QDir(run + "/Plugin").entryList(QDir::Files),
+              QDir(share + "/Plugin").entryList(QDir::Files));
+    EXPECT_TRUE(QFileInfo(run + "/logs").isDir());
+    EXPECT_EQ(QDir(prefix + "/bin").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"webgame-assistant"});
+
+    // The user remakes a dictionary; then an upgrade ships new data.
+    const auto write = [](const QString& path, const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    write(run + "/Plugin/win.txt", "remade by the user");
+    write(share + "/Plugin/win.txt", "shipped anew");
+    write(share + "/Plugin/xp.txt", "shipped anew");
+    write(share + "/升级日志.txt", "next version");
+    p.start(prefix + "/bin/webgame-assistant",
+            {"--url", "about:blank", "--quit-after", "2000", "--answer-message-boxes"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(read(run + "/Plugin/win.txt"), "remade by the user");
+    EXPECT_EQ(read(run + "/Plugin/xp.txt"), "shipped anew");
+    EXPECT_EQ(read(run + "/升级日志.txt"), "next version");
+}
+
+TEST(ProgramRunDirectory, OneThatCannotBeMadeIsRefusedWithAMessage) {
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QProcess p;
+    p.start(PROGRAM_PATH, {"--run-dir", dir.path() + "/file/run", "--answer-message-boxes"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(err.contains("无法建立运行目录 " + dir.path() + "/file/run")) << err.toStdString();
 }
 }  // namespace

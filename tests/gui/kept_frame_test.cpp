@@ -1,8 +1,9 @@
 // Searches cut from the kept frame of the main window under a real window
 // manager: a page that changes by itself is seen after each of its repaints,
 // with the window shown, put away, minimised or covered; so is a new status
-// line; a click's effect is seen whole, never half drawn; a still page is
-// rendered once for many searches. Needs an X display (Xvfb).
+// line, and a page loaded while minimised; a click's effect is seen whole,
+// never half drawn; a still page is rendered once for many searches. Needs an
+// X display (Xvfb).
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +106,8 @@ struct StateCase {
     WindowState state;
 };
 
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
 const StateCase kStates[] = {
     {"shown", WindowState::Shown},
     {"putAway", WindowState::PutAway},
@@ -194,6 +198,45 @@ TEST_P(KeptFrameInState, PageChangingByItselfAndStatusLineAreSeenAfterTheirRepai
 
 INSTANTIATE_TEST_SUITE_P(, KeptFrameInState, ::testing::ValuesIn(kStates),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A page loaded while the window is minimised, where Qt asks for no repaint
+// of the window, is seen and seen changing.
+TEST(KeptFrame, PageLoadedWhileMinimisedIsSeenChanging) {
+    KeptFrame k;
+    ASSERT_TRUE(k.manager.running()) << k.manager.error().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&k.window));
+    bool first = false;
+    const auto firstLoad = QObject::connect(k.window.browser(), &QWebEngineView::loadFinished,
+                                            [&](bool ok) { first = ok; });
+    k.window.browser()->setHtml(testPageHtml(), QUrl("http://first.test/"));
+    ASSERT_TRUE(waitUntil([&] { return first; }));
+    QObject::disconnect(firstLoad);
+    const Point red = client(10, 20);
+    ASSERT_TRUE(waitUntil([&] { return k.plugin.getPixelColor(red.x, red.y) == "ff0000"; }));
+    const QString id = QString::number(k.window.winId());
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowminimize", "--sync", id}), 0);
+    ASSERT_TRUE(waitUntil([&] { return !placementOnRoot(k.window.winId()).viewable; }, 5000));
+    // The test page is searched meanwhile, so the kept frame is current.
+    EXPECT_EQ(k.plugin.getPixelColor(red.x, red.y), "ff0000");
+
+    // From another site, which the browser draws with a renderer of its own.
+    bool loaded = false;
+    const auto connection = QObject::connect(k.window.browser(), &QWebEngineView::loadFinished,
+                                             [&](bool ok) { loaded = ok; });
+    k.window.browser()->setHtml(kCountingPage, QUrl("http://second.test/"));
+    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+    QObject::disconnect(connection);
+    const Point block = client(150, 150);
+    std::vector<int> seen;
+    ASSERT_TRUE(onWorker([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (seen.size() < 4 && std::chrono::steady_clock::now() < end) {
+            const int count = countOf(k.plugin.getPixelColor(block.x, block.y));
+            if (count > 0 && (seen.empty() || count != seen.back())) seen.push_back(count);
+        }
+    }));
+    EXPECT_EQ(seen.size(), 4u) << "counts seen: " << ::testing::PrintToString(seen);
+}
 
 // A click and at once a search, again and again until the click's effect is
 // seen: each frame shows both blocks green or both yellow, and once yellow,

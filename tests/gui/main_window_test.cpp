@@ -110,6 +110,7 @@ TEST_F(MainWindowTest, MenusHaveTheirTextsSeparatorsAndStates) {
     const QStringList expected = {
         "辅助工具",
         "  辅助设置",
+        "  定时启动",
         "  画面检查",
         "  导出游戏数据…",
         "  导入游戏数据…",
@@ -134,6 +135,7 @@ TEST_F(MainWindowTest, MenusHaveTheirTextsSeparatorsAndStates) {
         "  使用帮助",
         "  关于辅助",
         "  查看源文件",
+        "  打开文件夹",
         "  -",
         "  注册控件",
     };

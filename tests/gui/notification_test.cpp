@@ -87,6 +87,9 @@ TEST_F(Notifications, TheDesktopServiceGetsOneNotificationForEachEventChosen) {
     const auto at = [](const char* time) { return std::string("2027-01-04 ") + time; };
     center.onLine({at("08:00:00.000"), "start", "自动挖宝", "menu", {}}, {});
     center.onLine({at("08:00:00.500"), "status", "自动挖宝→使用藏宝图", {}, {}}, {});
+    // The game guard is on (by default): its game lines tell of a page that
+    // did not load, the page line itself is not told again.
+    center.onLine({at("08:00:00.700"), "page", "页面加载失败 http://127.0.0.1:1/", {}, {}}, {});
     center.onLine({at("08:00:01.000"), "watchdog", "状态 15 分钟未变", "reload", {}}, {});
     center.onLine({at("08:00:02.000"), "message", "Sorry,仓库找不到宝藏图!或者包裹已满!", {}, {}},
                   {});
@@ -99,6 +102,39 @@ TEST_F(Notifications, TheDesktopServiceGetsOneNotificationForEachEventChosen) {
     EXPECT_EQ(call[0].toString(), "网游辅助");
     EXPECT_EQ(call[3].toString(), "辅助已放弃并停止");
     EXPECT_EQ(call[4].toString(), "Sorry,仓库找不到宝藏图!或者包裹已满!");
+}
+
+TEST_F(Notifications, WithTheGameGuardOffAPageThatDidNotLoadIsTold) {
+    QDBusConnection serviceSide = bus.connect("service-page");
+    RecordingService service;
+    ASSERT_TRUE(serviceSide.registerService("org.freedesktop.Notifications"));
+    ASSERT_TRUE(serviceSide.registerVirtualObject("/org/freedesktop/Notifications", &service));
+    writeIni("[配置]\n游戏画面丢失秒数=0\n");
+    SettingsFile settings(path("Config.ini"));
+    Journal journal(path("logs"), &Journal::systemClockMs);
+    NotificationCenter center(settings, journal, bus.connect("client-page"));
+    center.onLine({"2027-01-04 08:00:00.000", "page", "页面加载失败 http://127.0.0.1:1/", {}, {}},
+                  {});
+    QTRY_COMPARE_WITH_TIMEOUT(service.calls.size(), 1, 5000);
+    EXPECT_EQ(service.calls.front()[3].toString(), "游戏页面加载失败");
+}
+
+// The program feeds the centre from the journal's listener: a failure found
+// while a line is recorded on the UI thread (no session bus answers at once)
+// must not record into the journal from inside that recording.
+TEST_F(Notifications, AFailureFoundWhileALineIsRecordedIsJournaledAfterIt) {
+    writeIni("[配置]\n游戏画面丢失秒数=0\n");
+    SettingsFile settings(path("Config.ini"));
+    Journal journal(path("logs"), &Journal::systemClockMs);
+    NotificationCenter center(settings, journal, QDBusConnection(QString("not connected")));
+    journal.setListener([&](const JournalLine& line) { center.onLine(line, {}); });
+    journal.record("page", "页面加载失败 http://127.0.0.1:1/");
+    QTest::qWait(200);
+    journal.setListener({});
+    journal.flush();
+    int told = 0;
+    for (const JournalLine& line : readLines(journal.todayPath())) told += line.kind == "notify";
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(Notifications, AMissingServiceIsJournaledOncePerHourAndTheAddressNever) {

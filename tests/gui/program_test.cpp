@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
+#include <fstream>
 
 #include "app/main_window.h"
 #include "app/qt_frame_source.h"
@@ -126,6 +127,7 @@ TEST(ProgramTest, PluginIsBoundAtStartOnlyWithItsFolder) {
 
 TEST(ProgramTest, MenusStartAndStopTheAssistant) {
     TempRunDir dir;
+    ASSERT_TRUE(copyShippedPlugin(QString::fromStdString(dir.path())));
     Program program(optionsFor(dir));
     MainWindow& window = program.window();
     findItem(window, "启用挂机辅助")->trigger();
@@ -161,9 +163,9 @@ TEST(ProgramTest, TaskbarSettingChoosesTheKindOfWindow) {
                   !c.taskbarEntry);
     }
 }
-TEST(ProgramTest, UpdateNotesOpenTheLogWithTheDesktopHandlerWithoutAShell) {
-    // A run directory whose name a shell would act on, and a handler of our
-    // own first on PATH that records its arguments one per line.
+// "打开文件夹" hands the run directory to the desktop's opener, as one
+// argument: a handler of our own first on PATH records its arguments.
+TEST(ProgramTest, OpenFolderOpensTheRunDirectoryWithoutAShell) {
     TempRunDir base;
     const QString runDir = QString::fromStdString(base.path()) + "/run dir $(touch pwned);x";
     ASSERT_TRUE(QDir().mkpath(runDir));
@@ -186,18 +188,19 @@ TEST(ProgramTest, UpdateNotesOpenTheLogWithTheDesktopHandlerWithoutAShell) {
     AppOptions options;
     options.runDir = runDir;
     Program program(options);
-    findItem(program.window(), "更新说明")->trigger();
+    findItem(program.window(), "打开文件夹")->trigger();
     const bool opened = waitUntil([&] { return QFile::exists(record); }, 10000);
     qputenv("PATH", oldPath);
     ASSERT_TRUE(opened);
 
     QFile file(record);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{"1", runDir + "/升级日志.txt"}));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"1", runDir}));
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/pwned"));
     EXPECT_FALSE(QFile::exists(runDir + "/pwned"));
 }
+
 // "使用帮助" and "关于辅助" show their text in a message box; the box is read
 // and closed from a timer that fires inside its event loop.
 TEST(ProgramTest, HelpAndAboutShowAShortHelpAndTheVersion) {
@@ -210,7 +213,10 @@ TEST(ProgramTest, HelpAndAboutShowAShortHelpAndTheVersion) {
     };
     const Case cases[] = {
         {"使用帮助", {"辅助设置", "启用挂机辅助", "F12", "F11"}},
-        {"关于辅助", {MainWindow::kTitle, PROGRAM_VERSION}},
+        // The version, and where the files are.
+        {"关于辅助",
+         {MainWindow::kTitle, PROGRAM_VERSION, QString::fromStdString(dir.path()), "Config.ini",
+          "打开文件夹"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -234,6 +240,7 @@ TEST(ProgramTest, HelpAndAboutShowAShortHelpAndTheVersion) {
 // nothing running, then the stop item of a running idle assistant.
 TEST(ProgramTest, StopItemsSayWhatStopped) {
     TempRunDir dir;
+    ASSERT_TRUE(copyShippedPlugin(QString::fromStdString(dir.path())));
     Program program(optionsFor(dir));
     MainWindow& window = program.window();
     auto* status = window.findChild<QLabel*>("辅助运行状态");
@@ -246,6 +253,7 @@ TEST(ProgramTest, StopItemsSayWhatStopped) {
     EXPECT_TRUE(waitUntil([&] { return status->text() == "挂机辅助已停止"; }))
         << status->text().toStdString();
 }
+
 // A journal that cannot be written (here logs/ is a file) leaves the modes
 // running and puts a mark beside the run figures, its tooltip giving the
 // lost lines; a journal that is written shows none.
@@ -258,6 +266,7 @@ TEST(ProgramTest, JournalThatCannotBeWrittenIsMarkedBesideTheFigures) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("not a folder");
         }
+        ASSERT_TRUE(copyShippedPlugin(QString::fromStdString(dir.path())));
         Program program(optionsFor(dir));
         MainWindow& window = program.window();
         window.show();
@@ -286,5 +295,27 @@ TEST(ProgramTest, JournalThatCannotBeWrittenIsMarkedBesideTheFigures) {
         EXPECT_FALSE(figures->geometry().intersects(mark->geometry()));
         EXPECT_EQ(mark->geometry().right(), 924);
     }
+}
+
+// Without its Plugin data a start from the menu is refused with one message
+// that names what is missing; the menus stay idle.
+TEST(ProgramTest, AStartWithoutItsDataIsRefusedWithAMessage) {
+    TempRunDir dir;
+    AppOptions options = optionsFor(dir);
+    options.answerMessageBoxes = true;
+    Program program(options);
+    MainWindow& window = program.window();
+    auto* status = window.findChild<QLabel*>("辅助运行状态");
+    findItem(window, "启用挂机辅助")->trigger();
+    EXPECT_TRUE(waitUntil([&] {
+        return status->text() == "挂机辅助没有启动：Plugin 文件夹的数据不能用";
+    })) << status->text().toStdString();
+    QTest::qWait(300);
+    EXPECT_TRUE(findItem(window, "启用挂机辅助")->isEnabled());
+    EXPECT_FALSE(findItem(window, "停止挂机辅助(F12)")->isEnabled());
+    std::ifstream in(program.game().journal->todayPath());
+    program.game().journal->flush();
+    std::string journal((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(journal.find("Plugin/win.txt：缺少这个文件"), std::string::npos) << journal;
 }
 }  // namespace

@@ -184,7 +184,8 @@ TEST_P(MinimisedUnderWindowManager, PageKeepsRenderingWhileMinimised) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, MinimisedUnderWindowManager,
-                         ::testing::Values<std::string>("openbox", "metacity"));
+                         ::testing::Values<std::string>("openbox", "metacity"),
+                         [](const auto& info) { return info.param; });
 
 // The dialogs the program opens over the main window, each opened on the UI
 // thread; the call returns when the dialog has been closed.

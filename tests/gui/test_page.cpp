@@ -1,7 +1,9 @@
 #include "test_page.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -70,3 +72,11 @@ TempRunDir::TempRunDir() { setRunDirectory(path()); }
 TempRunDir::~TempRunDir() { setRunDirectory(""); }
 
 std::string TempRunDir::path() const { return dir_.path().toStdString(); }
+
+bool copyShippedPlugin(const QString& dir) {
+    const QString source = QStringLiteral(PLUGIN_DIR);
+    if (!QDir().mkpath(dir + "/Plugin")) return false;
+    for (const QString& name : QDir(source).entryList(QDir::Files))
+        if (!QFile::copy(source + "/" + name, dir + "/Plugin/" + name)) return false;
+    return true;
+}

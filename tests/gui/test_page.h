@@ -36,6 +36,9 @@ inline constexpr std::uint32_t kGreen = 0xff00ff00u;
 inline constexpr std::uint32_t kYellow = 0xffffff00u;
 
 // A temporary run directory, made the program's run directory while it lives.
+// Copies the shipped Plugin folder into dir (a mode's start checks its data).
+bool copyShippedPlugin(const QString& dir);
+
 class TempRunDir {
 public:
     TempRunDir();

@@ -71,17 +71,21 @@ void sendDeleteWindow(unsigned long window) {
 }
 
 bool hasWindowState(unsigned long window, const char* state) {
+    return hasAtomInList(window, "_NET_WM_STATE", state);
+}
+
+bool hasAtomInList(unsigned long window, const char* property, const char* atom) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
-    const Atom wanted = XInternAtom(display, state, False);
+    const Atom wanted = XInternAtom(display, atom, False);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64,
-                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False,
+                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
         data != nullptr) {
         const auto* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == wanted;

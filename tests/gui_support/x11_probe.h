@@ -25,3 +25,7 @@ void sendDeleteWindow(unsigned long window);
 
 // Whether the window's _NET_WM_STATE holds the named state.
 bool hasWindowState(unsigned long window, const char* state);
+
+// Whether the window's atom-list property (_NET_WM_STATE,
+// _NET_WM_ALLOWED_ACTIONS, ...) holds the named atom.
+bool hasAtomInList(unsigned long window, const char* property, const char* atom);

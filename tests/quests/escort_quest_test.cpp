@@ -81,6 +81,8 @@ TEST_P(EscortTravel, TakesTheNextEscortFromTheDialog) {
     auto clicks = clicksAfter(sim.trace().clicks(), kDailyTab);
     clicks.resize(std::min(clicks.size(), travel.size()));
     EXPECT_EQ(clicks, travel);
+    // A found close button is clicked with a short wait before the escort starts.
+    EXPECT_EQ(waitsAfterClick(sim.trace(), {613, 247}), (std::vector<int>{100}));
     const auto marks = sim.trace().searchesFor("日");
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(marks[0].area, (Rect{434, 358, 445, 371}));
@@ -88,7 +90,9 @@ TEST_P(EscortTravel, TakesTheNextEscortFromTheDialog) {
     EXPECT_EQ(sim.scene().variable("escorts"), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Escort, EscortTravel, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Escort, EscortTravel, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "FastTravel" : "GoLinkOnly");
+});
 
 TEST(EscortQuest, DialogAlreadyOpenNeedsNoTravelClicks) {
     Scene scene = escortScene(2);

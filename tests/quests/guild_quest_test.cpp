@@ -35,7 +35,8 @@ TEST_P(GuildCounter, FullCounterAnywhereInTheRegionEndsTheQuest) {
     EXPECT_EQ(counter[0].area, (Rect{457, 347, 478, 392}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Guild, GuildCounter, ::testing::Values(347, 350, 365, 381, 346, 382));
+INSTANTIATE_TEST_SUITE_P(Guild, GuildCounter, ::testing::Values(347, 350, 365, 381, 346, 382),
+                         [](const auto& info) { return "AtY" + std::to_string(info.param); });
 
 struct ProbeCase {
     const char* name;

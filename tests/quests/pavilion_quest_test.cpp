@@ -81,7 +81,14 @@ TEST_P(PavilionProbe, FirstProbeFoundActsAndStartsTheNextPass) {
 INSTANTIATE_TEST_SUITE_P(Pavilion, PavilionProbe,
                          ::testing::Values(ProbeCase{"仙", {407, 284}, 0},
                                            ProbeCase{"谁", {409, 298}, 1},
-                                           ProbeCase{"手", {409, 298}, 1}));
+                                           ProbeCase{"手", {409, 298}, 1}),
+                         [](const auto& info) {
+                             // The probe's reading in pinyin.
+                             const std::string probe = info.param.probe;
+                             if (probe == "仙") return std::string("Xian");
+                             if (probe == "谁") return std::string("Shui");
+                             return std::string("Shou");
+                         });
 
 TEST(PavilionQuest, TravelLoopRepeatsWhileNoProbeShows) {
     Simulation sim(pavilionScene(1));

@@ -87,4 +87,19 @@ inline std::vector<Point> clicksAfter(const std::vector<Point>& clicks, Point p,
     return {};
 }
 
+// The waits after the n-th click at p (0 = the first), up to the next click.
+inline std::vector<int> waitsAfterClick(const Trace& trace, Point p, int n = 0) {
+    const std::vector<TraceEntry> entries = trace.entries();
+    auto it = entries.begin();
+    for (int seen = -1; it != entries.end(); ++it) {
+        if (it->step == Step::Click && it->point == p && ++seen == n) break;
+    }
+    std::vector<int> waits;
+    if (it == entries.end()) return waits;
+    for (++it; it != entries.end() && it->step != Step::Click; ++it) {
+        if (it->step == Step::Wait) waits.push_back(it->ms);
+    }
+    return waits;
+}
+
 }  // namespace quest_scenes

@@ -121,7 +121,9 @@ TEST_P(GroupExpander, CollapsedGroupIsOpenedBeforeItsStateIsRead) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Walk, GroupExpander, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Walk, GroupExpander, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Collapsed" : "Expanded");
+});
 
 struct BothTextsCase {
     const char* name;
@@ -174,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ResultCase {
+    const char* name;
     const char* text;
     const char* color;
     bool done;
@@ -211,9 +214,10 @@ TEST_P(EscortResult, ClosesTheResultOnlyWhenItReadsDone) {
 
 // A "完" in another colour reads as nothing.
 INSTANTIATE_TEST_SUITE_P(Walk, EscortResult,
-                         ::testing::Values(ResultCase{"完", kPale, true},
-                                           ResultCase{"未", kPale, false},
-                                           ResultCase{"完", kWhite, false}));
+                         ::testing::Values(ResultCase{"DoneInPale", "完", kPale, true},
+                                           ResultCase{"OtherTextInPale", "未", kPale, false},
+                                           ResultCase{"DoneInWhite", "完", kWhite, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct HandInCase {
     bool handIn;       // armed by the driver
@@ -296,6 +300,48 @@ INSTANTIATE_TEST_SUITE_P(Walk, EntryMissing,
                                                             true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The header shows (with the member's entry) but no state text beside it,
+// while the list could still scroll: the members that look further down
+// scroll, the others end where they are.
+struct NoStateCase {
+    const char* name;
+    void (*walk)(Game&);
+    const char* header;
+    const char* entry;  // nullptr: state texts beside the header
+    bool scrolls;
+};
+
+class HeaderWithoutState : public ::testing::TestWithParam<NoStateCase> {};
+
+TEST_P(HeaderWithoutState, ScrollsOnlyForTheMembersThatLookFurther) {
+    const NoStateCase& c = GetParam();
+    Scene scene;
+    addHeader(scene, c.header);
+    if (c.entry) scene.addText("entry", c.entry, kWhite, kEntry);
+    addThumb(scene, 300);
+    scene.onClick({365, 510, 365, 510}).hide("thumb");
+    Simulation sim(std::move(scene));
+    ASSERT_TRUE(runRoutine(sim, c.walk));
+
+    if (c.scrolls) {
+        EXPECT_EQ(sim.trace().clicks(),
+                  (std::vector<Point>{kOpen, kQuestTab, kScrollDown, kOpen, kQuestTab}));
+        EXPECT_EQ(sim.trace().searchesFor(c.header).size(), 2u);
+    } else {
+        EXPECT_EQ(sim.trace().clicks(), (std::vector<Point>{kOpen, kQuestTab}));
+        EXPECT_TRUE(sim.trace().searchesFor("滚动条").empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, HeaderWithoutState,
+    ::testing::Values(NoStateCase{"token", walkTokenQuest, "天道令任务", nullptr, true},
+                      NoStateCase{"guild", walkGuildQuest, "帮派任务", nullptr, false},
+                      NoStateCase{"escort", walkEscortQuest, "循环任务", nullptr, false},
+                      NoStateCase{"refinement", walkRefinementQuest, "修行任务", "千锤百炼", true},
+                      NoStateCase{"pavilion", walkPavilionQuest, "修行任务", "聚宝阁", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class FastTravel : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FastTravel, UsedOnlyWhenPreferred) {
@@ -326,6 +372,8 @@ TEST_P(FastTravel, UsedOnlyWhenPreferred) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Walk, FastTravel, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Walk, FastTravel, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Preferred" : "NotPreferred");
+});
 
 }  // namespace

@@ -59,6 +59,28 @@ TEST(RefinementQuest, HandInTakesTwoPasses) {
     EXPECT_EQ(countOf(clicksAfter(clicks, kGoLink), kEntry), 1);
 }
 
+// "可提交" seen in one pass holds for that pass only: here the quest is handed
+// in through the "任" dialog, so the second pass's walk finds nothing and the
+// full counter ends the routine.
+TEST(RefinementQuest, SubmittableOfAnEarlierPassIsForgottenAtTheNext) {
+    Scene scene = refinementScene(3);
+    addSubmittable(scene, kSubmittableOnEntry);
+    scene.addText("task", "任", kPale, {570, 373}, false);
+    scene.onClick({kGoLink.x, kGoLink.y, kGoLink.x, kGoLink.y}).show("task");
+    scene.onClick({kDialogButton.x, kDialogButton.y, kDialogButton.x, kDialogButton.y})
+        .hide("task")
+        .hide("submittable");
+    Simulation sim(std::move(scene));
+    ASSERT_TRUE(runRoutine(sim, runRefinementQuest, 10 * 60 * 1000));
+
+    const auto clicks = sim.trace().clicks();
+    EXPECT_EQ(countOf(clicks, kGoLink), 1);
+    EXPECT_EQ(countOf(clicks, kDialogButton), 1);
+    EXPECT_EQ(sim.trace().searchesFor("修行任务").size(), 2u);
+    EXPECT_EQ(sim.trace().searchesFor("3/3").size(), 2u);
+    EXPECT_FALSE(sim.game().state.refinementSubmittable);
+}
+
 struct ProbeCase {
     const char* name;
     bool me, task, heaven;  // which probes the dialog shows

@@ -81,7 +81,9 @@ TEST_P(SectHandInOnFullCounter, HandsInTheLastQuestAndReturnsNextCycle) {
     EXPECT_EQ(countOf(clicks, kGoLink), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sect, SectHandInOnFullCounter, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Sect, SectHandInOnFullCounter, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "FastTravel" : "GoLinkOnly");
+});
 
 class SectForeignState : public ::testing::TestWithParam<bool> {};
 
@@ -120,7 +122,9 @@ TEST_P(SectForeignState, UnfinishedBelowAnotherGroupsExpanderIsNotTheSects) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sect, SectForeignState, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Sect, SectForeignState, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "OtherGroupBetween" : "OwnGroup");
+});
 
 // Check 5: a "可提交" with another group's expander between it and the sect
 // header belongs to that group: the sect quest has nothing to hand in, so a
@@ -144,7 +148,9 @@ TEST_P(SectForeignSubmittable, SubmittableBelowAnotherGroupsExpanderIsNotTheSect
     EXPECT_FALSE(sim.game().state.sectSubmittable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sect, SectForeignSubmittable, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Sect, SectForeignSubmittable, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "OtherGroupBetween" : "OwnGroup");
+});
 
 // The travel to the sect quest's own "未完成": the click, the cloud, the
 // point (545, 345), the popups, and only then the status text before the
@@ -200,6 +206,71 @@ TEST(SectDialog, ItemsPromptTakesAnyQuest) {
 
     EXPECT_EQ(sim.trace().clicks(), (std::vector<Point>{kAccept, {547, 406}, {694, 259}}));
     EXPECT_EQ(sim.trace().statusTexts().back(), "师门任务→道具不足,随意领取任务");
+}
+
+// What the dialog pass did after taking the accept option, in order: clicks,
+// waits, status texts, the pixel read and the ten-quests search.
+std::vector<std::string> afterAccept(const Trace& trace) {
+    std::vector<std::string> out;
+    bool accepted = false;
+    for (const TraceEntry& e : trace.entries()) {
+        if (e.step == Step::Click && e.point == kAccept) accepted = true;
+        if (!accepted) continue;
+        const bool tenQuests =
+            e.step == Step::FindPicture && e.text.find("师门十次") != e.text.npos;
+        if (e.step == Step::Click || e.step == Step::Wait || e.step == Step::Status ||
+            e.step == Step::PixelColor || tenQuests) {
+            out.push_back(e.str());
+        }
+    }
+    return out;
+}
+
+// Each prompt's button is clicked and waited for before its status text; the
+// dialog's pixel and the ten-quests mark are looked at after every prompt.
+TEST(SectDialog, EachPromptIsAnsweredThenReportedThenTheDialogIsChecked) {
+    struct Case {
+        const char* name;
+        const char* id;
+        const char* text;
+        Point at;
+        std::vector<std::string> answer;
+    };
+    const Case cases[] = {
+        {"refresh",
+         "yes",
+         "是",
+         {440, 349},
+         {"click (472,394)", "wait 200", "status \"师门任务→一键刷新\""}},
+        {"orange",
+         "may",
+         "可",
+         {411, 349},
+         {"click (471,407)", "wait 200", "status \"师门任务→接橙色任务\""}},
+        {"items",
+         "items",
+         "道具",
+         {453, 348},
+         {"click (547,406)", "wait 500", "click (694,259)", "wait 1000",
+          "status \"师门任务→道具不足,随意领取任务\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.addText(c.id, c.text, kWhite, c.at);
+        scene.addPixel("dialogOpen", {298, 494}, "0e3539");
+        scene.addPicture("tenQuests", "师门十次.bmp", {695, 395}, 20, 20);
+        Simulation sim(std::move(scene));
+        ASSERT_TRUE(runRoutine(sim, sectSubmitAndAccept));
+
+        std::vector<std::string> expected{"click (542,366)", "wait 500"};
+        expected.insert(expected.end(), c.answer.begin(), c.answer.end());
+        expected.push_back("pixel (298,494) -> 0e3539");
+        expected.push_back(
+            "findPicture (690,390)-(720,420) \"<run>/plugin/师门十次.bmp\" 000000 sim 0.9 dir 0 -> "
+            "(695,395)");
+        EXPECT_EQ(afterAccept(sim.trace()), expected) << sim.trace().str();
+    }
 }
 
 TEST(SectDialog, OpenDialogRepeatsEverySecondUntilTheTenQuestsMark) {

@@ -104,6 +104,23 @@ TEST(TrialRoad, GoesBackToTheFirstPageBeforePagingForward) {
     EXPECT_EQ(std::vector<Point>(clicks.begin() + 1, clicks.begin() + 7),
               (std::vector<Point>{
                   kPreviousPage, kPreviousPage, kPreviousPage, kNextPage, {390, 545}, kEnter}));
+    for (int back = 0; back < 3; ++back) {
+        EXPECT_EQ(waitsAfterClick(sim.trace(), kPreviousPage, back), (std::vector<int>{200}))
+            << "previous-page click " << back;
+    }
+}
+
+// The end of the trial is looked for once a second: the reward shows 2.1 s
+// after the second start click, so the third look finds it.
+TEST(TrialRoad, EndOfTheTrialIsPolledEverySecond) {
+    Scene scene = trialScene();
+    scene.rules.erase(scene.rules.begin() + 1);  // the reward at once on that click
+    scene.onClick({590, 471, 590, 471}).show("reward").delay(2100);
+    Simulation sim(std::move(scene));
+    ASSERT_TRUE(runRoutine(sim, runTrialRoad));
+
+    EXPECT_EQ(waitsAfterClick(sim.trace(), {590, 471}), (std::vector<int>{200, 1000, 1000}));
+    EXPECT_EQ(countOf(sim.trace().clicks(), {469, 524}), 1);
 }
 
 TEST(TrialRoad, UnavailableStageEndsTheRoutineWithoutEntering) {
@@ -136,7 +153,9 @@ TEST_P(TrialDialog, FinishedTrialsReturnAfterTheDialogWait) {
     EXPECT_EQ(finished[0].area, (Rect{577, 471, 591, 485}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Trial, TrialDialog, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Trial, TrialDialog, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "DialogShows" : "DialogNeverShows");
+});
 
 TEST(TrialRoad, RewardIsClaimedBeforeTheTownEndsTheTrial) {
     Scene scene = trialScene();

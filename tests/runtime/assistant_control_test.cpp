@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "assistant/task_runner.h"
+#include "assistant/walked_list.h"
 #include "automation/common_actions.h"
 #include "tests/runtime/control_run.h"
 #include "tests/runtime/script.h"
@@ -221,5 +222,85 @@ TEST(AssistantControl, MonitorThatCannotStartLeavesTheWorkerRunning) {
     EXPECT_EQ(sim.trace().statusTexts(),
               (std::vector<std::string>{"签到任务→开始", "签到任务→结束", kQuestsDone}));
     sim.stopAll();
+}
+}  // namespace
+
+namespace {
+// The end of the idle assistant's list is told once, with the number of its
+// start, after the worker's last step.
+TEST(AssistantControl, ListDoneIsToldOnceWithTheNumberOfItsStart) {
+    ControlRun run(R"({"config":{"任务列表":{"任务1":"签到任务"},"任务":{"签到任务":"真"}}})");
+    std::vector<std::uint64_t> told;
+    run.control.setListDone([&](std::uint64_t start) { told.push_back(start); });
+    run.control.startIdleAssistant();
+    run.sim.runUntil(60'000);
+    EXPECT_EQ(told, std::vector<std::uint64_t>{1});
+    EXPECT_EQ(run.control.currentStart(), 1u);
+    EXPECT_EQ(run.thread(0).outcome, Outcome::Returned);
+    EXPECT_EQ(run.control.menuState(), MenuState::AssistantStarted);
+}
+
+// A list that does not reach its end tells nothing: stopped in the middle,
+// or a digger (whose loop never ends by itself) ended by the user.
+TEST(AssistantControl, NoListDoneWithoutTheListsEnd) {
+    ControlRun run(R"({"config":{"配置":{"自动帮派祈福":"真"}},
+                      "texts":[{"text":"帮","color":"fffda5","at":[180,202]}]})",
+                   [](Game& g) {
+                       while (true) clickAndWait(g, 7, 7, 1000);
+                   });
+    std::vector<std::uint64_t> told;
+    run.control.setListDone([&](std::uint64_t start) { told.push_back(start); });
+    run.control.startIdleAssistant();
+    run.sim.runUntil(30'000);
+    run.control.stopAssistant();
+    run.control.startDigger();
+    run.sim.runUntil(60'000);
+    run.control.stopAssistant();
+    EXPECT_TRUE(run.sim.runUntil(90'000).allEnded);
+    EXPECT_EQ(told, std::vector<std::uint64_t>{});
+    EXPECT_EQ(run.control.currentStart(), 2u);
+}
+}  // namespace
+
+namespace {
+// Each choice after the walked list, followed from outside the worker once
+// it has ended; a start overtaken by the user's stop is followed by nothing.
+TEST(AssistantControl, EachActionAfterTheWalkedList) {
+    struct Case {
+        const char* name;
+        AfterList action;
+        bool stoppedFirst;  // the user stops before the choice is followed
+        std::vector<std::string> menus;
+        int quits;
+        bool digs;
+    };
+    const Case cases[] = {
+        {"nothing", AfterList::Nothing, false, {"assistant"}, 0, false},
+        {"digger", AfterList::StartDigger, false, {"assistant", "idle", "digger"}, 0, true},
+        {"quit", AfterList::Quit, false, {"assistant"}, 1, false},
+        {"digger after F12", AfterList::StartDigger, true, {"assistant", "idle"}, 0, false},
+        {"quit after F12", AfterList::Quit, true, {"assistant", "idle"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlRun run(R"({"config":{"任务列表":{"任务1":"签到任务"},"任务":{"签到任务":"真"}}})",
+                       [](Game& g) {
+                           while (true) clickAndWait(g, 7, 7, 1000);
+                       });
+        std::vector<std::uint64_t> told;
+        run.control.setListDone([&](std::uint64_t start) { told.push_back(start); });
+        run.control.startIdleAssistant();
+        run.sim.runUntil(60'000);
+        ASSERT_EQ(told.size(), 1u);
+        if (c.stoppedFirst) run.control.stopByUser("F12");
+        int quits = 0;
+        followWalkedList(run.control, c.action, told[0], [&] { ++quits; });
+        run.sim.runUntil(70'000);
+        EXPECT_EQ(run.sim.trace().menuStates(), c.menus);
+        EXPECT_EQ(quits, c.quits);
+        const bool dug = !run.sim.trace().clicks("worker").empty() &&
+                         run.sim.trace().clicks("worker").back().x == 7;
+        EXPECT_EQ(dug, c.digs);
+    }
 }
 }  // namespace

@@ -50,6 +50,22 @@ TEST(ConnectionMonitor, RewardOffIsNeverSearchedButTheOtherWatchesRunEveryCycle)
     EXPECT_EQ(run.sim.trace().clicks("monitor"), std::vector<Point>{});
 }
 
+// Only the exact text 真 switches the reward on; anything else is off.
+TEST(ConnectionMonitor, RewardIsOnOnlyForExactlyZhen) {
+    // A value in quotes keeps its blank.
+    for (const char* value : {"true", "", R"(\"真 \")", "1", "假"}) {
+        SCOPED_TRACE(value);
+        ControlRun run(std::string(R"({"config":{"配置":{"自动领取在线奖励":")") + value +
+                       R"("}}, "texts":[{"text":"可领取","color":"00ff00","at":[767,224]}]})");
+        run.control.startIdleAssistant();
+        run.sim.runUntil(kMonitorStart + 6000);
+
+        EXPECT_EQ(run.sim.trace().searchesFor("摇", "monitor").size(), 2u);
+        EXPECT_TRUE(run.sim.trace().searchesFor("可领取").empty());
+        EXPECT_EQ(run.sim.trace().clicks("monitor"), std::vector<Point>{});
+    }
+}
+
 TEST(ConnectionMonitor, RewardSwitchedOnTakesEffectAtTheNextCycle) {
     ControlRun run(R"({"config":{"配置":{"自动领取在线奖励":"假"}},
         "texts":[{"text":"可领取","color":"00ff00","at":[767,224]}],

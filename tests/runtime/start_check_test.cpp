@@ -219,7 +219,7 @@ TEST(StartCheck, TheMenuGetsABoxAndAnUnwatchedRestartTheJournal) {
     EXPECT_NE(refused[0].text.find("Plugin/关闭.bmp"), std::string::npos);
     EXPECT_EQ(sim.trace().menuStates(), (std::vector<std::string>{"assistant", "idle"}));
     EXPECT_EQ(sim.trace().statusTexts().back(),
-              "挂机辅助没有重新启动：Plugin 文件夹的数据不能用，详见日志");
+              "挂机辅助没有启动：Plugin 文件夹的数据不能用，详见日志");
 }
 
 }  // namespace

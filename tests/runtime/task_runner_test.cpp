@@ -69,6 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
         RunnerCase{"unticked_and_untick_less_names_skipped",
                    R"("任务1":"师门任务","任务2":"运镖任务","任务3":"天道令任务")",
                    R"("师门任务":"假","天道令任务":"真")", ran("天道令任务", 5)},
+        // Only the exact text 真 ticks a quest.
+        RunnerCase{
+            "only_exactly_zhen_ticks",
+            R"("任务1":"师门任务","任务2":"运镖任务","任务3":"聚宝阁任务","任务4":"天道令任务","任务5":"帮派任务")",
+            R"("师门任务":"true","运镖任务":"","聚宝阁任务":"\"真 \"","天道令任务":"真","帮派任务":"1")",
+            ran("天道令任务", 5)},
         RunnerCase{"gap_at_three", R"("任务1":"师门任务","任务2":"运镖任务","任务4":"天道令任务")",
                    R"("师门任务":"真","运镖任务":"真","天道令任务":"真")",
                    ran("师门任务", 1).then(ran("运镖任务", 2)).then(ran("天道令任务", 5))},
@@ -138,6 +144,9 @@ TEST(TaskRunner, BeginsWithTheControlsPrologueAndSaysWhenNoQuestIsTicked) {
         {"nothing ticked", R"("任务列表":{"任务1":"师门任务"},"任务":{"师门任务":"假"})",
          Script().status(kNoQuestTicked).click(100, 100)},
         {"list of other names", R"("任务列表":{"任务2":"圣兽山"})",
+         Script().status(kNoQuestTicked).click(100, 100)},
+        {"ticked with another text than 真",
+         R"("任务列表":{"任务1":"师门任务","任务2":"运镖任务"},"任务":{"师门任务":"true","运镖任务":""})",
          Script().status(kNoQuestTicked).click(100, 100)},
         {"ticked at position 19", R"("任务列表":{"任务19":"签到任务"},"任务":{"签到任务":"真"})",
          Script().click(100, 100).then(announced("签到任务")).status(kQuestsDone)},

@@ -2,6 +2,8 @@
 // started on a page that shows no game screen, the reloads that follow, the
 // game coming back, and how the guard stands aside for the connection
 // monitor's recovery and for the user's stop.
+#include "assistant/game_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -113,6 +115,19 @@ TEST(GameGuard, AFailedLoadFiresAtOnceAndNamesTheErrorPage) {
     EXPECT_LE(game[0].time, at(26 * kSecond));
 }
 
+TEST(GameGuard, APageStillLoadingAtTheSetTimeIsNamedSo) {
+    GuardedRun run("{}");
+    run.sim.shell().setPageLoad(PageLoad::Loading);
+    run.control->startDigger("menu");
+    run.sim.runUntil(30 * kSecond);
+    EXPECT_TRUE(ofKind(journalLines(run.sim), "game").empty());
+    run.sim.runUntil(62 * kSecond);
+    const auto game = ofKind(journalLines(run.sim), "game");
+    ASSERT_EQ(game.size(), 1u);
+    EXPECT_EQ(game[0].text, "游戏画面丢失: 页面没有载入");
+    EXPECT_EQ(run.sim.trace().statusTexts().front(), "游戏画面丢失（页面没有载入），重新载入页面");
+}
+
 TEST(GameGuard, RetriesEveryThirtySecondsForTenMinutesThenLessOftenUpToFiveMinutes) {
     GuardedRun run("{}");
     run.control->startDigger("menu");
@@ -206,6 +221,33 @@ TEST(GameGuard, F12DuringTheRecoveryEndsItAtOnce) {
     const auto stops = ofKind(journalLines(run.sim), "stop");
     ASSERT_EQ(stops.size(), 2u);
     EXPECT_EQ(stops[1].reason, "F12");
+}
+
+// The times as the user may have written them by hand.
+TEST(GameGuard, TimesFromTheSettings) {
+    struct Case {
+        const char* value;
+        std::int64_t lostMs;
+    };
+    const Case cases[] = {
+        {"45", 45 * kSecond},
+        {"0", 0},
+        {"", 60 * kSecond},
+        {"abc", 60 * kSecond},
+        {"-5", 60 * kSecond},
+        {"30s", 60 * kSecond},
+        {"99999999999999999", 24 * 60 * kMinute},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Simulation sim(
+            Scene::fromJson(std::string(R"({"config": {"配置": {"游戏画面丢失秒数": ")") + c.value +
+                            R"(", "最长重试间隔分钟": "99999999999999999"}}})"));
+        const GuardTimes times = GuardTimes::read(sim.settings());
+        EXPECT_EQ(times.lostMs, c.lostMs);
+        EXPECT_EQ(times.retryMs, 30 * kSecond);
+        EXPECT_EQ(times.longestRetryMs, 24 * 60 * kMinute);
+    }
 }
 
 TEST(GameGuard, ZeroTurnsItOff) {

@@ -3,6 +3,7 @@
 // errors of a malformed scene.
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
 #include "tools/sim/scene.h"
 
 namespace {
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "ffffff-000000|72777b-000000",
                  {124, 50}},
         TextCase{"upper-case hex", {0, 0, 1024, 768}, "10/10", "72777B-000000", {124, 50}},
-        TextCase{"empty area", {200, 50, 100, 61}, "10/10", "72777b-000000", kNotFound}));
+        TextCase{"empty area", {200, 50, 100, 61}, "10/10", "72777b-000000", kNotFound}),
+    [](const auto& info) { return caseName(info.param.name); });
 
 TEST(SceneFindText, FirstMatchInReadingOrderAndNothingHidden) {
     Scene scene;
@@ -103,7 +105,10 @@ TEST_P(PictureDirection, PicksTheFirstInScanOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Scene, PictureDirection,
                          ::testing::Values(PictureCase{0, {100, 100}}, PictureCase{1, {100, 300}},
-                                           PictureCase{2, {300, 100}}, PictureCase{3, {300, 300}}));
+                                           PictureCase{2, {300, 100}}, PictureCase{3, {300, 300}}),
+                         [](const auto& info) {
+                             return "Direction" + std::to_string(info.param.direction);
+                         });
 
 TEST(SceneFindPicture, NamesBoxesAndErrors) {
     Scene scene;

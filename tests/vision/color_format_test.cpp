@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "tests/support/case_name.h"
+
 namespace {
 
 struct FormatCase {
@@ -32,7 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"00ff00-000000|fff799-000000", 0xff00ff00, true},
                       FormatCase{"00ff00-000000|fff799-000000", 0xfffff799, true},
                       FormatCase{"00ff00-000000|fff799-000000", 0xfffff798, false},
-                      FormatCase{"FFF799-000000", 0xfffff799, true}));
+                      FormatCase{"FFF799-000000", 0xfffff799, true}),
+    [](const auto& info) {
+        char pixel[16];
+        std::snprintf(pixel, sizeof pixel, "%08x", static_cast<unsigned>(info.param.pixel));
+        return caseName(info.param.format) + "_pixel_" + pixel;
+    });
 
 TEST(ColorFormat, MalformedTextsAreRejected) {
     for (const char* bad :

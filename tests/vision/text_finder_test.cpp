@@ -334,6 +334,106 @@ TEST(TextFinder, ExactEntryFoundWhereTryingEveryPlaceFindsIt) {
     EXPECT_GT(found, 300u);  // most drawn entries are found
 }
 
+// Every place where some pixels may differ, found by counting them at
+// every place: the box's differences plus the text in the rows just above
+// and below it, at most allowedMismatches, and the ink beside it. Corners
+// limited to `corners`, top to bottom, then left to right.
+std::vector<GlyphHit> everyPlace(const TextMask& mask, const Glyph& g, double sim,
+                                 const Rect& corners) {
+    std::vector<GlyphHit> out;
+    const int allowed = allowedMismatches(g, sim);
+    for (int y = std::max(0, corners.y1); y <= std::min(mask.height() - g.height, corners.y2); ++y)
+        for (int x = std::max(0, corners.x1); x <= std::min(mask.width() - g.width, corners.x2);
+             ++x) {
+            int off = 0;
+            for (int r = -1; r <= g.height; ++r)
+                for (int c = 0; c < g.width; ++c)
+                    off += mask.at(x + c, y + r) != (r >= 0 && r < g.height && g.pixel(c, r));
+            if (off > allowed) continue;
+            GlyphHit h{&g, x, y, off, 0, 0};
+            for (int r = 0; r < g.height; ++r) {
+                h.leftInk += mask.at(x - 1, y + r);
+                h.rightInk += mask.at(x + g.width, y + r);
+            }
+            out.push_back(h);
+        }
+    return out;
+}
+
+// Entries of which some pixels may differ are found, alone and all at once,
+// exactly where counting the differences at every place finds them, with the
+// same counts: in masks nearly empty, covered in text, and half full, at
+// similarities from 1 down to 0, with the corners tried cut down or whole.
+TEST(TextFinder, EntryWithDifferencesFoundWhereCountingEveryPlaceFindsIt) {
+    std::mt19937_64 rng(23);
+    std::size_t found = 0;
+    for (int round = 0; round < 60; ++round) {
+        Dictionary d;
+        for (int n = 0; n < 6; ++n) {
+            Glyph g;
+            g.text = std::to_string(n);
+            g.width = 1 + static_cast<int>(rng() % (n == 0 ? 64 : 13));
+            g.height = 1 + static_cast<int>(rng() % 12);
+            const std::uint64_t box = ~0ull << (64 - g.width);
+            for (int y = 0; y < g.height; ++y) g.rows.push_back(rng() & box);
+            g.rows[0] |= 1ull << 63;
+            d.glyphs.push_back(g);
+        }
+        d.glyphs.push_back(d.glyphs[1]);  // two entries of one size and bitmap
+        d.glyphs.back().text = "copy";
+        const int width = 64 + static_cast<int>(rng() % 100),
+                  height = 14 + static_cast<int>(rng() % 10);
+        Image img(width, height);
+        const unsigned density = round % 3;  // 1 in 50, 1 in 2, or drawn entries
+        for (auto& p : img.pixels)
+            if ((density == 0 && rng() % 50 == 0) || (density == 1 && rng() % 2 == 0)) p = kWhite;
+        if (density == 2)
+            for (int n = 0; n < 8; ++n) {
+                const Glyph& g = d.glyphs[rng() % d.glyphs.size()];
+                if (g.width > width) continue;
+                const int x0 = static_cast<int>(rng() % static_cast<unsigned>(width - g.width + 1));
+                const int y0 =
+                    static_cast<int>(rng() % static_cast<unsigned>(height - g.height + 1));
+                for (int y = 0; y < g.height; ++y)
+                    for (int x = 0; x < g.width; ++x)
+                        if (g.pixel(x, y) != (rng() % 20 == 0)) img.at(x0 + x, y0 + y) = kWhite;
+            }
+        const TextMask mask(img, kWhole, kWhiteText);
+        for (const double sim : {0.97, 0.9, 0.75, 0.5, 0.0}) {
+            const Rect corners =
+                round % 2 ? kWhole
+                          : Rect{static_cast<int>(rng() % 40) - 5, static_cast<int>(rng() % 6) - 1,
+                                 static_cast<int>(rng() % 120), static_cast<int>(rng() % 12)};
+            std::vector<GlyphHit> expectedAll;
+            for (const Glyph& g : d.glyphs) {
+                const auto expected = everyPlace(mask, g, sim, corners);
+                const auto hits = findGlyph(mask, g, sim, corners);
+                ASSERT_EQ(hits.size(), expected.size())
+                    << "round " << round << " similarity " << sim << " entry " << g.text;
+                for (std::size_t i = 0; i < hits.size(); ++i) {
+                    const GlyphHit &a = hits[i], &e = expected[i];
+                    ASSERT_TRUE(a.x == e.x && a.y == e.y && a.mismatches == e.mismatches &&
+                                a.leftInk == e.leftInk && a.rightInk == e.rightInk)
+                        << "round " << round << " similarity " << sim << " entry " << g.text
+                        << " place " << i << ": " << a.x << "," << a.y << " off " << a.mismatches
+                        << ", expected " << e.x << "," << e.y << " off " << e.mismatches;
+                }
+                found += hits.size();
+                const auto whole = everyPlace(mask, g, sim, kWhole);
+                expectedAll.insert(expectedAll.end(), whole.begin(), whole.end());
+            }
+            const std::vector<GlyphHit> all = findGlyphs(mask, d, sim);
+            ASSERT_EQ(all.size(), expectedAll.size()) << "round " << round << " similarity " << sim;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                ASSERT_TRUE(all[i].glyph == expectedAll[i].glyph && all[i].x == expectedAll[i].x &&
+                            all[i].y == expectedAll[i].y &&
+                            all[i].mismatches == expectedAll[i].mismatches)
+                    << "round " << round << " similarity " << sim << " place " << i;
+        }
+    }
+    EXPECT_GT(found, 1000u);
+}
+
 // A box that would reach past the mask's right edge is no place, whatever
 // the mask's width: a bar entry with blank columns to its right, next to a
 // bar in the mask's last column, for masks one word wide and more and entry

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
 #include "web/http_fetcher.h"
 
 namespace {
@@ -40,7 +41,22 @@ INSTANTIATE_TEST_SUITE_P(
         // A host that also occurs in "http" or "https".
         UrlCase{"http://h/x", false, "h", 80, "/x"}, UrlCase{"http://t", false, "t", 80, "/"},
         UrlCase{"https://tp:81/a/b", true, "tp", 81, "/a/b"},
-        UrlCase{"http://ps/a", false, "ps", 80, "/a"}));
+        UrlCase{"http://ps/a", false, "ps", 80, "/a"}),
+    [](const auto& info) {
+        // "http://h:/x" and "http://h/x" differ only in the colon of the port.
+        const std::string_view url = info.param.url;
+        const auto scheme = url.find("://");
+        std::string name;
+        for (std::size_t i = 0; i < url.size(); ++i) {
+            if (i == scheme) {
+                name += ' ';
+                i += 2;
+            } else {
+                name += url[i] == ':' ? std::string(" port ") : std::string(1, url[i]);
+            }
+        }
+        return caseName(name);
+    });
 
 TEST(DefaultHeaders, AreAppendedInOrderWhenAbsent) {
     std::string headers;
