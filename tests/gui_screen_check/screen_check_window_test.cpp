@@ -105,6 +105,22 @@ void drag(FrozenPageView& view, QPoint from, QPoint to) {
     }
 }
 
+// The user's dictionary without the lines of the given characters.
+QStringList removeGlyphs(const QString& dict, const QStringList& characters) {
+    QFile file(dict);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList kept;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+        bool drop = false;
+        for (const QString& c : characters) drop = drop || line.startsWith(c + "\t");
+        if (!drop) kept << line;
+    }
+    file.close();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    file.write(kept.join('\n').toUtf8());
+    return kept;
+}
+
 template <typename T>
 T* child(QWidget* window, const char* name) {
     T* w = window->findChild<T*>(name);
@@ -530,6 +546,70 @@ TEST_F(ScreenCheckWindowTest, NamesTheScreenShownAndTheFilesThatCannotBeRead) {
     EXPECT_TRUE(text.contains("无法读取 Plugin/win.txt：文件已损坏")) << text.toStdString();
 }
 
+// The guide's examples on a game the assistant has played: the login
+// rewards it claimed read 已领 then, so the text example is the fight mode's
+// 和平, which a run leaves on the screen; both examples work there as the
+// guide tells them, the colour taken through the enlarged view.
+TEST_F(ScreenCheckWindowTest, TheGuidesExamplesWorkOnAGameAfterARun) {
+    ScreenCheckWindow* window = openOn("welfare");
+    ASSERT_NE(window, nullptr);
+    auto* list = child<QTreeWidget>(window, "检查列表");
+    QWebEngineView* browser = program->window().browser();
+    // Claimed as a run claims it: a click on the first reward.
+    const Search& reward = searches::chores::loginReward1;
+    runJs(browser, QString("practice.click(%1, %2); practice.fastForward()")
+                       .arg((reward.area.x1 + reward.area.x2) / 2)
+                       .arg((reward.area.y1 + reward.area.y2) / 2));
+    QTest::qWait(300);
+    QTest::mouseClick(child<QPushButton>(window, "刷新"), Qt::LeftButton);
+    EXPECT_EQ(resultOf(list, reward), "未找到") << "the claimed reward reads 已领";
+
+    // The picture example: 关闭.bmp removed, remade from a drag round the button.
+    const Search& close = searches::common::closeButton;
+    QPoint at;
+    for (const EntryOutcome& o : window->check().outcomes())
+        if (o.search->name == close.name) at = QPoint(o.result.point.x, o.result.point.y);
+    const QString picture = QString::fromStdString(runDir.path()) + "/Plugin/关闭.bmp";
+    const QSize shipped = QImage(picture).size();
+    ASSERT_FALSE(shipped.isEmpty());
+    ASSERT_TRUE(QFile::remove(picture));
+    QTest::mouseClick(child<QPushButton>(window, "刷新"), Qt::LeftButton);
+    list->setCurrentItem(rowOf(list, close));
+    EXPECT_EQ(child<QLineEdit>(window, "图片名")->text(), "关闭");
+    drag(window->view(), at, at + QPoint(shipped.width() - 1, shipped.height() - 1));
+    QTest::mouseClick(child<QPushButton>(window, "保存图片"), Qt::LeftButton);
+    EXPECT_EQ(resultOf(list, close), "找到");
+
+    // The text example: 和平 on the main screen, whose glyphs are gone.
+    runJs(browser, "practice.show('hud')");
+    QTest::qWait(400);
+    const QString dict = QString::fromStdString(runDir.path()) + "/Plugin/win.txt";
+    ASSERT_FALSE(removeGlyphs(dict, {"和", "平"}).isEmpty());
+    QTest::mouseClick(child<QPushButton>(window, "刷新"), Qt::LeftButton);
+    const Search& peace = searches::chores::peaceLabel;
+    EXPECT_EQ(resultOf(list, peace), "未找到");
+    list->setCurrentItem(rowOf(list, peace));
+    EXPECT_EQ(child<QLineEdit>(window, "文字")->text(), "和平");
+    child<QLineEdit>(window, "文字颜色")->clear();
+    const Image frame = window->check().frame();
+    QPoint textPixel(-1, -1);
+    for (int y = peace.area.y1; y <= peace.area.y2 && textPixel.x() < 0; ++y)
+        for (int x = peace.area.x1; x <= peace.area.x2 && textPixel.x() < 0; ++x)
+            if ((frame.at(x, y) & 0xffffff) == 0xffffff) textPixel = QPoint(x, y);
+    ASSERT_GE(textPixel.x(), 0);
+    QTest::mouseClick(child<QPushButton>(window, "取色"), Qt::LeftButton);
+    QTest::mouseMove(&window->view(), onPage(window->view(), textPixel));
+    QTest::mouseClick(&window->magnifier(), Qt::LeftButton, Qt::NoModifier,
+                      window->magnifier().widgetPointOf(textPixel));
+    EXPECT_EQ(child<QLabel>(window, "颜色格式")->text(), "ffffff-000000");
+    drag(window->view(), QPoint(peace.area.x1, peace.area.y1),
+         QPoint(peace.area.x2, peace.area.y2));
+    QTest::mouseClick(child<QPushButton>(window, "切分"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, "保存文字"), Qt::LeftButton);
+    EXPECT_EQ(resultOf(list, peace), "找到")
+        << child<QLabel>(window, "检查状态")->text().toStdString();
+}
+
 // Under a window manager on a 1280 x 1024 screen: the window fits with the
 // whole page drawn scaled, and the page carries labels only for the entries
 // the filtered list shows, the selected one highlighted.
@@ -618,6 +698,13 @@ TEST_F(ScreenCheckWindowTest, TheHealthCheckProposesAMoveThatMendsTheEntry) {
     for (int y = reward.area.y1 - 2; y <= reward.area.y2 + 2; ++y)
         for (int x = reward.area.x1 - 2; x <= reward.area.x2 + 2; ++x)
             moved.at(x + 25, y) = original.at(x, y);
+    // And a few pixels of the close button changed: found only just.
+    const Search& close = searches::common::closeButton;
+    Point closeAt = kNotFound;
+    for (const EntryOutcome& o : window->check().outcomes())
+        if (o.search->name == close.name) closeAt = o.result.point;
+    ASSERT_TRUE(isFound(closeAt));
+    for (int i = 0; i < 8; ++i) moved.at(closeAt.x + 1 + i, closeAt.y + 5) ^= 0x00ffffff;
     const ScreenLibrary library = ScreenLibrary::ofRunDir(runDir.path());
     ASSERT_TRUE(std::holds_alternative<LibraryShot>(library.save(moved, "welfare", 2'000'000'000)));
     // 体检 lists the shots it checks; the first one is deleted.
@@ -628,12 +715,21 @@ TEST_F(ScreenCheckWindowTest, TheHealthCheckProposesAMoveThatMendsTheEntry) {
     QTest::mouseClick(child<QPushButton>(window, "删除画面"), Qt::LeftButton);
     ASSERT_EQ(library.list().size(), 1u);
     ASSERT_EQ(shots->count(), 1);
+    // The shot left is viewed: it becomes the frozen page.
+    shots->setCurrentRow(0);
+    QTest::mouseClick(child<QPushButton>(window, "查看画面"), Qt::LeftButton);
+    EXPECT_EQ(window->check().frame().pixels, moved.pixels);
 
     QTest::mouseClick(child<QPushButton>(window, "体检"), Qt::LeftButton);
     const auto rows = health->findItems(QString::fromUtf8(reward.name.data()), Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.front()->text(2), "没找到");
     EXPECT_TRUE(rows.front()->text(5).startsWith("移动 (")) << rows.front()->text(5).toStdString();
+    const auto closeRows =
+        health->findItems(QString::fromUtf8(close.name.data()), Qt::MatchExactly);
+    ASSERT_EQ(closeRows.size(), 1);
+    EXPECT_EQ(closeRows.front()->text(2), "刚好找到") << closeRows.front()->text(3).toStdString();
+    saveScreenshot(window, "screen-check-health", "welfare");
     auto* accept = child<QPushButton>(window, "接受建议");
     health->setCurrentItem(rows.front());
     ASSERT_TRUE(accept->isEnabled());
@@ -644,7 +740,6 @@ TEST_F(ScreenCheckWindowTest, TheHealthCheckProposesAMoveThatMendsTheEntry) {
     ASSERT_EQ(after.size(), 1);
     EXPECT_EQ(after.front()->text(2), "找到");
 
-    saveScreenshot(window, "screen-check-health", "welfare");
     tabs->setCurrentIndex(0);
     QTest::mouseClick(child<QPushButton>(window, "撤销"), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(layout));
