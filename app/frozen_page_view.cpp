@@ -118,6 +118,27 @@ void FrozenPageView::paintMarks(QPainter& painter) const {
     }
 }
 
+void FrozenPageView::setLayoutMarks(std::optional<Rect> area, std::vector<Cross> crosses) {
+    editedArea_ = area;
+    crosses_ = std::move(crosses);
+    update();
+}
+
+void FrozenPageView::paintLayoutMarks(QPainter& painter) const {
+    const QColor colour(0, 200, 255);
+    if (editedArea_) {
+        painter.setPen(QPen(colour, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(toQRect(*editedArea_).adjusted(-2, -2, 1, 1));
+    }
+    for (const Cross& c : crosses_) {
+        painter.setPen(QPen(colour, 2));
+        painter.drawLine(c.at.x - 6, c.at.y, c.at.x + 6, c.at.y);
+        painter.drawLine(c.at.x, c.at.y - 6, c.at.x, c.at.y + 6);
+        painter.drawText(QPoint(c.at.x + 8, c.at.y - 4), c.label);
+    }
+}
+
 void FrozenPageView::paintSelection(QPainter& painter) const {
     if (!textPixels_.isNull()) painter.drawImage(textPixelsAt_, textPixels_);
     for (const Rect& b : cutBoxes_) {
@@ -135,6 +156,7 @@ void FrozenPageView::paintEvent(QPaintEvent*) {
     painter.scale(scale(), scale());
     if (!picture_.isNull()) painter.drawImage(0, 0, picture_);
     paintMarks(painter);
+    paintLayoutMarks(painter);
     paintSelection(painter);
 }
 

@@ -35,6 +35,16 @@ public:
     void setMarks(std::vector<Mark> marks);
     const std::vector<Mark>& marks() const { return marks_; }
 
+    // The selected entry's layout as edited: the area it searches (dashed
+    // cyan) and its click places (crosses).
+    struct Cross {
+        Point at;
+        QString label;
+    };
+    void setLayoutMarks(std::optional<Rect> area, std::vector<Cross> crosses);
+    std::optional<Rect> editedArea() const { return editedArea_; }
+    const std::vector<Cross>& crosses() const { return crosses_; }
+
     // The dragged area in client coordinates (both corners included).
     std::optional<Rect> selection() const { return selection_; }
     void setSelection(std::optional<Rect> area);
@@ -77,11 +87,14 @@ protected:
 private:
     QPoint clientPoint(const QPoint& widgetPoint) const;
     void paintMarks(QPainter& painter) const;
+    void paintLayoutMarks(QPainter& painter) const;
     void paintSelection(QPainter& painter) const;
 
     QImage picture_;
     std::vector<Mark> marks_;
     std::optional<Rect> selection_;
+    std::optional<Rect> editedArea_;
+    std::vector<Cross> crosses_;
     std::optional<QPoint> dragStart_;
     QImage textPixels_;
     QPoint textPixelsAt_;

@@ -20,6 +20,7 @@
 #include "app/magnifier_view.h"
 #include "app/plugin_data_panel.h"
 #include "automation/health_check.h"
+#include "automation/layout_file.h"
 #include "automation/plugin_files.h"
 #include "automation/screen_check.h"
 #include "automation/screen_library.h"
@@ -36,7 +37,6 @@ QString qs(std::string_view s) {
 
 const QString kAll = "全部";
 
-enum Column { Name, Description, Result, Place, Time };
 enum HealthColumn { HEntry, HDescription, HState, HScore, HShot, HProposal };
 
 // "福利面板（welfare）": the player's name and the one shot files and
@@ -86,6 +86,9 @@ ScreenCheckWindow::ScreenCheckWindow(Sources sources, QWidget* parent)
     layout->addLayout(pageColumn, 1);
     layout->addWidget(buildSidePanel());
     fitToScreen();
+    view_->setFocusPolicy(Qt::ClickFocus);
+    magnifier_->setFocusPolicy(Qt::ClickFocus);
+    readLayoutChanges();
     connect(magnifier_, &MagnifierView::pixelClicked, view_, &FrozenPageView::pickAt);
 
     connect(&timer_, &QTimer::timeout, this, [this] {
@@ -128,20 +131,27 @@ QWidget* ScreenCheckWindow::buildSidePanel() {
 
     list_ = new QTreeWidget(side);
     list_->setObjectName("检查列表");
-    list_->setHeaderLabels({"名称", "说明", "结果", "位置", "用时(ms)"});
+    list_->setHeaderLabels({"名称", "说明", "结果", "位置", "用时(ms)", "改动"});
     list_->setRootIsDecorated(false);
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    column->addWidget(list_, 2);
     auto* tabs = new QTabWidget(side);
     tabs->setObjectName("检查页");
     auto* checkPage = new QWidget(tabs);
     auto* checkColumn = new QVBoxLayout(checkPage);
     checkColumn->setContentsMargins(0, 0, 0, 0);
-    checkColumn->addWidget(list_, 1);
     panel_ = new PluginDataPanel(*check_, *view_, checkPage);
     checkColumn->addWidget(panel_);
-    tabs->addTab(checkPage, "检查与制作");
+    checkColumn->addStretch(1);
+    tabs->addTab(checkPage, "图片与文字");
     tabs->addTab(buildLibraryPage(), "画面库与体检");
-    column->addWidget(tabs, 1);
+    auto* layoutPage = new QWidget(tabs);
+    auto* layoutColumn = new QVBoxLayout(layoutPage);
+    layoutColumn->setContentsMargins(0, 0, 0, 0);
+    layoutColumn->addWidget(buildLayoutBox(layoutPage));
+    layoutColumn->addStretch(1);
+    tabs->addTab(layoutPage, "布局");
+    column->addWidget(tabs, 3);
     status_ = new QLabel(side);
     status_->setObjectName("检查状态");
     status_->setWordWrap(true);
@@ -209,6 +219,9 @@ void ScreenCheckWindow::showEvent(QShowEvent* event) {
 
 void ScreenCheckWindow::showOutcomes() {
     const Search* selected = selectedEntry();
+    const std::string selectedPlace = check_->layout().findPlace(selectedName().toStdString())
+                                          ? selectedName().toStdString()
+                                          : std::string();
     const QSignalBlocker block(list_);
     list_->clear();
     const auto& outcomes = check_->outcomes();
@@ -222,6 +235,24 @@ void ScreenCheckWindow::showOutcomes() {
         ms += outcomes[i].result.ms;
         if (outcomes[i].search == selected) row->setSelected(true);
     }
+    // The click places, after the searches.
+    const auto places = check_->layout().places();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const ClickPlace& p = places[i];
+        auto* row = new QTreeWidgetItem(list_);
+        row->setData(Name, kPlaceRole, static_cast<int>(i));
+        row->setText(Name, qs(p.name));
+        row->setText(Description, qs(p.description));
+        row->setToolTip(Name, qs(p.description));
+        row->setText(Result, p.kind == PlaceKind::Pitch   ? "行间距"
+                             : p.kind == PlaceKind::Limit ? "界限"
+                                                          : "点击位置");
+        const auto at = placeOnPage(p);
+        row->setText(Place, at ? QString("%1,%2").arg(at->x).arg(at->y) : QString());
+        if (!sameLayout(p, *Layout::defaults()->findPlace(p.name))) row->setText(Changed, "已改");
+        for (int c = Name; c <= Changed; ++c) row->setForeground(c, QColor(0, 90, 160));
+        if (selectedPlace == p.name) row->setSelected(true);
+    }
     // Which game screens the frozen page shows, and the files that cannot
     // be read (whose entries can only come out "not found").
     QString text = shownText(screensShown(outcomes)) + "\n" +
@@ -232,8 +263,10 @@ void ScreenCheckWindow::showOutcomes() {
     const auto unusable = unusableCatalogueFiles(sources_.runDir, check_->dictionaryPath());
     for (const PluginFileState& file : unusable)
         text += "\n无法读取 " + qs(describePluginFile(file));
+    for (const std::string& p : check_->layoutProblems()) text += "\n" + qs(p);
     showMessage(text, !unusable.empty());
     applyFilters();
+    showLayoutEntry();
 }
 
 void ScreenCheckWindow::showRow(QTreeWidgetItem* row, const EntryOutcome& o) {
@@ -245,8 +278,10 @@ void ScreenCheckWindow::showRow(QTreeWidgetItem* row, const EntryOutcome& o) {
     row->setText(Place, r.ran && isFound(r.point) ? QString("%1,%2").arg(r.point.x).arg(r.point.y)
                                                   : QString());
     row->setText(Time, r.ran ? QString::number(r.ms, 'f', 2) : QString());
+    const Search* shipped = Layout::defaults()->findSearch(o.search->name);
+    if (shipped && !sameLayout(*o.search, *shipped)) row->setText(Changed, "已改");
     const QColor colour = !r.ran ? Qt::gray : r.found ? QColor(0, 140, 0) : QColor(200, 0, 0);
-    for (int c = Name; c <= Time; ++c) row->setForeground(c, colour);
+    for (int c = Name; c <= Changed; ++c) row->setForeground(c, colour);
 }
 
 void ScreenCheckWindow::applyFilters() {
@@ -256,11 +291,21 @@ void ScreenCheckWindow::applyFilters() {
     const auto& outcomes = check_->outcomes();
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = list_->topLevelItem(i);
-        const Search& s =
-            *outcomes[static_cast<std::size_t>(row->data(Name, Qt::UserRole).toInt())].search;
-        const bool shown = (routine == kAll || qs(s.routine) == routine) &&
-                           (screen == kAll || showsOn(s, screen.toStdString()));
-        row->setHidden(!shown);
+        std::string_view ofRoutine, screens;
+        bool onScreen = false;
+        if (const QVariant place = row->data(Name, kPlaceRole); place.isValid()) {
+            const ClickPlace& p =
+                check_->layout().places()[static_cast<std::size_t>(place.toInt())];
+            ofRoutine = p.routine;
+            screens = p.screens;
+            onScreen = screen == kAll || qs(screens).split('|').contains(screen);
+        } else {
+            const Search& s =
+                *outcomes[static_cast<std::size_t>(row->data(Name, Qt::UserRole).toInt())].search;
+            ofRoutine = s.routine;
+            onScreen = screen == kAll || showsOn(s, screen.toStdString());
+        }
+        row->setHidden(!((routine == kAll || qs(ofRoutine) == routine) && onScreen));
     }
     showMarks();
 }
@@ -271,9 +316,10 @@ void ScreenCheckWindow::showMarks() {
     std::vector<FrozenPageView::Mark> marks;
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = list_->topLevelItem(i);
+        if (row->isHidden() || !row->data(Name, Qt::UserRole).isValid()) continue;
         const EntryOutcome& o =
             outcomes[static_cast<std::size_t>(row->data(Name, Qt::UserRole).toInt())];
-        if (row->isHidden() || !o.result.ran) continue;
+        if (!o.result.ran) continue;
         marks.push_back(
             {check_->boxOf(o), o.result.found, qs(o.search->description), o.search == selected});
     }
@@ -282,25 +328,33 @@ void ScreenCheckWindow::showMarks() {
 
 const Search* ScreenCheckWindow::selectedEntry() const {
     const auto rows = list_->selectedItems();
-    if (rows.isEmpty()) return nullptr;
-    return check_
-        ->outcomes()[static_cast<std::size_t>(rows.front()->data(Name, Qt::UserRole).toInt())]
-        .search;
+    if (rows.isEmpty() || !rows.front()->data(Name, Qt::UserRole).isValid()) return nullptr;
+    const auto index = static_cast<std::size_t>(rows.front()->data(Name, Qt::UserRole).toInt());
+    if (index >= check_->outcomes().size()) return nullptr;
+    return check_->outcomes()[index].search;
 }
 
 void ScreenCheckWindow::selectEntry() {
     panel_->setEntry(selectedEntry());
     showMarks();
+    showLayoutEntry();
 }
 
 // A saved picture or glyph may be what other entries look for too (one
 // dictionary serves every text, a relative entry starts from another's find):
 // every entry is searched again, and the save's message stays on top.
 void ScreenCheckWindow::searchAllAgain() {
-    const QString saved = status_->text();
+    QString saved = status_->text();
     check_->reloadDictionary();
-    // An undo may have put back the layout's change file too.
-    check_->reloadLayout();
+    // An undo may have put back the layout's change file too: then the
+    // file is what the searches use and what edits start from.
+    if (layoutFileStamp(sources_.runDir) != layoutStamp_) {
+        if (unsaved_) saved += "\n布局文件已变，未保存的布局修改已放弃";
+        readLayoutChanges();
+        check_->reloadLayout();
+    } else if (unsaved_) {
+        check_->useLayout(layoutWithChanges(changes_.text()));
+    }
     check_->runAll();
     showOutcomes();
     QString text = saved + "\n" + status_->text();
@@ -505,11 +559,16 @@ void ScreenCheckWindow::acceptProposal() {
     if (rows.isEmpty()) return;
     const QVariant index = rows.front()->data(HProposal, Qt::UserRole);
     if (!index.isValid()) return;
+    if (unsaved_) {
+        showMessage("布局有未保存的修改：先在“布局”页保存或恢复，再接受建议", true);
+        return;
+    }
     const Repair repair = proposals_.at(static_cast<std::size_t>(index.toInt()));
     if (auto error = acceptRepair(sources_.runDir, repair)) {
         showMessage("建议没写进布局：" + QString::fromStdString(*error), true);
         return;
     }
+    readLayoutChanges();
     check_->reloadLayout();
     check_->runAll();
     showOutcomes();

@@ -4,9 +4,12 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "catalogue/layout_changes.h"
+#include "core/geometry.h"
 #include "vision/image.h"
 
 class FrozenPageView;
@@ -16,6 +19,10 @@ class QListWidget;
 class QPushButton;
 struct Repair;
 class QCheckBox;
+class QDoubleSpinBox;
+class QLineEdit;
+struct ClickPlace;
+struct EntryOutcome;
 class QComboBox;
 class QLabel;
 class QTreeWidget;
@@ -58,10 +65,35 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Arrow keys move the selected entry's area or click place by 1 pixel,
+    // with Shift by 10.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The list's columns.
+    enum Column { Name, Description, Result, Place, Time, Changed };
+    // A list row of a click place holds the place's index under this role;
+    // a search's row its outcome's index under Qt::UserRole.
+    static constexpr int kPlaceRole = Qt::UserRole + 1;
+
     QWidget* buildSidePanel();
     QWidget* buildLibraryPage();
+    // The layout editing (screen_check_layout.cpp).
+    QWidget* buildLayoutBox(QWidget* parent);
+    void readLayoutChanges();
+    void restoreChanges(const std::string& text);
+    QString selectedName() const;
+    const EntryOutcome* outcomeOf(std::string_view name) const;
+    std::optional<Point> placeOnPage(const ClickPlace& place) const;
+    QString placeText(const ClickPlace& place) const;
+    void showLayoutEntry();
+    bool applyChange(const QString& name, const std::string& field,
+                     const std::vector<std::string>& value);
+    void searchWithEdits();
+    void nudge(int dx, int dy);
+    void useDraggedArea();
+    void resetSelectedEntry();
+    void saveLayout();
     void fitToScreen();
     void showFrame(const Image& frame);
     void saveShot();
@@ -97,5 +129,19 @@ private:
     QPushButton* accept_ = nullptr;
     std::vector<Repair> proposals_;
     bool fitted_ = false;
+    // The layout's changes as edited, and whether they differ from the file.
+    LayoutChangeSet changes_;
+    bool unsaved_ = false;
+    bool layoutEditable_ = true;
+    QString layoutError_;
+    std::string layoutStamp_;
+    bool showingEntry_ = false;
+    QLabel* editEntry_ = nullptr;
+    QComboBox* editTarget_ = nullptr;
+    QPushButton* useDrag_ = nullptr;
+    QLineEdit* format_ = nullptr;
+    QDoubleSpinBox* similarity_ = nullptr;
+    QPushButton* resetEntry_ = nullptr;
+    QPushButton* saveLayout_ = nullptr;
     QTimer timer_;
 };

@@ -372,8 +372,10 @@ void clickRow(QTreeWidget* list, const Search& entry) {
     QTreeWidgetItem* row = rowOf(list, entry);
     ASSERT_NE(row, nullptr) << entry.name;
     list->scrollToItem(row);
+    // On its name: the row may be wider than the list shows.
+    const QRect rect = list->visualItemRect(row);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualItemRect(row).center());
+                      QPoint(rect.left() + 20, rect.center().y()));
     ASSERT_TRUE(row->isSelected()) << entry.name;
 }
 
@@ -608,6 +610,100 @@ TEST_F(ScreenCheckWindowTest, TheGuidesExamplesWorkOnAGameAfterARun) {
     QTest::mouseClick(child<QPushButton>(window, "保存文字"), Qt::LeftButton);
     EXPECT_EQ(resultOf(list, peace), "找到")
         << child<QLabel>(window, "检查状态")->text().toStdString();
+}
+
+// The layout edited in the window: the selected entry's area and click place
+// drawn, moved with the arrow keys (Shift: 10 px) and the dragged area, its
+// colour format changed, every entry searched again at once, the list
+// marking what differs from the default; 恢复默认 puts one entry back,
+// 保存布局 writes the change file through the history and 撤销 takes it back.
+TEST_F(ScreenCheckWindowTest, TheLayoutIsEditedInTheWindowAndSaved) {
+    ScreenCheckWindow* window = openOn("hud");
+    ASSERT_NE(window, nullptr);
+    child<QTabWidget>(window, "检查页")->setCurrentIndex(2);
+    auto* list = child<QTreeWidget>(window, "检查列表");
+    FrozenPageView& view = window->view();
+    const Search& peace = searches::chores::peaceLabel;
+    const ClickPlace& menu = places::chores::peaceMenu;
+    const QString layoutFile = QString::fromStdString(runDir.path()) + "/Plugin/layout.json";
+    auto changed = [&](std::string_view name) {
+        const auto rows =
+            list->findItems(QString::fromUtf8(name.data(), name.size()), Qt::MatchExactly);
+        return rows.isEmpty() ? QString("(no row)") : rows.front()->text(5);
+    };
+
+    // A click place: its cross, moved by the keys.
+    const auto menuRow = list->findItems(QString::fromUtf8(menu.name.data()), Qt::MatchExactly);
+    ASSERT_EQ(menuRow.size(), 1);
+    list->setCurrentItem(menuRow.front());
+    ASSERT_EQ(view.crosses().size(), 1u);
+    EXPECT_EQ(view.crosses().front().at, menu.at);
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Point moved;  // from the place before
+    };
+    const std::vector<Key> keys{{Qt::Key_Right, Qt::NoModifier, {1, 0}},
+                                {Qt::Key_Down, Qt::ShiftModifier, {0, 10}},
+                                {Qt::Key_Left, Qt::ShiftModifier, {-10, 0}},
+                                {Qt::Key_Up, Qt::NoModifier, {0, -1}}};
+    Point at = menu.at;
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));  // the page's focus
+    for (const Key& k : keys) {
+        QTest::keyClick(&view, k.key, k.modifiers);
+        at = {at.x + k.moved.x, at.y + k.moved.y};
+        ASSERT_EQ(view.crosses().size(), 1u);
+        EXPECT_EQ(view.crosses().front().at, at) << k.key;
+    }
+    EXPECT_EQ(changed(menu.name), "已改");
+    EXPECT_FALSE(QFile::exists(layoutFile)) << "nothing written before 保存布局";
+
+    // A search: its area, moved off its text, is searched again at once.
+    clickRow(list, peace);
+    ASSERT_TRUE(view.editedArea());
+    EXPECT_EQ(*view.editedArea(), peace.area);
+    EXPECT_EQ(resultOf(list, peace), "找到");
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(*view.editedArea(),
+              (Rect{peace.area.x1 + 10, peace.area.y1, peace.area.x2 + 10, peace.area.y2}));
+    EXPECT_EQ(resultOf(list, peace), "未找到");
+    EXPECT_EQ(changed(peace.name), "已改");
+    // Set to the dragged area: 2 px to the right of the default, found.
+    const Rect dragged{peace.area.x1 + 2, peace.area.y1, peace.area.x2 + 2, peace.area.y2};
+    drag(view, QPoint(dragged.x1, dragged.y1), QPoint(dragged.x2, dragged.y2));
+    QTest::mouseClick(child<QPushButton>(window, "用拖出的区域"), Qt::LeftButton);
+    EXPECT_EQ(*view.editedArea(), dragged);
+    EXPECT_EQ(resultOf(list, peace), "找到");
+    // A colour format the text does not have: missed; 恢复默认: found at the default.
+    auto* format = child<QLineEdit>(window, "条目格式");
+    EXPECT_EQ(format->text(), "ffffff-000000");
+    format->selectAll();
+    QTest::keyClicks(format, "fffffe-000000");
+    QTest::keyClick(format, Qt::Key_Return);
+    EXPECT_EQ(resultOf(list, peace), "未找到");
+    EXPECT_EQ(window->check().layout().findSearch(peace.name)->format, "fffffe-000000");
+    QTest::mouseClick(child<QPushButton>(window, "恢复默认"), Qt::LeftButton);
+    EXPECT_EQ(resultOf(list, peace), "找到");
+    EXPECT_EQ(*view.editedArea(), peace.area);
+    EXPECT_EQ(changed(peace.name), "");
+    EXPECT_EQ(changed(menu.name), "已改") << "only the one entry put back";
+    saveScreenshot(window, "screen-check-layout", "hud");
+
+    // Saved: the file holds the menu's move alone; 撤销 takes it back.
+    QTest::mouseClick(child<QPushButton>(window, "保存布局"), Qt::LeftButton);
+    QFile file(layoutFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromUtf8(file.readAll());
+    file.close();
+    EXPECT_TRUE(saved.contains(
+        QString(R"("chores.peace-menu": {"point":[%1,%2]})").arg(menu.at.x - 9).arg(menu.at.y + 9)))
+        << saved.toStdString();
+    EXPECT_FALSE(saved.contains("chores.peace-label")) << saved.toStdString();
+    child<QTabWidget>(window, "检查页")->setCurrentIndex(0);
+    QTest::mouseClick(child<QPushButton>(window, "撤销"), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(layoutFile));
+    EXPECT_EQ(changed(menu.name), "");
 }
 
 // Under a window manager on a 1280 x 1024 screen: the window fits with the
