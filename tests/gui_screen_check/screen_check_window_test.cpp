@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +39,8 @@
 #include "automation/screen_library.h"
 #include "catalogue/chores_searches.h"
 #include "catalogue/common_searches.h"
+#include "catalogue/monitor_searches.h"
+#include "catalogue/quest_walk_searches.h"
 #include "catalogue/search_catalogue.h"
 #include "test_page.h"
 #include "vision/bmp.h"
@@ -704,6 +709,167 @@ TEST_F(ScreenCheckWindowTest, TheLayoutIsEditedInTheWindowAndSaved) {
     QTest::mouseClick(child<QPushButton>(window, "撤销"), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(layoutFile));
     EXPECT_EQ(changed(menu.name), "");
+}
+
+// What the practice game drew on its last frame: the boxes of its texts and
+// pictures (the entries with key = value), as it tells page shots.
+std::vector<Rect> drawnBoxes(QWebEngineView* browser, const QString& key, const QString& value) {
+    const QJsonArray drawn =
+        QJsonDocument::fromJson(runJs(browser, "practice.layout()").toString().toUtf8()).array();
+    std::vector<Rect> boxes;
+    for (const QJsonValue& v : drawn) {
+        const QJsonObject e = v.toObject();
+        if (e.value(key).toString() == value)
+            boxes.push_back({e.value("x1").toInt(), e.value("y1").toInt(), e.value("x2").toInt(),
+                             e.value("y2").toInt()});
+    }
+    return boxes;
+}
+
+// Arrow keys on the page: tens with Shift, then ones.
+void nudgeBy(FrozenPageView& view, int dx, int dy) {
+    for (const auto& [d, plus, minus] :
+         {std::tuple{dx, Qt::Key_Right, Qt::Key_Left}, std::tuple{dy, Qt::Key_Down, Qt::Key_Up}}) {
+        const Qt::Key key = d > 0 ? plus : minus;
+        for (int i = 0; i < std::abs(d) / 10; ++i) QTest::keyClick(&view, key, Qt::ShiftModifier);
+        for (int i = 0; i < std::abs(d) % 10; ++i) QTest::keyClick(&view, key);
+    }
+}
+
+// The proof that a game update needs no new program: on the practice game
+// after its update, the user mends everything the update broke in 画面检查
+// alone, by mouse and keys — the fight mode's label moved, the online reward's
+// text in a new colour, the quest window's button (a click place) moved, the
+// close button's art redrawn and the quest list's expander moved — and
+// saves; the entries are found again. With SCREEN_CHECK_UPDATED_PLUGIN set,
+// the Plugin folder goes there for the idle assistant's run on the updated
+// game.
+TEST_F(ScreenCheckWindowTest, TheUpdatedGameIsMendedInTheWindowByInputAlone) {
+    QWebEngineView* browser = program->window().browser();
+    browser->setUrl(QUrl(server.url() + "game/?shot=1&update=1"));
+    ASSERT_TRUE(waitUntil([&] {
+        return runJs(browser,
+                     "!!(window.practice && practice.isReady() && "
+                     "location.search.includes('update'))")
+            .toBool();
+    }));
+    ScreenCheckWindow* window = openOn("hud");
+    ASSERT_NE(window, nullptr);
+    auto* list = child<QTreeWidget>(window, "检查列表");
+    auto* tabs = child<QTabWidget>(window, "检查页");
+    FrozenPageView& view = window->view();
+    const Search &peace = searches::chores::peaceLabel, &reward = searches::monitor::onlineReward,
+                 &close = searches::common::closeButton, &expander = searches::walk::expander;
+    EXPECT_EQ(resultOf(list, peace), "未找到");
+    EXPECT_EQ(resultOf(list, reward), "未找到");
+    auto focusPage = [&] {
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    };
+
+    // The fight mode's label: its area moved with the keys, as far as the text moved.
+    tabs->setCurrentIndex(2);
+    clickRow(list, peace);
+    const auto peaceText = drawnBoxes(browser, "text", "和平");
+    ASSERT_EQ(peaceText.size(), 1u);
+    focusPage();
+    nudgeBy(view, peaceText.front().x1 - (peace.area.x1 + 2), 0);
+    EXPECT_EQ(resultOf(list, peace), "找到");
+
+    // The online reward's text: its new colour picked through the enlarged
+    // view and given to the entry as its format.
+    const auto rewardText = drawnBoxes(browser, "text", "可领取");
+    ASSERT_EQ(rewardText.size(), 1u);
+    const Rect box = rewardText.front();
+    const Image frame = window->check().frame();
+    const std::uint32_t background = frame.at(box.x1 - 1, box.y1 - 1) & 0xffffff;
+    QPoint textPixel(-1, -1);
+    for (int y = box.y1; y <= box.y2 && textPixel.x() < 0; ++y)
+        for (int x = box.x1; x <= box.x2 && textPixel.x() < 0; ++x)
+            if ((frame.at(x, y) & 0xffffff) != background) textPixel = QPoint(x, y);
+    ASSERT_GE(textPixel.x(), 0);
+    tabs->setCurrentIndex(0);
+    QTest::mouseClick(child<QPushButton>(window, "取色"), Qt::LeftButton);
+    QTest::mouseMove(&view, onPage(view, textPixel));
+    QTest::mouseClick(&window->magnifier(), Qt::LeftButton, Qt::NoModifier,
+                      window->magnifier().widgetPointOf(textPixel));
+    const QString picked = child<QLabel>(window, "颜色格式")->text();
+    EXPECT_NE(picked.toStdString(), reward.format);
+    tabs->setCurrentIndex(2);
+    clickRow(list, reward);
+    auto* format = child<QLineEdit>(window, "条目格式");
+    format->selectAll();
+    QTest::keyClicks(format, picked);
+    QTest::keyClick(format, Qt::Key_Return);
+    EXPECT_EQ(resultOf(list, reward), "找到") << picked.toStdString();
+
+    // The quest window's button: its click place set to the middle of a
+    // rectangle dragged round the button's text.
+    const ClickPlace& quests = places::common::questWindowButton;
+    const auto questsText = drawnBoxes(browser, "text", "任务");
+    ASSERT_FALSE(questsText.empty());
+    const Rect button = questsText.front();
+    const auto questsRow = list->findItems(QString::fromUtf8(quests.name.data()), Qt::MatchExactly);
+    ASSERT_EQ(questsRow.size(), 1u);
+    list->setCurrentItem(questsRow.front());
+    drag(view, QPoint(button.x1, button.y1), QPoint(button.x2, button.y2));
+    QTest::mouseClick(child<QPushButton>(window, "用拖出的区域"), Qt::LeftButton);
+    const Point middle{(button.x1 + button.x2) / 2, (button.y1 + button.y2) / 2};
+    EXPECT_EQ(window->check().layout().findPlace(quests.name)->at, middle);
+
+    // The close button's new art, remade from a drag round it.
+    runJs(browser, "practice.show('welfare')");
+    QTest::qWait(400);
+    QTest::mouseClick(child<QPushButton>(window, "刷新"), Qt::LeftButton);
+    EXPECT_EQ(resultOf(list, close), "未找到");
+    const auto closeArt = drawnBoxes(browser, "picture", "close");
+    ASSERT_EQ(closeArt.size(), 1u);
+    tabs->setCurrentIndex(0);
+    clickRow(list, close);
+    drag(view, QPoint(closeArt.front().x1, closeArt.front().y1),
+         QPoint(closeArt.front().x2, closeArt.front().y2));
+    {
+        ReplaceAnswer answer("替换");
+        QTest::mouseClick(child<QPushButton>(window, "保存图片"), Qt::LeftButton);
+        EXPECT_TRUE(answer.shown);
+    }
+    EXPECT_EQ(resultOf(list, close), "找到");
+
+    // The expander of a collapsed group: its relative area set to a
+    // rectangle dragged round the expander nearest to where it was looked for.
+    runJs(browser, "practice.show('quests-collapsed')");
+    QTest::qWait(400);
+    QTest::mouseClick(child<QPushButton>(window, "刷新"), Qt::LeftButton);
+    EXPECT_EQ(resultOf(list, expander), "未找到");
+    tabs->setCurrentIndex(2);
+    clickRow(list, expander);
+    ASSERT_TRUE(view.editedArea());
+    const Rect was = *view.editedArea();
+    std::optional<Rect> nearest;
+    for (const Rect& r : drawnBoxes(browser, "picture", "任务+"))
+        if (!nearest || std::abs(r.y1 - was.y1) < std::abs(nearest->y1 - was.y1)) nearest = r;
+    ASSERT_TRUE(nearest);
+    drag(view, QPoint(nearest->x1 - 2, nearest->y1 - 2), QPoint(nearest->x2 + 2, nearest->y2 + 2));
+    QTest::mouseClick(child<QPushButton>(window, "用拖出的区域"), Qt::LeftButton);
+    EXPECT_EQ(resultOf(list, expander), "找到");
+
+    QTest::mouseClick(child<QPushButton>(window, "保存布局"), Qt::LeftButton);
+    QFile file(QString::fromStdString(runDir.path()) + "/Plugin/layout.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromUtf8(file.readAll());
+    for (const std::string_view name : {peace.name, reward.name, quests.name, expander.name})
+        EXPECT_TRUE(saved.contains(QString::fromUtf8(name.data(), name.size())))
+            << name << " in " << saved.toStdString();
+    // Read again from the file: what the window found with the edits, it finds with the file.
+    window->refresh();
+    EXPECT_EQ(resultOf(list, expander), "找到");
+    const QString target = qEnvironmentVariable("SCREEN_CHECK_UPDATED_PLUGIN");
+    if (!target.isEmpty()) {
+        QDir(target).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(target));
+        const QString plugin = QString::fromStdString(runDir.path()) + "/Plugin";
+        for (const QString& name : QDir(plugin).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(plugin + "/" + name, target + "/" + name));
+    }
 }
 
 // Under a window manager on a 1280 x 1024 screen: the window fits with the
