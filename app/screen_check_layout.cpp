@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -457,4 +458,31 @@ void ScreenCheckWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     nudge(dx, dy);
+}
+
+// Closing with layout edits not saved asks first: the window is deleted on
+// close, and the edits with it.
+void ScreenCheckWindow::closeEvent(QCloseEvent* event) {
+    if (!unsaved_) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, "画面检查", "布局有未保存的修改，关闭前保存吗？",
+                    QMessageBox::NoButton, this);
+    box.setObjectName("布局未保存");
+    QPushButton* save = box.addButton("保存", QMessageBox::AcceptRole);
+    save->setObjectName("保存");
+    QPushButton* discard = box.addButton("放弃", QMessageBox::DestructiveRole);
+    discard->setObjectName("放弃");
+    QPushButton* cancel = box.addButton("取消", QMessageBox::RejectRole);
+    cancel->setObjectName("取消");
+    box.setDefaultButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) saveLayout();
+    // Saved, or given up on purpose; a failed save keeps the window open.
+    if ((box.clickedButton() == save && !unsaved_) || box.clickedButton() == discard) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
 }

@@ -68,6 +68,8 @@ protected:
     // Arrow keys move the selected entry's area or click place by 1 pixel,
     // with Shift by 10.
     void keyPressEvent(QKeyEvent* event) override;
+    // Asks before layout edits not saved are lost.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The list's columns.

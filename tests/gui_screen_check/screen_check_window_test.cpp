@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -422,6 +423,27 @@ struct ReplaceAnswer {
     QTimer timer;
     bool shown = false;
     QList<QSize> sizes;
+};
+
+// Answers a question box of that object name, once it shows, with the
+// button of that name.
+struct Answer {
+    Answer(const char* dialogName, const char* button) {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this, dialogName, button] {
+            QDialog* dialog = shownDialog(dialogName);
+            if (!dialog) return;
+            timer.stop();
+            shown = true;
+            if (auto* b = dialog->findChild<QPushButton*>(button))
+                QTest::mouseClick(b, Qt::LeftButton);
+            else
+                dialog->reject();
+        });
+        timer.start();
+    }
+    QTimer timer;
+    bool shown = false;
 };
 
 // The user selects the close button's entry, then the peace label's, drags a
@@ -870,6 +892,62 @@ TEST_F(ScreenCheckWindowTest, TheUpdatedGameIsMendedInTheWindowByInputAlone) {
         for (const QString& name : QDir(plugin).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(plugin + "/" + name, target + "/" + name));
     }
+}
+
+// Layout edits not saved are not lost with the window: closing it asks;
+// 取消 keeps it open, 保存 writes the change file and closes, 放弃 closes
+// and writes nothing.
+TEST_F(ScreenCheckWindowTest, ClosingWithLayoutEditsNotSavedAsksFirst) {
+    const ClickPlace& menu = places::chores::peaceMenu;
+    const QString layoutFile = QString::fromStdString(runDir.path()) + "/Plugin/layout.json";
+    auto editMenu = [&](ScreenCheckWindow* window) {
+        auto* list = child<QTreeWidget>(window, "检查列表");
+        const auto rows = list->findItems(QString::fromUtf8(menu.name.data()), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        list->setCurrentItem(rows.front());
+        QTest::mouseClick(&window->view(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QTest::keyClick(&window->view(), Qt::Key_Right);
+    };
+    QPointer<ScreenCheckWindow> window = openOn("hud");
+    ASSERT_TRUE(window);
+    editMenu(window);
+    {
+        Answer answer("布局未保存", "取消");
+        window->close();
+        EXPECT_TRUE(answer.shown);
+    }
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(QFile::exists(layoutFile));
+    {
+        Answer answer("布局未保存", "保存");
+        window->close();
+        EXPECT_TRUE(answer.shown);
+    }
+    QTest::qWait(50);  // the deferred delete
+    EXPECT_FALSE(window);
+    QFile file(layoutFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    EXPECT_TRUE(saved.contains(QString(R"("chores.peace-menu": {"point":[%1,%2]})")
+                                   .arg(menu.at.x + 1)
+                                   .arg(menu.at.y)
+                                   .toUtf8()))
+        << saved.toStdString();
+
+    window = openOn("hud");
+    ASSERT_TRUE(window);
+    editMenu(window);
+    {
+        Answer answer("布局未保存", "放弃");
+        window->close();
+        EXPECT_TRUE(answer.shown);
+    }
+    QTest::qWait(50);
+    EXPECT_FALSE(window);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
 }
 
 // Under a window manager on a 1280 x 1024 screen: the window fits with the
