@@ -715,7 +715,6 @@ TEST_F(ScreenCheckWindowTest, TheLayoutIsEditedInTheWindowAndSaved) {
     EXPECT_EQ(*view.editedArea(), peace.area);
     EXPECT_EQ(changed(peace.name), "");
     EXPECT_EQ(changed(menu.name), "已改") << "only the one entry put back";
-    saveScreenshot(window, "screen-check-layout", "hud");
 
     // Saved: the file holds the menu's move alone; 撤销 takes it back.
     QTest::mouseClick(child<QPushButton>(window, "保存布局"), Qt::LeftButton);
@@ -823,6 +822,7 @@ TEST_F(ScreenCheckWindowTest, TheUpdatedGameIsMendedInTheWindowByInputAlone) {
     QTest::keyClicks(format, picked);
     QTest::keyClick(format, Qt::Key_Return);
     EXPECT_EQ(resultOf(list, reward), "找到") << picked.toStdString();
+    saveScreenshot(window, "screen-check-layout", "hud");
 
     // The quest window's button: its click place set to the middle of a
     // rectangle dragged round the button's text.
