@@ -92,9 +92,9 @@ class GameUpdate(unittest.TestCase):
     def test_the_health_check_names_what_broke_and_its_proposals_mend_the_moved(self):
         # The shots of the updated game as a screen library: 体检 with the
         # shipped data misses exactly what the update broke; accepting its
-        # proposals mends the entry whose fixed area only moved (the label),
-        # not the new colour, the new art, or the expander, whose area hangs
-        # on its header and gets no proposal.
+        # proposals mends the entries that only moved: the label, by its
+        # fixed area, and the expander, by the offsets of the edges that hang
+        # on its header; not the new colour or the new art.
         with tempfile.TemporaryDirectory() as work:
             run_dir = os.path.join(work, "run")
             shutil.copytree(os.path.join(ROOT, "Plugin"), os.path.join(run_dir, "Plugin"))
@@ -115,9 +115,8 @@ class GameUpdate(unittest.TestCase):
             status, lines, out = plugin_checks.run_library(DICTMAKER, run_dir, library, accept=True)
             still = {entry for state, entry, _, _ in lines if state in ("NOT FOUND", "NEAR MISS")}
             mended = {entry for _, entry in expected} - still
-            self.assertEqual(mended, {"chores.peace-label"}, out[-800:])
-            self.assertEqual(still, {"monitor.online-reward", "common.close-button", "quest-walk.expander"},
-                             out[-800:])
+            self.assertEqual(mended, {"chores.peace-label", "quest-walk.expander"}, out[-800:])
+            self.assertEqual(still, {"monitor.online-reward", "common.close-button"}, out[-800:])
             self.assertLessEqual(mended, proposed)
             print("体检 on the updated game: %d of %d broken entries mended by accepting its proposals (%s); "
                   "left: %s" % (len(mended), len(expected), ", ".join(sorted(mended)), ", ".join(sorted(still))),
