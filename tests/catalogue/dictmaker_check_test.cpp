@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "commands.h"
 #include "core/geometry.h"
+#include "settings/settings_file.h"
 #include "vision/bmp.h"
 #include "vision/image.h"
 
@@ -121,6 +124,25 @@ TEST_F(DictmakerCheck, FilesThatCannotBeReadAreNamed) {
     }
     check({"welfare.bmp"});
     EXPECT_EQ(out_.str().find("cannot read"), std::string::npos) << out_.str();
+}
+
+// The dictionary is chosen as the program chooses it: win.txt for exactly
+// Win7 or no key, xp.txt for anything else. With both removed, the message
+// names the one it looked for.
+TEST_F(DictmakerCheck, TheOperatingSystemSettingChoosesTheDictionary) {
+    fs::remove(dir_ / "Plugin" / "win.txt");
+    fs::remove(dir_ / "Plugin" / "xp.txt");
+    const std::optional<std::string> values[] = {std::nullopt, "Win7", "XP", "win7", ""};
+    for (const std::optional<std::string>& value : values) {
+        SCOPED_TRACE(value.value_or("(no key)"));
+        fs::remove(dir_ / "Config.ini");
+        if (value)
+            SettingsFile((dir_ / "Config.ini").string()).writeSetting("配置", "操作系统", *value);
+        EXPECT_EQ(check({"welfare.bmp"}), 2);
+        const char* wanted = value.value_or("Win7") == "Win7" ? "/Plugin/win.txt: no dictionary"
+                                                              : "/Plugin/xp.txt: no dictionary";
+        EXPECT_NE(err_.str().find(wanted), std::string::npos) << err_.str();
+    }
 }
 
 TEST_F(DictmakerCheck, WithoutAPluginFolderItSaysWhereToRunIt) {

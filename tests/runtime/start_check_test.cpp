@@ -4,16 +4,20 @@
 // the user's own start and in the journal for a start nobody watches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assistant/assistant_control.h"
 #include "assistant/mode_data_check.h"
+#include "automation/game.h"
 #include "automation/plugin_files.h"
 #include "core/journal_line.h"
 #include "tools/sim/simulation.h"
@@ -169,6 +173,31 @@ TEST(StartCheck, EachQuestNeedsTheFilesItsGoldenTraceReads) {
             }
         }
         EXPECT_GT(read, 0);
+    }
+}
+
+// The check asks for the data of what the mode will run, read as the mode
+// reads it: warehouse trips and a ticked quest for exactly 真 only, both off
+// for a missing key. The warehouse answer agrees with the plugin binding's.
+TEST(StartCheck, OnlyExactlyZhenAddsTheWarehouseAndATickedQuest) {
+    const std::optional<std::string> values[] = {std::nullopt, "真", "假", "true", "", "1", "真真"};
+    for (const std::optional<std::string>& value : values) {
+        SCOPED_TRACE(value.value_or("(no key)"));
+        std::string config = R"({"config": {"任务列表": {"任务1": "试炼之路"})";
+        if (value) {
+            config += R"(, "配置": {"自动到仓库取宝图": ")" + *value +
+                      R"("}, "任务": {"试炼之路": ")" + *value + R"("})";
+        }
+        Simulation sim(Scene::fromJson(config + "}}"));
+        const bool on = value == "真";
+        const auto has = [](const std::vector<std::string_view>& routines, std::string_view r) {
+            return std::find(routines.begin(), routines.end(), r) != routines.end();
+        };
+        EXPECT_EQ(has(routinesOfMode(sim.game(), MenuState::DiggerStarted), "warehouse"), on);
+        EXPECT_EQ(has(routinesOfMode(sim.game(), MenuState::AssistantStarted), "trial"), on);
+        sim.game().state.useWarehouseMaps = !on;
+        bindPlugin(sim.game());
+        EXPECT_EQ(sim.game().state.useWarehouseMaps, on);
     }
 }
 
