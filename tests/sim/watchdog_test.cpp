@@ -136,6 +136,21 @@ TEST(StuckWatchdog, OnlyTellsWhenSetSoAndTellsAgainAfterAnotherPeriod) {
     EXPECT_EQ(ofKind(lines, "start").size(), 1u);
 }
 
+// Only exactly 真 (or no key) reloads: any other text only tells.
+TEST(StuckWatchdog, AnyOtherTextThanZhenOnlyTells) {
+    for (const char* value : {"false", "", "1", "真真"}) {
+        SCOPED_TRACE(value);
+        StuckRun run(std::string(R"("卡住看门狗分钟": "5", "卡住时重新载入": ")") + value + "\", ");
+        run.sim.runFor(2 * kMinute);
+        run.sim.runUntil(run.stuckSince() + 6 * kMinute);
+        const auto lines = journalLines(run.sim);
+        const auto dog = ofKind(lines, "watchdog");
+        ASSERT_EQ(dog.size(), 1u) << dump(lines);
+        EXPECT_EQ(dog[0].reason, "tell");
+        EXPECT_EQ(countSteps(run.sim, Step::GoToAddress), 0);
+    }
+}
+
 TEST(StuckWatchdog, ZeroTurnsItOff) {
     StuckRun run(R"("卡住看门狗分钟": "0", )");
     run.sim.runFor(3 * 60 * kMinute);
