@@ -307,8 +307,7 @@ QStringList SettingsWindow::addableQuests() const {
 
 bool SettingsWindow::addQuest(const QString& name) {
     if (!addableQuests().contains(name)) return false;
-    const bool ticked = fromStd(game_.settings.readSetting(
-                            kQuestTicks, toStd(name), options::kFalse)) == fromView(options::kTrue);
+    const bool ticked = options::isTicked(game_.settings, toStd(name));
     insertRow(questList_->count(), name, ticked);
     selectFirstRowWithText(name);
     return true;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "automation/game.h"
 #include "automation/health_check.h"
 #include "automation/plugin_files.h"
 #include "automation/screen_check.h"
@@ -24,8 +25,7 @@ constexpr int kAllFound = 0, kMissing = 1, kBadInput = 2;
 // The dictionary the program would load from this run folder.
 std::string dictionaryOf(const std::string& runDir) {
     const SettingsFile settings(runDir + "/Config.ini");
-    const bool win7 = settings.readSetting("配置", "操作系统", "Win7") == "Win7";
-    return resolvePathIgnoringCase(runDir + (win7 ? "/Plugin/win.txt" : "/Plugin/xp.txt"));
+    return resolvePathIgnoringCase(runDir + std::string(dictionaryFileOf(settings)));
 }
 
 bool screenIsKnown(std::string_view screen) {
