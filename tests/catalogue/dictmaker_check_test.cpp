@@ -149,6 +149,14 @@ TEST_F(DictmakerCheck, WithoutAPluginFolderItSaysWhereToRunIt) {
     fs::remove_all(dir_ / "Plugin");
     EXPECT_EQ(check({"welfare.bmp"}), 2);
     EXPECT_NE(err_.str().find("run check in the folder that holds Plugin/"), std::string::npos);
+    // The same for a library of shots.
+    fs::create_directories(dir_ / "library");
+    fs::copy_file(dir_ / "welfare.bmp", dir_ / "library" / "welfare 1.bmp");
+    EXPECT_EQ(check({"--library", "library"}), 2);
+    EXPECT_NE(err_.str().find(
+                  "Plugin/win.txt: no dictionary; run check in the folder that holds Plugin/"),
+              std::string::npos)
+        << err_.str();
 }
 
 }  // namespace
