@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWebEngineCookieStore>
@@ -13,9 +14,9 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <filesystem>
 #include <system_error>
 
 #include "app/browser_cookie_jar.h"
@@ -38,12 +39,13 @@
 #include "app/update_notes.h"
 #include "assistant/assistant_control.h"
 #include "assistant/mode_data_check.h"
-#include "automation/data_archive.h"
 #include "assistant/walked_list.h"
+#include "automation/data_archive.h"
 #include "automation/engine_plugin.h"
 #include "automation/game.h"
 #include "automation/game_screens.h"
 #include "automation/layout_file.h"
+#include "automation/screen_library.h"
 #include "core/journal_kinds.h"
 #include "core/journaling_shell.h"
 #include "core/report_archive.h"
@@ -463,9 +465,20 @@ void Program::exportData() {
     const QString target = QFileDialog::getSaveFileName(
         window_.get(), "导出游戏数据", QDir(home).filePath("游戏数据.zip"), "压缩包 (*.zip)");
     if (target.isEmpty()) return;
-    const DataArchiveResult result = exportUserData(runDirectory(), target.toStdString());
+    // The screen library's shots show the user's game: they go in only when
+    // the user says so.
+    const std::size_t shots = ScreenLibrary::ofRunDir(runDirectory()).list().size();
+    const bool withShots =
+        shots > 0 && QMessageBox::question(
+                         window_.get(), "导出游戏数据",
+                         QStringLiteral("画面库里有 %1 张画面截图。也一起导出吗？").arg(shots)) ==
+                         QMessageBox::Yes;
+    const DataArchiveResult result =
+        exportUserData(runDirectory(), target.toStdString(), withShots);
     shell_->messageBox(result.ok ? "已导出 " + std::to_string(result.entries.size()) +
-                                       " 个文件（图片、字库和布局修改）到 " + target.toStdString()
+                                       (withShots ? " 个文件（图片、字库、布局修改和画面库）到 "
+                                                  : " 个文件（图片、字库和布局修改）到 ") +
+                                       target.toStdString()
                                  : result.error);
 }
 
@@ -487,9 +500,12 @@ void Program::importData() {
     // the screen check searches anew.
     if (pluginFolderPresent()) bindPlugin(*game_);
     if (screenCheck_) screenCheck_->refresh();
-    shell_->messageBox("已导入 " + std::to_string(result.entries.size()) + " 个文件，其中 " +
+    std::string told = "已导入 " + std::to_string(result.entries.size()) + " 个文件，其中 " +
                        std::to_string(result.replaced.size()) +
-                       " 个替换了原有的文件；原来的文件保存在 Plugin/历史，可在画面检查里撤销。");
+                       " 个替换了原有的文件；原来的文件保存在 Plugin/历史，可在画面检查里撤销。";
+    if (!result.shotsAdded.empty())
+        told += "画面库新增 " + std::to_string(result.shotsAdded.size()) + " 张画面。";
+    shell_->messageBox(told);
 }
 
 void Program::openJournal() {

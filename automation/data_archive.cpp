@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include "automation/screen_library.h"
+#include "core/file_io.h"
 #include "core/plugin_history.h"
 #include "vision/bmp.h"
 #include "vision/dictionary.h"
@@ -80,6 +82,23 @@ std::string contentFault(Kind kind, const std::string& bytes) {
     return "不是辅助的数据文件";
 }
 
+std::string libraryPrefix() { return std::string(kScreenLibraryFolder) + "/"; }
+
+// The name inside 画面库/ of an archive entry that is a shot of the screen
+// library; empty for an entry outside that folder, and with fault set for
+// one inside it that cannot be a shot.
+std::string shotName(const std::string& entry, std::string& fault) {
+    const std::string prefix = libraryPrefix();
+    if (!entry.starts_with(prefix)) return {};
+    const std::string name = entry.substr(prefix.size());
+    if (name.empty() || name.find('/') != std::string::npos || name.front() == '.' ||
+        ScreenLibrary::screenOfFile(name).empty()) {
+        fault = "不是画面库里一张以画面命名的 BMP 图片";
+        return {};
+    }
+    return name;
+}
+
 // The name inside Plugin/ of an archive entry, or why it cannot be one.
 std::string plainName(const std::string& entry, std::string& fault) {
     const std::string prefix = std::string(kFolder) + "/";
@@ -89,7 +108,7 @@ std::string plainName(const std::string& entry, std::string& fault) {
         return {};
     }
     if (lower(entry.substr(0, prefix.size())) != lower(prefix)) {
-        fault = "不在 Plugin/ 文件夹里";
+        fault = "不在 Plugin/ 或画面库/ 文件夹里";
         return {};
     }
     const std::string name = entry.substr(prefix.size());
@@ -178,7 +197,8 @@ private:
 };
 }  // namespace
 
-DataArchiveResult exportUserData(const std::string& runDir, const std::string& target) {
+DataArchiveResult exportUserData(const std::string& runDir, const std::string& target,
+                                 bool withScreenLibrary) {
     const Utf8Names names;
     DataArchiveResult result;
     const fs::path folder = pluginFolder(runDir);
@@ -193,8 +213,15 @@ DataArchiveResult exportUserData(const std::string& runDir, const std::string& t
         files.emplace_back(std::string(kFolder) + "/" + name, *bytes);
     }
     std::sort(files.begin(), files.end());
+    if (withScreenLibrary) {
+        for (const LibraryShot& shot : ScreenLibrary::ofRunDir(runDir).list()) {
+            const auto bytes = readFile(fs::u8path(shot.path), DataArchiveLimits{}.maxEntryBytes);
+            if (bytes) files.emplace_back(libraryPrefix() + shot.file, *bytes);
+        }
+    }
     if (files.empty()) {
-        result.error = "Plugin 文件夹里没有可导出的图片、字库或布局。";
+        result.error = withScreenLibrary ? "Plugin 文件夹和画面库里都没有可导出的文件。"
+                                         : "Plugin 文件夹里没有可导出的图片、字库或布局。";
         return result;
     }
     const std::string temporary = target + ".part-" + std::to_string(::getpid());
@@ -231,6 +258,7 @@ DataArchiveResult importUserData(const std::string& runDir, const std::string& a
     if (!zip.ok()) return refuse("打不开 " + archivePath + "，或它不是 zip 压缩包。");
 
     std::vector<PluginHistory::Change> changes;
+    std::vector<std::pair<std::string, std::string>> shots;  // file name, bytes
     std::set<std::string> seen;
     std::uint64_t total = 0;
     archive_entry* entry = nullptr;
@@ -254,9 +282,12 @@ DataArchiveResult importUserData(const std::string& runDir, const std::string& a
         if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr)
             return refuse("“" + name + "”是链接或特殊文件。");
         std::string fault;
-        const std::string plain = plainName(name, fault);
-        if (plain.empty()) return refuse("“" + name + "”" + fault + "。");
-        if (!seen.insert(lower(plain)).second) return refuse("“" + name + "”出现了两次。");
+        const std::string shot = shotName(name, fault);
+        if (!fault.empty()) return refuse("“" + name + "”" + fault + "。");
+        const std::string plain = shot.empty() ? plainName(name, fault) : std::string();
+        if (shot.empty() && plain.empty()) return refuse("“" + name + "”" + fault + "。");
+        const std::string key = shot.empty() ? "plugin/" + lower(plain) : libraryPrefix() + shot;
+        if (!seen.insert(key).second) return refuse("“" + name + "”出现了两次。");
         if (seen.size() > limits.maxEntries)
             return refuse("文件太多（最多 " + std::to_string(limits.maxEntries) + " 个）。");
         if (archive_entry_size_is_set(entry) &&
@@ -273,12 +304,57 @@ DataArchiveResult importUserData(const std::string& runDir, const std::string& a
             if (total > limits.maxTotalBytes) return refuse("压缩包解开后太大。");
         }
         if (n < 0) return refuse("“" + name + "”读不出来，压缩包已损坏或不完整。");
-        const std::string contentProblem = contentFault(kindOf(plain), bytes);
+        const std::string contentProblem =
+            contentFault(shot.empty() ? kindOf(plain) : Kind::Picture, bytes);
         if (!contentProblem.empty()) return refuse("“" + name + "”" + contentProblem + "。");
         result.entries.push_back(name);
-        changes.push_back({plain, std::move(bytes)});
+        if (shot.empty())
+            changes.push_back({plain, std::move(bytes)});
+        else
+            shots.push_back({shot, std::move(bytes)});
     }
-    if (changes.empty()) return refuse("压缩包里没有辅助的数据文件。");
+    if (changes.empty() && shots.empty()) return refuse("压缩包里没有辅助的数据文件。");
+
+    // The shots first, each under a name no shot has: they replace nothing,
+    // and are taken back if the Plugin files cannot be written.
+    std::vector<fs::path> shotsWritten;
+    const auto takeBackShots = [&] {
+        std::error_code ignored;
+        for (const fs::path& path : shotsWritten) fs::remove(path, ignored);
+    };
+    std::vector<std::string> shotsAdded;
+    if (!shots.empty()) {
+        const fs::path library = fs::u8path(ScreenLibrary::ofRunDir(runDir).folder());
+        std::error_code ec;
+        fs::create_directories(library, ec);
+        if (ec) return refuse("无法建立 " + library.string() + "。");
+        for (const auto& [file, bytes] : shots) {
+            fs::path path = library / fs::u8path(file);
+            bool same = false;
+            for (int n = 1; fs::exists(path, ec); ++n) {
+                const auto old = readFile(path, limits.maxEntryBytes);
+                if (old && *old == bytes) {
+                    same = true;
+                    break;
+                }
+                const std::string stem = file.substr(0, file.size() - 4);
+                path = library /
+                       fs::u8path(stem + "-导入" + (n > 1 ? std::to_string(n) : "") + ".bmp");
+            }
+            if (same) continue;
+            if (!writeFileAtomically(path.string(), bytes)) {
+                takeBackShots();
+                return refuse("无法写入 " + path.string() + "（磁盘已满或没有写入权限？）。");
+            }
+            shotsWritten.push_back(path);
+            shotsAdded.push_back(path.filename().string());
+        }
+    }
+    if (changes.empty()) {
+        result.shotsAdded = std::move(shotsAdded);
+        result.ok = true;
+        return result;
+    }
 
     // Written as the folder spells its files: an archive's 关闭.BMP
     // replaces the folder's 关闭.bmp instead of standing beside it.
@@ -287,7 +363,10 @@ DataArchiveResult importUserData(const std::string& runDir, const std::string& a
     if (!fs::is_directory(folder, ec)) {
         folder = fs::path(runDir) / std::string(kFolder);
         fs::create_directories(folder, ec);
-        if (ec) return refuse("无法建立 " + folder.string() + "。");
+        if (ec) {
+            takeBackShots();
+            return refuse("无法建立 " + folder.string() + "。");
+        }
     }
     for (auto& change : changes) {
         const fs::path existing = resolvePathIgnoringCase((folder / change.name).string());
@@ -297,7 +376,11 @@ DataArchiveResult importUserData(const std::string& runDir, const std::string& a
         if (!old || *old != change.content) result.replaced.push_back(change.name);
     }
     PluginHistory history(folder.string());
-    if (const auto failed = history.save(changes)) return refuse(*failed);
+    if (const auto failed = history.save(changes)) {
+        takeBackShots();
+        return refuse(*failed);
+    }
+    result.shotsAdded = std::move(shotsAdded);
     result.ok = true;
     return result;
 }

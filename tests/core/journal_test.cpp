@@ -470,14 +470,16 @@ TEST(RunLook, AProblemShowsUntilTheUserStartsOrStops) {
         {{t, "stop", "挂机辅助", "error", ""}, MenuState::AssistantStarted, Look::Problem},
         // The game guard's loss stays through its own restart and the game's return.
         {{t, "start", "挂机辅助", "menu", ""}, MenuState::AssistantStarted, Look::Running},
-        {{t, "game", "游戏画面丢失: 浏览器显示错误页", "lost", ""}, MenuState::AssistantStarted,
+        {{t, "game", "游戏画面丢失: 浏览器显示错误页", "lost", ""},
+         MenuState::AssistantStarted,
          Look::Problem},
         {{t, "stop", "挂机辅助", "guard", ""}, MenuState::AssistantStarted, Look::Problem},
         {{t, "start", "挂机辅助", "guard", ""}, MenuState::AssistantStarted, Look::Problem},
         {{t, "game", "游戏画面恢复", "back", ""}, MenuState::AssistantStarted, Look::Problem},
         {{t, "stop", "挂机辅助", "F12", ""}, MenuState::Idle, Look::Stopped},
         // A recovery refused for want of data.
-        {{t, "refused", "Plugin/关闭.bmp：缺少这个文件", "recovery", ""}, MenuState::Idle,
+        {{t, "refused", "Plugin/关闭.bmp：缺少这个文件", "recovery", ""},
+         MenuState::Idle,
          Look::Problem},
     };
     RunLook look;

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "automation/screen_library.h"
 #include "core/plugin_history.h"
 #include "vision/bmp.h"
 
@@ -145,9 +146,9 @@ TEST_F(DataArchive, HostileArchivesAreRefusedAndNothingIsWritten) {
         {"a path out of the folder",
          {{"Plugin/../../evil.bmp", good}},
          "不是 Plugin/ 里的一个文件"},
-        {"a path out by the root", {{"../Plugin/x.bmp", good}}, "不在 Plugin/ 文件夹里"},
+        {"a path out by the root", {{"../Plugin/x.bmp", good}}, "不在 Plugin/"},
         {"an absolute path", {{"/tmp/Plugin/x.bmp", good}}, "名字不合规"},
-        {"a file beside the folder", {{"Config.ini", "[配置]\n"}}, "不在 Plugin/ 文件夹里"},
+        {"a file beside the folder", {{"Config.ini", "[配置]\n"}}, "不在 Plugin/"},
         {"a folder inside", {{"Plugin/sub/x.bmp", good}}, "不是 Plugin/ 里的一个文件"},
         {"a link", {{"Plugin/关闭.bmp", "", AE_IFLNK, "/etc/passwd"}}, "链接"},
         {"a program", {{"Plugin/run.sh", "#!/bin/sh\nrm -rf ~\n"}}, "不是图片"},
@@ -167,6 +168,12 @@ TEST_F(DataArchive, HostileArchivesAreRefusedAndNothingIsWritten) {
          {{"Plugin/a.bmp", good}, {"Plugin/b.exe", "MZ"}},
          "不是图片"},
         {"an empty archive", {}, "没有导入任何文件"},
+        {"a shot out of the library", {{"画面库/../Plugin/x.bmp", good}}, "不是画面库里"},
+        {"a shot named by no screen", {{"画面库/坏.bmp", good}}, "不是画面库里"},
+        {"a shot that is not a picture", {{"画面库/hud 1.bmp", "GIF89a"}}, "不是可读的 BMP"},
+        {"a good shot then a bad file",
+         {{"画面库/hud 1.bmp", good}, {"Plugin/b.exe", "MZ"}},
+         "不是图片"},
     };
     DataArchiveLimits small;
     small.maxEntryBytes = 64 * 1024;
@@ -181,6 +188,49 @@ TEST_F(DataArchive, HostileArchivesAreRefusedAndNothingIsWritten) {
         EXPECT_FALSE(fs::exists(root / "evil.bmp")) << c.what;
     }
     EXPECT_TRUE(PluginHistory((theirs / "Plugin").string()).steps().empty());
+}
+
+// The screen library goes in only when asked; an import adds its shots and
+// never replaces one: a shot of the same name with other bytes stays and the
+// new one gets a name of its own, the same shot is not written twice.
+TEST_F(DataArchive, TheScreenLibraryTravelsWhenAskedAndItsShotsReplaceNothing) {
+    write(mine / "画面库/hud 20270104-091700.bmp", bmpBytes(0x111111));
+    write(mine / "画面库/bag 20270104-091800.bmp", bmpBytes(0x222222));
+    write(theirs / "画面库/hud 20270104-091700.bmp", bmpBytes(0x999999));
+    write(theirs / "画面库/bag 20270104-091800.bmp", bmpBytes(0x222222));
+    const std::string zip = (root / "share.zip").string();
+
+    const auto without = exportUserData(mine.string(), zip);
+    ASSERT_TRUE(without.ok) << without.error;
+    for (const std::string& name : without.entries) EXPECT_TRUE(name.starts_with("Plugin/"));
+
+    const auto with = exportUserData(mine.string(), zip, true);
+    ASSERT_TRUE(with.ok) << with.error;
+    EXPECT_EQ(with.entries.size(), without.entries.size() + 2);
+    EXPECT_EQ(with.entries.back(), "画面库/hud 20270104-091700.bmp");
+
+    const auto imported = importUserData(theirs.string(), zip);
+    ASSERT_TRUE(imported.ok) << imported.error;
+    EXPECT_EQ(imported.shotsAdded, std::vector<std::string>{"hud 20270104-091700-导入.bmp"});
+    EXPECT_EQ(read(theirs / "画面库/hud 20270104-091700.bmp"), bmpBytes(0x999999));
+    EXPECT_EQ(read(theirs / "画面库/hud 20270104-091700-导入.bmp"), bmpBytes(0x111111));
+    EXPECT_EQ(read(theirs / "画面库/bag 20270104-091800.bmp"), bmpBytes(0x222222));
+    // The library reads the added shot as one of its screen.
+    const auto shots = ScreenLibrary::ofRunDir(theirs.string()).list();
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_EQ(ScreenLibrary::screenOfFile("hud 20270104-091700-导入.bmp"), "hud");
+
+    // The same archive again adds nothing more.
+    const auto again = importUserData(theirs.string(), zip);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_TRUE(again.shotsAdded.empty());
+    EXPECT_EQ(ScreenLibrary::ofRunDir(theirs.string()).list().size(), 3u);
+
+    // An archive of shots alone is imported too.
+    writeZip(zip, {{"画面库/welfare 1.bmp", bmpBytes(0x333333)}});
+    const auto shotsOnly = importUserData(theirs.string(), zip);
+    ASSERT_TRUE(shotsOnly.ok) << shotsOnly.error;
+    EXPECT_EQ(read(theirs / "画面库/welfare 1.bmp"), bmpBytes(0x333333));
 }
 
 TEST_F(DataArchive, ATruncatedOrForeignArchiveChangesNothing) {

@@ -296,14 +296,15 @@ int crop(const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
     return kFound;
 }
 
-// dictmaker data export FILE | data import FILE: the Plugin folder of the
-// current directory, as the program's 导出游戏数据 and 导入游戏数据 do.
-int shareData(const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
+// dictmaker data export FILE [--library] | data import FILE: the Plugin
+// folder of the current directory (with --library its screen library too),
+// as the program's 导出游戏数据 and 导入游戏数据 do.
+int shareData(const Args& a, const Flags& flags, std::ostream& out, std::ostream& err) {
     const std::string& what = a[1];
     const std::string& file = a[2];
     DataArchiveResult result;
     if (what == "export") {
-        result = exportUserData(".", file);
+        result = exportUserData(".", file, flags.contains("--library"));
     } else if (what == "import") {
         result = importUserData(".", file);
     } else {
@@ -315,7 +316,8 @@ int shareData(const Args& a, const Flags&, std::ostream& out, std::ostream& err)
     }
     for (const std::string& entry : result.entries) out << entry << '\n';
     if (what == "import")
-        out << result.replaced.size() << " file(s) replaced, kept in the Plugin history\n";
+        out << result.replaced.size() << " file(s) replaced, kept in the Plugin history; "
+            << result.shotsAdded.size() << " shot(s) added to the screen library\n";
     return kFound;
 }
 
@@ -331,7 +333,7 @@ const std::map<std::string, Command>& commands() {
         {"find-picture", {7, 10, findPicture}},
         {"pixel", {4, 4, pixel}},
         {"crop", {7, 7, crop}},
-        {"data", {3, 3, shareData}},
+        {"data", {3, 3, shareData, {"--library"}}},
         {"history",
          {1, 2,
           [](const Args& a, const Flags&, std::ostream& out, std::ostream& err) {
@@ -383,9 +385,10 @@ std::string dictmakerUsage() {
            "  dictmaker pixel SHOT x y\n"
            "  dictmaker crop SHOT x1 y1 x2 y2 OUT.bmp                   save a region as a "
            "picture\n"
-           "  dictmaker data export|import FILE.zip                     share ./Plugin's "
+           "  dictmaker data export|import FILE.zip [--library]         share ./Plugin's "
            "pictures,\n"
-           "                     dictionaries and layout changes (an import can be undone)\n"
+           "                     dictionaries and layout changes (an import can be undone);\n"
+           "                     --library: the shots of ./画面库 too\n"
            "  dictmaker check SHOT [ROUTINE|all [SCREEN]]              run the routines' searches "
            "on SHOT\n"
            "                     with ./Plugin; SCREEN defaults to SHOT's name without extension\n"
