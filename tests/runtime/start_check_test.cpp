@@ -20,6 +20,7 @@
 #include "automation/game.h"
 #include "automation/plugin_files.h"
 #include "core/journal_line.h"
+#include "tests/support/sim_journal.h"
 #include "tools/sim/simulation.h"
 
 namespace fs = std::filesystem;
@@ -199,16 +200,6 @@ TEST(StartCheck, OnlyExactlyZhenAddsTheWarehouseAndATickedQuest) {
         bindPlugin(sim.game());
         EXPECT_EQ(sim.game().state.useWarehouseMaps, on);
     }
-}
-
-std::vector<JournalLine> journalLines(Simulation& sim) {
-    sim.journal()->flush();
-    std::vector<JournalLine> out;
-    std::ifstream in(sim.journal()->todayPath());
-    std::string text;
-    while (std::getline(in, text))
-        if (auto line = JournalLine::parse(text)) out.push_back(*line);
-    return out;
 }
 
 // The user's start is told in one box and starts nothing; the monitor's

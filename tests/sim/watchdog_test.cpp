@@ -12,6 +12,7 @@
 #include "automation/game_screens.h"
 #include "core/journal_line.h"
 #include "digging/dig_loop.h"
+#include "tests/support/sim_journal.h"
 #include "tools/sim/simulation.h"
 
 namespace {
@@ -25,30 +26,6 @@ std::string stuckScene(const std::string& extraSettings = "") {
     return R"({"config": {"任务列表": {"任务1": "师门任务"}, "任务": {"师门任务": "真"},
                "配置": {)" +
            extraSettings + R"("使用和平模式挂机": "假"}}})";
-}
-
-std::vector<JournalLine> journalLines(Simulation& sim) {
-    sim.journal()->flush();
-    std::vector<JournalLine> out;
-    std::ifstream in(sim.journal()->todayPath());
-    std::string text;
-    while (std::getline(in, text)) {
-        if (auto line = JournalLine::parse(text)) out.push_back(*line);
-    }
-    return out;
-}
-
-std::vector<JournalLine> ofKind(const std::vector<JournalLine>& lines, const std::string& kind) {
-    std::vector<JournalLine> out;
-    for (const auto& l : lines)
-        if (l.kind == kind) out.push_back(l);
-    return out;
-}
-
-std::string dump(const std::vector<JournalLine>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l.format() + "\n";
-    return out;
 }
 
 int countSteps(Simulation& sim, Step step) { return static_cast<int>(sim.trace().of(step).size()); }
