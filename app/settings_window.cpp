@@ -147,7 +147,7 @@ void SettingsWindow::loadSettings() {
     // Every name the runner knows gets its stored tick; the default names are
     // always on the list.
     for (const QString& name : known) {
-        const bool ticked = read(kQuestTicks, name, options::kFalse) == fromView(options::kTrue);
+        const bool ticked = options::isTicked(settings, toStd(name));
         if (QListWidgetItem* row = firstRowWithText(name)) {
             if (ticked) row->setCheckState(Qt::Checked);
         } else if (defaults.contains(name)) {
