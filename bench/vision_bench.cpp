@@ -1,23 +1,20 @@
 // Speed of the recognition engine on 1015 x 714 frames, the size of the main
 // window's client area, printed as one table:
 //
-//     vision_bench [--narrow] [--benchmark_filter=REGEX]
+//     vision_bench [--target=NAME] [--benchmark_filter=REGEX]
 //                  [--benchmark_repetitions=N] [substring]
 //
-// --narrow times the engine without its 256-bit vector path and BMI2, as on
-// a processor that lacks them. --benchmark_filter keeps the cases whose
-// name the regular expression matches (a bare argument: whose name holds
-// it); --benchmark_repetitions times each case N times and prints the
-// median of the N, with the spread of ours. Other --benchmark_ flags are
-// refused rather than taken for a filter.
-// Per case: our search, OpenCV's template matching of the same picture over
-// the same area (one thread, TM_SQDIFF, then the best location), their ratio,
-// and our time over the floor, a single pass over the same pixels comparing
-// each with one colour. Times are the median per call of several batches,
-// in CPU time of the calling thread, so other load on the machine inflates
-// them little. The three of a case are timed in turns, a batch of each, on
-// the one processor core the benchmark holds itself to: the two cores of a
-// shared machine were seen to differ in speed by 1.8 times, and a ratio of
+// --target=scalar (or sse2) times the engine and the floor with that
+// target's kernels, as on a processor that lacks the wider ones. --benchmark_filter keeps the cases
+// whose name the regular expression matches (a bare argument: whose name holds it);
+// --benchmark_repetitions times each case N times and prints the median of the N, with the spread
+// of ours. Other --benchmark_ flags are refused rather than taken for a filter. Per case: our
+// search, OpenCV's template matching of the same picture over the same area (one thread, TM_SQDIFF,
+// then the best location), their ratio, and our time over the floor, a single pass over the same
+// pixels comparing each with one colour. Times are the median per call of several batches, in CPU
+// time of the calling thread, so other load on the machine inflates them little. The three of a
+// case are timed in turns, a batch of each, on the one processor core the benchmark holds itself
+// to: the two cores of a shared machine were seen to differ in speed by 1.8 times, and a ratio of
 // times taken on different cores, or minutes apart, was off by as much.
 //
 // OpenCV is timed with its allocator warm: the result matrix is reused across
@@ -41,9 +38,9 @@
 
 #include "bench/bench_frames.h"
 #include "vision/dictionary.h"
-#include "vision/extensions.h"
 #include "vision/picture_cache.h"
 #include "vision/picture_matcher.h"
+#include "vision/target_table.h"
 #include "vision/text_finder.h"
 #include "vision/text_mask.h"
 
@@ -97,37 +94,17 @@ std::vector<double> timeCalls(const std::vector<std::function<void()>>& calls) {
 }
 
 // The floor: one pass over the area comparing every pixel with one colour,
-// compiled like the engine's own scans: with the 256-bit vector
-// instructions where the engine uses them, and without where it does not.
-#define FLOOR_PASS_BODY                                                                        \
-    int same = 0;                                                                              \
-    for (int y = area.y1; y <= area.y2; ++y) {                                                 \
-        const std::uint32_t* row = &frame.pixels[static_cast<std::size_t>(y) * frame.width];   \
-        for (int x = area.x1; x <= area.x2; ++x) same += ((row[x] ^ wanted) & 0xffffffu) == 0; \
-    }                                                                                          \
-    return same;
-
-[[gnu::noinline]] int floorPass(const Image& frame, const Rect& area, std::uint32_t wanted) {
-    FLOOR_PASS_BODY
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-[[gnu::noinline, gnu::target("avx2,bmi2")]] int floorPassWide(const Image& frame, const Rect& area,
-                                                              std::uint32_t wanted) {
-    FLOOR_PASS_BODY
-}
-#endif
-#undef FLOOR_PASS_BODY
+// compiled once per target like the engine's own kernels, and run for the
+// target the engine runs.
+#define VISION_KERNELS "bench/floor_pass.inc"
+#include "vision/for_each_target.h"
 
 using FloorPass = int (*)(const Image&, const Rect&, std::uint32_t);
 
-// The floor's copy for the extensions the engine's scans use now.
+// The floor's copy for the target the engine's searches run now.
 FloorPass floorPassInUse() {
-#if defined(__x86_64__) && defined(__GNUC__)
-    const Extensions e = usableExtensions();
-    if (e.avx2) return floorPassWide;
-#endif
-    return floorPass;
+    static constexpr auto kFloor = VISION_KERNEL_TABLE(floorPass);
+    return kernelFor(kFloor);
 }
 
 std::function<void()> floorCall(const Image& frame, const Rect& area) {
@@ -504,8 +481,15 @@ int main(int argc, char** argv) {
             if (arg.rfind(flag + "=", 0) != 0) return std::nullopt;
             return arg.substr(flag.size() + 1);
         };
-        if (arg == "--narrow") {
-            allowWideScan(false);
+        if (const auto t = value("--target")) {
+            const std::optional<Target> target = targetNamed(*t);
+            if (!target || !forceTarget(*target)) {
+                std::fprintf(stderr, "vision_bench: no usable target \"%s\" (usable:", t->c_str());
+                for (const TargetInfo& info : compiledTargets())
+                    if (targetUsable(info.target)) std::fprintf(stderr, " %s", info.name);
+                std::fprintf(stderr, ")\n");
+                return 2;
+            }
         } else if (const auto f = value("--benchmark_filter")) {
             try {
                 options.filter.emplace(*f, std::regex::ECMAScript);
@@ -524,7 +508,7 @@ int main(int argc, char** argv) {
             options.repetitions = static_cast<int>(n);
         } else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr,
-                         "vision_bench: unknown flag %s (known: --narrow, "
+                         "vision_bench: unknown flag %s (known: --target=NAME, "
                          "--benchmark_filter=REGEX, --benchmark_repetitions=N)\n",
                          arg.c_str());
             return 2;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "vision/color_format.h"
-#include "vision/extensions.h"
+#include "vision/targets.h"
 #include "vision/text_mask.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      (static_cast<std::uint32_t>(format->ranges()[0].g) << 8) |
                      format->ranges()[0].b;
     if (!format->matches(frame.at(0, 0))) std::abort();
-    // With and without the processor's vector extensions.
-    for (const bool wide : {true, false}) {
-        allowWideScan(wide);
+    // With every target's kernels the processor has.
+    for (const TargetInfo& target : compiledTargets()) {
+        if (!forceTarget(target.target)) continue;
         const TextMask mask(frame, Rect{-3, -3, width + 3, height + 3}, *format);
         if (mask.width() != width || mask.height() != height) std::abort();
         for (int y = 0; y < height; ++y) {
@@ -54,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (mask.window(width - 1, y, 64) << 1) std::abort();  // nothing past the last column
         }
     }
-    allowWideScan(true);
+    forceTarget(std::nullopt);
     return 0;
 }

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "vision/extensions.h"
 #include "vision/picture_matcher.h"
+#include "vision/targets.h"
 
 namespace {
 
@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Four or eight colours only, so that the picture's pieces recur all
     // over the frame.
     const unsigned shades = data[5] & 4 ? 7u : 3u;
-    allowWideScan(!(data[5] & 8));
+    // The kernels of one of the targets the processor has.
+    const auto targets = compiledTargets();
+    forceTarget(targets[static_cast<std::size_t>(data[5] >> 3) % targets.size()].target);
     data += 6;
     size -= 6;
     auto colour = [&](std::size_t i) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every tracked C++ file is formatted as the repository's
 # .clang-format says: lists the files that differ and exits non-zero if any
-# does. Fix them with `clang-format -i FILE...`.
+# does. Fix them with `clang-format -i FILE...` (a kernel file FILE.inc with
+# `clang-format --assume-filename=FILE.cpp <FILE.inc`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CLANG_FORMAT=${CLANG_FORMAT:-clang-format}
@@ -9,11 +10,12 @@ if ! command -v "$CLANG_FORMAT" >/dev/null; then
     echo "check-format: $CLANG_FORMAT not found (Debian package clang-format)" >&2
     exit 2
 fi
-mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.cc' '*.cxx' '*.c')
+mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.cc' '*.cxx' '*.c' '*.inc')
 differ=()
 for f in "${files[@]}"; do
     [ -f "$f" ] || continue
-    if ! "$CLANG_FORMAT" --style=file "$f" | cmp -s - "$f"; then
+    # Kernel files (.inc) are C++ that clang-format does not know by name.
+    if ! "$CLANG_FORMAT" --style=file --assume-filename="${f%.inc}.cpp" <"$f" | cmp -s - "$f"; then
         differ+=("$f")
     fi
 done

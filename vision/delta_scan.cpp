@@ -226,7 +226,8 @@ std::optional<std::uint64_t> DeltaScan::run(const Request& r) {
             for (const int x : places) {
                 if (r.rank(x, settled) >= r.bound) return std::nullopt;
                 const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(settled) * frame.width + x;
-                if (agrees(at, whole, r.allowed)) return r.rank(x, settled);
+                if (r.matchesAt ? r.matchesAt(x, settled) : agrees(at, whole, r.allowed))
+                    return r.rank(x, settled);
             }
             // Nothing earlier than the next row's first place can come now.
             const int nextRow = settled + (bottomUp ? -1 : 1);

@@ -37,6 +37,10 @@ public:
         std::uint64_t bound;
         // Asked every few frame rows; true ends the search.
         std::function<bool()> stopped;
+        // Whether the picture matches whole at a named place (its top-left
+        // corner): a compare in vector lanes the caller has for its target.
+        // Empty for the pixel by pixel compare here; either way the same.
+        std::function<bool(int x, int y)> matchesAt = {};
     };
 
     // Whether the blocks pay for themselves: a picture that may differ in

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "vision/path_case.h"
+#include "vision/target_table.h"
 
 namespace {
 
@@ -72,19 +73,15 @@ std::vector<std::string> splitUtf8(std::string_view text) {
 
 namespace {
 
-// Compiled with and without the processor's bit-count instruction: a text
-// read ranks every place it finds by its glyph's ink. A helper rather than
-// the member itself, since Clang gives callers in other files no symbol for
-// a member compiled twice.
-[[gnu::target_clones("popcnt", "default")]] int inkOf(const std::vector<std::uint64_t>& rows) {
-    int n = 0;
-    for (const std::uint64_t r : rows) n += std::popcount(r);
-    return n;
-}
+#define VISION_KERNELS "vision/ink_count.inc"
+#include "vision/for_each_target.h"
 
 }  // namespace
 
-int Glyph::inkCount() const { return inkOf(rows); }
+int Glyph::inkCount() const {
+    static constexpr auto kInkOf = VISION_KERNEL_TABLE(inkOf);
+    return kernelFor(kInkOf)(rows);
+}
 
 std::optional<Glyph> parseGlyphLine(std::string_view line) {
     const std::size_t bitsTab = line.rfind('\t');

@@ -8,6 +8,8 @@
 #include "core/geometry.h"
 #include "vision/image.h"
 
+struct SearchScratch;
+
 // Where one of several pictures was found: the top-left corner in the
 // frame's own coordinates and which picture it was.
 struct PictureMatch {
@@ -37,3 +39,11 @@ std::optional<PictureMatch> findPictureIn(const Image& frame, const Rect& area,
                                           std::span<const Image* const> pictures,
                                           std::uint32_t delta, double similarity, int direction,
                                           std::stop_token stop = {});
+
+// The same, working in the memory given, which two searches at once must
+// not share; the overload above uses the calling thread's own
+// (SearchScratch::ofThisThread(), picture_search.h).
+std::optional<PictureMatch> findPictureIn(const Image& frame, const Rect& area,
+                                          std::span<const Image* const> pictures,
+                                          std::uint32_t delta, double similarity, int direction,
+                                          SearchScratch& scratch, std::stop_token stop = {});

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "vision/target_table.h"
 #include "vision/trimmed_list.h"
 
 namespace {
@@ -16,131 +17,6 @@ namespace {
 constexpr int kRowsPerStopCheck = 4;
 // The most places a per-thread list keeps room for between calls.
 constexpr std::size_t kKeptPlaces = 1024;
-
-// Text pixels in the rows just above and below the glyph's box at (x, y).
-[[gnu::always_inline]] inline int rowsAroundInk(const TextMask& mask, const Glyph& g, int x,
-                                                int y) {
-    int ink = 0;
-    if (y > 0) ink += std::popcount(mask.window(x, y - 1, g.width));
-    if (y + g.height < mask.height()) ink += std::popcount(mask.window(x, y + g.height, g.width));
-    return ink;
-}
-
-[[gnu::always_inline]] inline int columnInk(const TextMask& mask, int x, int y, int height) {
-    int ink = 0;
-    for (int r = 0; r < height; ++r) ink += mask.at(x, y + r);
-    return ink;
-}
-
-// Differences of the glyph's box at (x, y), stopping past `allowed`.
-[[gnu::always_inline]] inline int boxMismatches(const TextMask& mask, const Glyph& g, int x, int y,
-                                                int allowed) {
-    int off = 0;
-    for (int r = 0; r < g.height && off <= allowed; ++r)
-        off += std::popcount(mask.window(x, y + r, g.width) ^ g.rows[static_cast<std::size_t>(r)]);
-    return off;
-}
-
-// The glyph at (x, y) when at most `allowed` pixels differ in its box and
-// in the rows just above and below it.
-[[gnu::always_inline]] inline std::optional<GlyphHit> hitAt(const TextMask& mask, const Glyph& g,
-                                                            int x, int y, int allowed) {
-    int off = boxMismatches(mask, g, x, y, allowed);
-    if (off > allowed) return std::nullopt;
-    off += rowsAroundInk(mask, g, x, y);
-    if (off > allowed) return std::nullopt;
-    const int leftInk = columnInk(mask, x - 1, y, g.height);
-    const int rightInk = columnInk(mask, x + g.width, y, g.height);
-    return GlyphHit{&g, x, y, off, leftInk, rightInk};
-}
-
-// Of `places`, the places of the 64 from mask column k * 64 on (the place
-// at x in bit 63 - x % 64) whose pixels in row y have text where `all` has
-// and none where `none` has, `all` and `none` being columns of a glyph row.
-// Both exact searches test 64 places at once this way.
-[[gnu::always_inline]] inline std::uint64_t agreeing(const TextMask& mask, int y, int k,
-                                                     std::uint64_t all, std::uint64_t none,
-                                                     std::uint64_t places = ~0ull) {
-    for (; all && places; all &= all - 1)
-        places &= mask.window(k * 64 + 63 - std::countr_zero(all), y, 64);
-    for (; none && places; none &= none - 1)
-        places &= ~mask.window(k * 64 + 63 - std::countr_zero(none), y, 64);
-    return places;
-}
-
-// Text pixels of every glyph-wide window of a part of a mask: for a
-// width, the ink of the `width` pixels from x in row y, for x in
-// [firstX, lastX] and y in [firstY, lastY] (rows clipped to the mask).
-// A box's differences from a glyph are at least the difference of their
-// ink counts, and the rows just above and below the box count whole, so
-// box and row sums from here rule out most places before a glyph is
-// compared with them, without changing what is found.
-class WindowInk {
-public:
-    WindowInk(const TextMask& mask, int width, int firstX, int lastX, int firstY, int lastY)
-        : firstX_(firstX),
-          firstY_(std::max(0, firstY)),
-          lastY_(std::min(mask.height() - 1, lastY)),
-          places_(lastX - firstX + 1) {
-        if (places_ <= 0 || firstY_ > lastY_) return;
-        ink_.resize(static_cast<std::size_t>(places_) *
-                    static_cast<std::size_t>(lastY_ - firstY_ + 1));
-        for (int y = firstY_; y <= lastY_; ++y) {
-            std::uint8_t* row =
-                &ink_[static_cast<std::size_t>(y - firstY_) * static_cast<std::size_t>(places_)];
-            // Sliding along the row: one pixel leaves, one comes in.
-            int ink = std::popcount(mask.window(firstX, y, width));
-            row[0] = static_cast<std::uint8_t>(ink);
-            for (int i = 1; i < places_; ++i) {
-                const int x = firstX + i;
-                ink += mask.at(x + width - 1, y) - mask.at(x - 1, y);
-                row[i] = static_cast<std::uint8_t>(ink);
-            }
-        }
-    }
-    // The ink of window x, y; 0 for a row outside [firstY, lastY].
-    int at(int x, int y) const {
-        if (y < firstY_ || y > lastY_) return 0;
-        return ink_[static_cast<std::size_t>(y - firstY_) * static_cast<std::size_t>(places_) +
-                    static_cast<std::size_t>(x - firstX_)];
-    }
-
-private:
-    int firstX_, firstY_, lastY_, places_;
-    std::vector<std::uint8_t> ink_;
-};
-
-// Calls tryAt(x, y, boxInk, slack) for the places of glyphs of one size
-// with corners in [firstX, lastX] x [firstY, lastY], row by row, where the
-// rows just above and below the box leave slack >= 0 of `allowed`
-// differences for the box; a glyph of ink i can only stand there when
-// |i - boxInk| <= slack. False once `stop` has been requested.
-template <typename TryAt>
-[[gnu::always_inline]] inline bool forEachInkedPlace(const TextMask& mask, int width, int height,
-                                                     int allowed, int firstX, int lastX, int firstY,
-                                                     int lastY, const std::stop_token& stop,
-                                                     TryAt&& tryAt) {
-    if (firstX > lastX || firstY > lastY) return true;
-    const WindowInk ink(mask, width, firstX, lastX, firstY - 1, lastY + height);
-    const int places = lastX - firstX + 1;
-    std::vector<int> box(static_cast<std::size_t>(places), 0);
-    for (int r = 0; r < height; ++r)
-        for (int i = 0; i < places; ++i)
-            box[static_cast<std::size_t>(i)] += ink.at(firstX + i, firstY + r);
-    for (int y = firstY; y <= lastY; ++y) {
-        if ((y - firstY) % kRowsPerStopCheck == 0 && stop.stop_requested()) return false;
-        if (y > firstY)
-            for (int i = 0; i < places; ++i)
-                box[static_cast<std::size_t>(i)] +=
-                    ink.at(firstX + i, y + height - 1) - ink.at(firstX + i, y - 1);
-        for (int i = 0; i < places; ++i) {
-            const int x = firstX + i;
-            const int slack = allowed - ink.at(x, y - 1) - ink.at(x, y + height);
-            if (slack >= 0) tryAt(x, y, box[static_cast<std::size_t>(i)], slack);
-        }
-    }
-    return true;
-}
 
 // Lookup tables for many glyphs of which no pixel may differ. Glyphs are
 // grouped by size and by where their top row's first text pixel is. A place
@@ -168,23 +44,20 @@ public:
         std::uint32_t begin = 0, end = 0;  // empty when equal
     };
 
-    // The tables of the glyphs `exact` of `dict`, built again only when
-    // these glyphs' sizes, top and middle rows or indices are not those of
-    // the last call on this thread: a dictionary is read many times in a
-    // row, and for a small area building the tables costs more than the
-    // search. What they were built from is compared in full, so an edited
+    // Makes these the tables of the glyphs `exact` of `dict`, built again
+    // only when these glyphs' sizes, top and middle rows or indices are not
+    // those they were built for: a dictionary is read many times in a row,
+    // and for a small area building the tables costs more than the search.
+    // What they were built from is compared in full, so an edited
     // dictionary never meets stale tables.
-    static const ExactTables& of(const Dictionary& dict, const std::vector<std::size_t>& exact) {
-        thread_local ExactTables tables;
-        thread_local std::vector<Key> keys;
-        keys.clear();
+    void update(const Dictionary& dict, const std::vector<std::size_t>& exact) {
+        asked_.clear();
         for (std::size_t i : exact) {
             const Glyph& g = dict.glyphs[i];
-            keys.push_back(
+            asked_.push_back(
                 {g.rows[0], g.rows[static_cast<std::size_t>(g.height / 2)], g.width, g.height, i});
         }
-        if (keys != tables.keys_) tables.build(keys);
-        return tables;
+        if (asked_ != keys_) build(asked_);
     }
 
     // Glyph rows sit in the high bits of their words, so the bits are mixed
@@ -276,95 +149,12 @@ private:
         }
     }
 
-    std::vector<Key> keys_;
+    std::vector<Key> keys_, asked_;
     std::vector<Group> groups_;
     std::vector<Member> members_;
     std::vector<Slot> slots_;
     int lowest_ = 0;
 };
-
-// The places of the glyphs `exact`, of which no pixel may differ, found in
-// one pass over the mask with their ExactTables. Appends to `out` the
-// places found, row by row, each tagged with its glyph's index (so each
-// glyph's own come top to bottom, then left to right); false once `stop`
-// has been requested. Compiled with and without the bit-count instruction,
-// like findGlyph.
-[[gnu::target_clones("popcnt", "default")]] bool findExactGlyphs(
-    const TextMask& mask, const Dictionary& dict, const std::vector<std::size_t>& exact,
-    std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
-    const ExactTables& tables = ExactTables::of(dict, exact);
-    for (int y = 0; y + tables.lowest() <= mask.height(); ++y) {
-        if (y % kRowsPerStopCheck == 0 && stop.stop_requested()) return false;
-        for (const ExactTables::Group& gr : tables.groups()) {
-            if (y + gr.height > mask.height()) continue;
-            const int lastX = mask.width() - gr.width;
-            for (int k = 0; k * 64 <= lastX; ++k) {
-                std::uint64_t places = agreeing(mask, y, k, gr.topAll, gr.topNone);
-                places = agreeing(mask, y + gr.height / 2, k, gr.middleAll, gr.middleNone, places);
-                if (lastX - k * 64 < 63) places &= ~0ull << (63 - (lastX - k * 64));
-                while (places) {
-                    const int b = std::countl_zero(places);
-                    places &= ~(1ull << (63 - b));
-                    const int x = k * 64 + b;
-                    const std::uint64_t top = mask.window(x, y, gr.width);
-                    const auto* slot =
-                        tables.find(gr, top, mask.window(x, y + gr.height / 2, gr.width));
-                    if (!slot) continue;
-                    for (std::uint32_t m = slot->begin; m < slot->end; ++m) {
-                        const std::size_t index = tables.index(m);
-                        if (auto hit = hitAt(mask, dict.glyphs[index], x, y, 0))
-                            out.emplace_back(index, *hit);
-                    }
-                }
-            }
-        }
-    }
-    return true;
-}
-
-// The places of the glyphs `inked` (each with some differences allowed),
-// found size by size in one pass over the mask per size: at each place
-// only the glyphs whose ink count is near enough the box's are compared.
-// Appends to `out` the places found, row by row, each tagged with its
-// glyph's index; false once `stop` has been requested. Compiled with and
-// without the bit-count instruction, like findGlyph.
-[[gnu::target_clones("popcnt", "default")]] bool findInkedGlyphs(
-    const TextMask& mask, const Dictionary& dict, const std::vector<std::size_t>& inked,
-    double similarity, std::vector<std::pair<std::size_t, GlyphHit>>& out, std::stop_token stop) {
-    struct Member {
-        int width, height, ink;
-        std::size_t index;
-        bool operator<(const Member& o) const {
-            return std::tie(width, height, ink, index) <
-                   std::tie(o.width, o.height, o.ink, o.index);
-        }
-    };
-    std::vector<Member> members;
-    for (std::size_t i : inked) {
-        const Glyph& g = dict.glyphs[i];
-        members.push_back({g.width, g.height, g.inkCount(), i});
-    }
-    std::sort(members.begin(), members.end());
-    for (auto begin = members.begin(); begin != members.end();) {
-        const auto end = std::find_if(begin, members.end(), [&](const Member& m) {
-            return m.width != begin->width || m.height != begin->height;
-        });
-        const int width = begin->width, height = begin->height;
-        const int allowed = allowedMismatches(dict.glyphs[begin->index], similarity);
-        const bool done = forEachInkedPlace(
-            mask, width, height, allowed, 0, mask.width() - width, 0, mask.height() - height,
-            stop, [&](int x, int y, int boxInk, int slack) __attribute__((always_inline)) {
-                auto m = std::lower_bound(begin, end, boxInk - slack,
-                                          [](const Member& a, int ink) { return a.ink < ink; });
-                for (; m != end && m->ink <= boxInk + slack; ++m)
-                    if (auto hit = hitAt(mask, dict.glyphs[m->index], x, y, allowed))
-                        out.emplace_back(m->index, *hit);
-            });
-        if (!done) return false;
-        begin = end;
-    }
-    return true;
-}
 
 bool verticallyOverlap(const GlyphHit& a, const GlyphHit& b) {
     return a.y <= b.bottom() && b.y <= a.bottom();
@@ -384,64 +174,68 @@ bool fits(const GlyphHit& hit, double similarity, bool leftTouches, bool rightTo
     return off <= allowedMismatches(*hit.glyph, similarity);
 }
 
-// Compiled twice, with and without the processor's bit-count instruction,
-// and picked when the program starts: the mismatch counts are bit counts.
-[[gnu::target_clones("popcnt", "default")]] std::vector<GlyphHit> findGlyph(const TextMask& mask,
-                                                                            const Glyph& g,
-                                                                            double similarity,
-                                                                            const Rect& corners,
-                                                                            std::stop_token stop) {
-    std::vector<GlyphHit> hits;
-    const int allowed = allowedMismatches(g, similarity);
-    if (allowed < 0 || g.width > mask.width() || g.height > mask.height()) return hits;
-    // Inlined, like hitAt, so that each compiled copy keeps its bit-count
-    // instruction.
-    auto tryAt = [&](int x, int y) __attribute__((always_inline)) {
-        if (auto hit = hitAt(mask, g, x, y, allowed)) hits.push_back(*hit);
-    };
-    const int firstX = std::max(0, corners.x1),
-              lastX = std::min(mask.width() - g.width, corners.x2);
-    const int firstY = std::max(0, corners.y1),
-              lastY = std::min(mask.height() - g.height, corners.y2);
-    // Long searches look at the stop token every few rows.
-    const auto stopped = [&](int y) {
-        if ((y - firstY) % kRowsPerStopCheck != 0 || !stop.stop_requested()) return false;
-        hits.clear();
-        return true;
-    };
-    if (allowed > 0) {
-        const int glyphInk = g.inkCount();
-        const bool done = forEachInkedPlace(
-            mask, g.width, g.height, allowed, firstX, lastX, firstY, lastY,
-            stop, [&](int x, int y, int boxInk, int slack) __attribute__((always_inline)) {
-                if (std::abs(boxInk - glyphInk) <= slack) tryAt(x, y);
-            });
-        if (!done) hits.clear();
-        return hits;
+namespace {
+
+#define VISION_KERNELS "vision/glyph_scan.inc"
+#include "vision/for_each_target.h"
+
+bool findExactGlyphs(const TextMask& mask, const Dictionary& dict,
+                     const std::vector<std::size_t>& exact, ExactTables& tables,
+                     std::vector<std::pair<std::size_t, GlyphHit>>& out,
+                     const std::stop_token& stop) {
+    tables.update(dict, exact);
+    static constexpr auto kFind = VISION_KERNEL_TABLE(findExactGlyphs);
+    return kernelFor(kFind)(mask, dict, tables, out, stop);
+}
+
+// What readTextIn() sorts and keeps.
+struct Ranked {
+    int ink, mismatches;
+    std::size_t order;
+    bool operator<(const Ranked& o) const {
+        return std::tie(o.ink, mismatches, order) < std::tie(ink, o.mismatches, o.order);
     }
-    // When nothing may differ, a place must have the glyph's top and middle
-    // rows exactly. That is tested for the 64 places of a mask word at once,
-    // a column of the row at a time (its text pixels first, as the mask has
-    // fewer of them), and only the places left are tried.
-    const std::uint64_t box = ~0ull << (64 - g.width);
-    const std::uint64_t top = g.rows[0], middle = g.rows[static_cast<std::size_t>(g.height / 2)];
-    for (int y = firstY; y <= lastY; ++y) {
-        if (stopped(y)) return hits;
-        for (int k = firstX >> 6; k <= lastX >> 6; ++k) {
-            // The places from firstX to lastX in this word.
-            std::uint64_t places = ~0ull;
-            if (k * 64 < firstX) places >>= firstX - k * 64;
-            if (lastX - k * 64 < 63) places &= ~0ull << (63 - (lastX - k * 64));
-            places = agreeing(mask, y, k, top & box, ~top & box, places);
-            places = agreeing(mask, y + g.height / 2, k, middle & box, ~middle & box, places);
-            while (places) {
-                const int b = std::countl_zero(places);
-                places &= ~(1ull << (63 - b));
-                tryAt(k * 64 + b, y);
-            }
-        }
-    }
-    return hits;
+};
+struct Line {
+    int top, bottom;
+};
+struct Placed {
+    std::size_t line;
+    GlyphHit hit;
+};
+
+bool findInkedGlyphs(const TextMask& mask, const Dictionary& dict,
+                     const std::vector<std::size_t>& inked, double similarity,
+                     std::vector<std::pair<std::size_t, GlyphHit>>& out,
+                     const std::stop_token& stop) {
+    static constexpr auto kFind = VISION_KERNEL_TABLE(findInkedGlyphs);
+    return kernelFor(kFind)(mask, dict, inked, similarity, out, stop);
+}
+
+}  // namespace
+
+struct TextScratch::Parts {
+    ExactTables tables;
+    std::vector<std::size_t> exact, inked, start;
+    std::vector<std::pair<std::size_t, GlyphHit>> found;
+    std::vector<Ranked> ranked;
+    std::vector<GlyphHit> sorted, kept, standing;
+    std::vector<Line> lines;
+    std::vector<Placed> placed;
+};
+
+TextScratch::TextScratch() : parts_(std::make_unique<Parts>()) {}
+TextScratch::~TextScratch() = default;
+
+TextScratch& TextScratch::ofThisThread() {
+    thread_local TextScratch scratch;
+    return scratch;
+}
+
+std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& g, double similarity,
+                                const Rect& corners, std::stop_token stop) {
+    static constexpr auto kFind = VISION_KERNEL_TABLE(findGlyph);
+    return kernelFor(kFind)(mask, g, similarity, corners, stop);
 }
 
 std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, std::string_view text,
@@ -508,11 +302,19 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
 
 std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, double similarity,
                                  std::stop_token stop) {
+    return findGlyphs(mask, dict, similarity, TextScratch::ofThisThread(), std::move(stop));
+}
+
+std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, double similarity,
+                                 TextScratch& scratch, std::stop_token stop) {
     // Glyphs of which no pixel may differ are looked for all at once, those
-    // of which some may differ size by size; the rest one by one. The lists are kept per thread: a
-    // read of a small area is short enough for allocations to count.
-    thread_local std::vector<std::size_t> exact, inked;
-    thread_local std::vector<std::pair<std::size_t, GlyphHit>> found;
+    // of which some may differ size by size; the rest one by one. The lists
+    // are kept in the scratch: a read of a small area is short enough for
+    // allocations to count.
+    TextScratch::Parts& lists = scratch.parts();
+    auto& exact = lists.exact;
+    auto& inked = lists.inked;
+    auto& found = lists.found;
     const TrimmedList trimFound(found, kKeptPlaces);
     exact.clear();
     inked.clear();
@@ -533,11 +335,11 @@ std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, d
             found.emplace_back(i, h);
     }
     if (!inked.empty() && !findInkedGlyphs(mask, dict, inked, similarity, found, stop)) return {};
-    if (!exact.empty() && !findExactGlyphs(mask, dict, exact, found, stop)) return {};
+    if (!exact.empty() && !findExactGlyphs(mask, dict, exact, lists.tables, found, stop)) return {};
     if (stop.stop_requested()) return {};
     // Glyph by glyph, each glyph's places in the order found: a counting
     // sort by glyph index.
-    thread_local std::vector<std::size_t> start;
+    auto& start = lists.start;
     start.assign(dict.glyphs.size() + 1, 0);
     for (const auto& f : found) ++start[f.first + 1];
     std::partial_sum(start.begin(), start.end(), start.begin());
@@ -548,22 +350,21 @@ std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, d
 
 std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity,
                        std::stop_token stop) {
+    return readTextIn(mask, dict, similarity, TextScratch::ofThisThread(), std::move(stop));
+}
+
+std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity,
+                       TextScratch& scratch, std::stop_token stop) {
     if (mask.width() == 0) return {};
-    std::vector<GlyphHit> all = findGlyphs(mask, dict, similarity, stop);
+    TextScratch::Parts& lists = scratch.parts();
+    std::vector<GlyphHit> all = findGlyphs(mask, dict, similarity, scratch, stop);
     if (stop.stop_requested()) return {};
     // Larger entries first, so a glyph that also fits inside a larger one
     // does not break it up; on equal size, the closer fit wins; on both
     // equal, the order found. Each place's ink is counted once.
     {
-        struct Ranked {
-            int ink, mismatches;
-            std::size_t order;
-            bool operator<(const Ranked& o) const {
-                return std::tie(o.ink, mismatches, order) < std::tie(ink, o.mismatches, o.order);
-            }
-        };
-        thread_local std::vector<Ranked> ranked;
-        thread_local std::vector<GlyphHit> sorted;
+        auto& ranked = lists.ranked;
+        auto& sorted = lists.sorted;
         const TrimmedList trimRanked(ranked, kKeptPlaces);
         const TrimmedList trimSorted(sorted, kKeptPlaces);
         ranked.clear();
@@ -574,8 +375,9 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
         for (const Ranked& r : ranked) sorted.push_back(all[r.order]);
         all.swap(sorted);
     }
-    // The lists below are kept per thread, like those of findGlyphs.
-    thread_local std::vector<GlyphHit> kept, standing;
+    // The lists below are kept in the scratch, like those of findGlyphs.
+    auto& kept = lists.kept;
+    auto& standing = lists.standing;
     const TrimmedList trimKept(kept, kKeptPlaces), trimStanding(standing, kKeptPlaces);
     kept.clear();
     for (const GlyphHit& h : all) {
@@ -607,15 +409,8 @@ std::string readTextIn(const TextMask& mask, const Dictionary& dict, double simi
     std::sort(standing.begin(), standing.end(), [](const GlyphHit& a, const GlyphHit& b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
-    struct Line {
-        int top, bottom;
-    };
-    struct Placed {
-        std::size_t line;
-        GlyphHit hit;
-    };
-    thread_local std::vector<Line> lines;
-    thread_local std::vector<Placed> placed;
+    auto& lines = lists.lines;
+    auto& placed = lists.placed;
     const TrimmedList trimLines(lines, kKeptPlaces);
     const TrimmedList trimPlaced(placed, kKeptPlaces);
     lines.clear();

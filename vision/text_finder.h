@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -9,6 +10,27 @@
 #include "core/geometry.h"
 #include "vision/dictionary.h"
 #include "vision/text_mask.h"
+
+// The memory text reads and searches work in, kept from one call to the
+// next: lists of places and the lookup tables of the last glyphs looked for
+// exactly. A call is given one (the calling thread's own unless given
+// another); two calls at once never share one.
+class TextScratch {
+public:
+    TextScratch();
+    ~TextScratch();
+    TextScratch(const TextScratch&) = delete;
+    TextScratch& operator=(const TextScratch&) = delete;
+
+    // The calling thread's own.
+    static TextScratch& ofThisThread();
+
+    struct Parts;
+    Parts& parts() { return *parts_; }
+
+private:
+    std::unique_ptr<Parts> parts_;
+};
 
 // Where a dictionary entry stands in a text mask (mask coordinates).
 struct GlyphHit {
@@ -44,6 +66,8 @@ std::vector<GlyphHit> findGlyph(const TextMask& mask, const Glyph& glyph, double
 // entry in the dictionary's order. Nothing once `stop` has been requested.
 std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, double similarity,
                                  std::stop_token stop = {});
+std::vector<GlyphHit> findGlyphs(const TextMask& mask, const Dictionary& dict, double similarity,
+                                 TextScratch& scratch, std::stop_token stop = {});
 
 // Whether a hit stands on its own, with the ink beside it counted unless a
 // touching neighbour explains it.
@@ -63,3 +87,5 @@ std::optional<Point> findTextIn(const TextMask& mask, const Dictionary& dict, st
 // `stop` has been requested.
 std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity,
                        std::stop_token stop = {});
+std::string readTextIn(const TextMask& mask, const Dictionary& dict, double similarity,
+                       TextScratch& scratch, std::stop_token stop = {});

@@ -8,12 +8,17 @@
 #include <random>
 #include <thread>
 
+#include "on_every_target.h"
 #include "vision/bmp.h"
 #include "vision/picture_matcher.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Each search runs on every target, since the cache hands the plans kept
+// with a picture to whichever target a search runs.
+class PictureCacheSearch : public OnEveryTarget {};
 
 Image noise(int w, int h, unsigned seed) {
     Image img(w, h);
@@ -38,7 +43,7 @@ struct TempDir {
 
 // A picture file replaced by another of the same size is searched as the
 // new picture, while the old picture, still held, is searched as itself.
-TEST(PictureCache, APictureReplacedOnDiskIsSearchedAsTheNewOne) {
+TEST_P(PictureCacheSearch, APictureReplacedOnDiskIsSearchedAsTheNewOne) {
     const TempDir dir;
     const std::string file = (dir.path / "button.bmp").string();
     Image frame = noise(200, 120, 1);
@@ -61,7 +66,7 @@ TEST(PictureCache, APictureReplacedOnDiskIsSearchedAsTheNewOne) {
 
 // A copy of a kept picture, copied or assigned, then changed, is searched
 // as what it is now, not through the plans of the picture it came from.
-TEST(PictureCache, AChangedCopyOfAKeptPictureIsSearchedAsItIsNow) {
+TEST_P(PictureCacheSearch, AChangedCopyOfAKeptPictureIsSearchedAsItIsNow) {
     Image frame = noise(240, 160, 2);
     const auto kept = keepingPlans(crop(frame, 40, 50, 20, 14));
     for (const double sim : {0.8, 0.9, 1.0})
@@ -81,7 +86,7 @@ TEST(PictureCache, AChangedCopyOfAKeptPictureIsSearchedAsItIsNow) {
 // One kept picture searched from several threads at once, at several
 // similarities and in frames of several widths, finds what a picture that
 // keeps nothing finds.
-TEST(PictureCache, AKeptPictureSearchedFromSeveralThreadsAtOnce) {
+TEST_P(PictureCacheSearch, AKeptPictureSearchedFromSeveralThreadsAtOnce) {
     const Image source = noise(64, 64, 3);
     const Image plain = crop(source, 10, 10, 24, 16);
     const auto kept = keepingPlans(plain);
@@ -111,5 +116,7 @@ TEST(PictureCache, AKeptPictureSearchedFromSeveralThreadsAtOnce) {
     for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0) << "thread " << t;
     EXPECT_TRUE(expected[0].has_value());
 }
+
+VISION_TESTS_ON_EVERY_TARGET(PictureCacheSearch);
 
 }  // namespace

@@ -8,10 +8,15 @@
 #include <random>
 #include <stop_token>
 
-#include "vision/extensions.h"
+#include "on_every_target.h"
+#include "picture_search_helpers.h"
 #include "vision/picture_plan.h"
+#include "vision/reference_matcher.h"
+#include "vision/targets.h"
 
 namespace {
+
+class PictureMatcher : public OnEveryTarget {};
 
 // A frame of noise, so that a picture cut from it occurs only where it was cut.
 Image noise(int w, int h, unsigned seed) {
@@ -21,17 +26,7 @@ Image noise(int w, int h, unsigned seed) {
     return img;
 }
 
-std::optional<Point> find(const Image& frame, const Rect& area, const Image& pic, double sim = 0.9,
-                          int direction = 0, std::uint32_t delta = 0) {
-    const Image* pics[] = {&pic};
-    auto m = findPictureIn(frame, area, pics, delta, sim, direction);
-    if (!m) return std::nullopt;
-    return m->at;
-}
-
-const Rect kWhole{0, 0, 10000, 10000};
-
-TEST(PictureMatcher, FindsPictureTouchingTheAreaEdgeButNotOnePixelPast) {
+TEST_P(PictureMatcher, FindsPictureTouchingTheAreaEdgeButNotOnePixelPast) {
     Image frame = noise(60, 40, 1);
     const Image pic = crop(frame, 20, 10, 8, 6);  // pixels x 20..27, y 10..15
     EXPECT_EQ(find(frame, Rect{20, 10, 27, 15}, pic), (Point{20, 10}));
@@ -44,7 +39,7 @@ TEST(PictureMatcher, FindsPictureTouchingTheAreaEdgeButNotOnePixelPast) {
 
 // 10 x 10 picture: 10 pixels off still matches at 0.9, 11 do not; with a
 // non-zero delta the same holds for pixels just inside and just outside it.
-TEST(PictureMatcher, SimilarityCountsPixelsWithinDelta) {
+TEST_P(PictureMatcher, SimilarityCountsPixelsWithinDelta) {
     for (std::uint32_t delta : {0x000000u, 0x000003u}) {
         for (int off : {10, 11}) {
             Image frame = noise(50, 50, 7);
@@ -66,7 +61,7 @@ TEST(PictureMatcher, SimilarityCountsPixelsWithinDelta) {
     }
 }
 
-TEST(PictureMatcher, EachDirectionFindsTheFirstCopyInItsScanOrder) {
+TEST_P(PictureMatcher, EachDirectionFindsTheFirstCopyInItsScanOrder) {
     // Copies at (5, 5) and (30, 20): top-down scans meet (5,5) first,
     // bottom-up scans (30,20). Copies at (30,5) and (5,20) reverse the
     // left-right choice only when both share a row: use a second pair.
@@ -92,7 +87,7 @@ TEST(PictureMatcher, EachDirectionFindsTheFirstCopyInItsScanOrder) {
     EXPECT_FALSE(find(row, kWhole, pic, 1.0, -1));
 }
 
-TEST(PictureMatcher, SeveralPicturesFirstMatchInScanOrderWins) {
+TEST_P(PictureMatcher, SeveralPicturesFirstMatchInScanOrderWins) {
     Image frame = noise(60, 40, 5);
     const Image a = crop(frame, 40, 25, 8, 8);
     const Image b = crop(frame, 10, 4, 8, 8);
@@ -111,7 +106,7 @@ TEST(PictureMatcher, SeveralPicturesFirstMatchInScanOrderWins) {
     EXPECT_EQ(findPictureIn(frame, kWhole, same, 0, 0.9, 0)->picture, 0);
 }
 
-TEST(PictureMatcher, NothingForEmptyAreaLargerPictureOrNoPicture) {
+TEST_P(PictureMatcher, NothingForEmptyAreaLargerPictureOrNoPicture) {
     const Image frame = noise(20, 20, 2);
     const Image pic = crop(frame, 0, 0, 5, 5);
     EXPECT_FALSE(find(frame, Rect{10, 10, 9, 15}, pic));
@@ -124,27 +119,14 @@ TEST(PictureMatcher, NothingForEmptyAreaLargerPictureOrNoPicture) {
     EXPECT_EQ(find(frame, Rect{-5, -5, 30, 30}, pic), (Point{0, 0}));
 }
 
-// Reference: every position in scan order, counting agreeing pixels.
+// The reference (reference_matcher.h) over the whole frame, exact.
 std::optional<Point> bruteForce(const Image& frame, const Image& pic, double sim, int dir) {
-    const int n = pic.width * pic.height;
-    const int needed = static_cast<int>(std::ceil(sim * n - 1e-9));
-    for (int i = 0; i <= frame.height - pic.height; ++i) {
-        const int y = (dir & 1) ? frame.height - pic.height - i : i;
-        for (int j = 0; j <= frame.width - pic.width; ++j) {
-            const int x = (dir & 2) ? frame.width - pic.width - j : j;
-            int same = 0;
-            for (int v = 0; v < pic.height; ++v)
-                for (int u = 0; u < pic.width; ++u)
-                    same += ((frame.at(x + u, y + v) ^ pic.at(u, v)) & 0xffffff) == 0;
-            if (same >= needed) return Point{x, y};
-        }
-    }
-    return std::nullopt;
+    return referenceFind(frame, kWhole, pic, 0, sim, dir);
 }
 
 // Frames of few colours with planted, damaged copies and pictures with flat
 // parts are where a shortcut would miss a match: compare with the reference.
-TEST(PictureMatcher, AgreesWithComparingEveryPosition) {
+TEST_P(PictureMatcher, AgreesWithComparingEveryPosition) {
     std::mt19937 rng(12345);
     for (int round = 0; round < 300; ++round) {
         const int colours = 2 + static_cast<int>(rng() % 4);
@@ -171,7 +153,7 @@ TEST(PictureMatcher, AgreesWithComparingEveryPosition) {
 // Where so low a similarity is asked that every place, or nearly every one,
 // matches, the first place in the scan order is the answer: it lies inside
 // the area for every direction, in the whole frame and in a part of it.
-TEST(PictureMatcher, LowSimilarityFindsTheFirstPlaceInsideTheArea) {
+TEST_P(PictureMatcher, LowSimilarityFindsTheFirstPlaceInsideTheArea) {
     // The smallest case: a 2x2 picture in a 4x4 frame it does not occur in.
     Image small(4, 4);
     for (auto& p : small.pixels) p = rgb(10, 20, 30);
@@ -232,7 +214,7 @@ int allowedAt(const Image& pic, double sim) {
 // picture tiled with damage just under and just over the limit, two-colour
 // text, and shades along x or y. Compared with the reference in every
 // direction.
-TEST(PictureMatcher, AgreesWithComparingEveryPositionOnInterfaceFrames) {
+TEST_P(PictureMatcher, AgreesWithComparingEveryPositionOnInterfaceFrames) {
     std::mt19937 rng(777);
     const std::uint32_t panel = rgb(30, 40, 50);
     for (int round = 0; round < 400; ++round) {
@@ -291,7 +273,7 @@ TEST(PictureMatcher, AgreesWithComparingEveryPositionOnInterfaceFrames) {
 // number of pixels changed (found) and one more (not found) are planted,
 // with the changed pixels taking the other colour, as a different letter
 // would.
-TEST(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
+TEST_P(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
     std::mt19937 rng(4242);
     const std::uint32_t panel = rgb(30, 40, 50), ink = rgb(255, 255, 255);
     int counted[2] = {0, 0};  // button rounds, text rounds
@@ -363,7 +345,7 @@ TEST(PictureMatcher, PlansThatCountKeysAgreeWithComparingEveryPosition) {
 // pixels wide and 8 high allow up to 288 pixels to differ. Compared with
 // the reference in the whole frame and a part of it, with and without the
 // vector path.
-TEST(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
+TEST_P(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
     std::mt19937 rng(5150);
     const std::uint32_t panel = rgb(30, 40, 50);
     const std::array<std::uint32_t, 3> inks{rgb(255, 255, 255), rgb(230, 200, 40),
@@ -398,21 +380,19 @@ TEST(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
         const int aw = std::max(pw, fw - ax - static_cast<int>(rng() % 40));
         const int ah = fh - ay;
         const Image part = crop(frame, ax, ay, aw, ah);
-        for (const bool wide : {true, false}) {
-            allowWideScan(wide);
+        {
             for (int dir = 0; dir < 4; ++dir) {
                 EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
-                    << "round " << round << " sim " << sim << " dir " << dir << " wide " << wide;
+                    << "round " << round << " sim " << sim << " dir " << dir;
                 auto inPart = bruteForce(part, pic, sim, dir);
                 if (inPart) *inPart = Point{inPart->x + ax, inPart->y + ay};
                 EXPECT_EQ(find(frame, Rect{ax, ay, ax + aw - 1, ay + ah - 1}, pic, sim, dir),
                           inPart)
-                    << "round " << round << " sim " << sim << " dir " << dir << " wide " << wide
-                    << " in " << aw << "x" << ah << " at " << ax << "," << ay;
+                    << "round " << round << " sim " << sim << " dir " << dir << " in " << aw << "x"
+                    << ah << " at " << ax << "," << ay;
             }
         }
     }
-    allowWideScan(true);
 }
 
 // Buttons shaded from top to bottom tiled in rows several hundred columns
@@ -428,7 +408,7 @@ TEST(PictureMatcher, PicturesOfFewColoursAgreeWithComparingEveryPosition) {
 // more than 255 pixels may differ in large pictures. Compared with the
 // reference in the whole frame and a part of it, with and without the
 // vector path.
-TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
+TEST_P(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
     std::mt19937 rng(6161);
     const std::uint32_t panel = rgb(30, 40, 50), gold = rgb(200, 170, 90);
     const std::array<std::uint32_t, 2> inks{rgb(255, 255, 255), rgb(255, 247, 153)};
@@ -478,12 +458,11 @@ TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
             }
             const int ah = fh - ay;
             const Image part = crop(frame, ax, ay, aw, ah);
-            for (const bool wide : {true, false}) {
-                allowWideScan(wide);
+            {
                 for (int dir = 0; dir < 4; ++dir) {
                     const auto where = ::testing::Message()
                                        << "round " << round << " exact " << exact << " sim " << sim
-                                       << " dir " << dir << " wide " << wide;
+                                       << " dir " << dir;
                     EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
                         << where;
                     auto inPart = bruteForce(part, pic, sim, dir);
@@ -495,7 +474,6 @@ TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
             }
         }
     }
-    allowWideScan(true);
 }
 
 // A copy with a key pixel changed in every block but the few it needs is
@@ -513,7 +491,7 @@ TEST(PictureMatcher, TiledShadedButtonsAgreeWithComparingEveryPosition) {
 // columns must not be taken for flat by those rows alone. With one more
 // change the copy is not found. Compared with the reference, with and
 // without the vector path.
-TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
+TEST_P(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
     std::mt19937 rng(3131);
     // Stripes repeating every three rows, with one pixel in `odd` of
     // another colour.
@@ -568,18 +546,15 @@ TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
                     if (changed == allowed && kind < 2) {
                         EXPECT_EQ(expected, at);
                     }
-                    for (const bool wide : {true, false}) {
-                        allowWideScan(wide);
+                    {
                         EXPECT_EQ(find(frame, kWhole, pic, sim, dir), expected)
                             << "round " << round << " kind " << kind << " changed "
-                            << changed - allowed << " over, column " << column << " dir " << dir
-                            << " wide " << wide;
+                            << changed - allowed << " over, column " << column << " dir " << dir;
                     }
                 }
             }
         }
     }
-    allowWideScan(true);
     EXPECT_GE(plans[0], 4);
     EXPECT_GE(plans[1], 10);
     EXPECT_GE(fourDown, 6);
@@ -589,7 +564,7 @@ TEST(PictureMatcher, CopiesFoundThroughTheirLastUnchangedBlocksAtEveryColumn) {
 // eight windows at a time and falls back to one at a time around flat parts
 // and filter hits. Compared with the reference with and without the vector
 // path.
-TEST(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
+TEST_P(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
     std::mt19937 rng(9090);
     for (int round = 0; round < 30; ++round) {
         const int fw = 150 + static_cast<int>(rng() % 150), fh = 12 + static_cast<int>(rng() % 20);
@@ -615,21 +590,19 @@ TEST(PictureMatcher, AgreesWithComparingEveryPositionOnWideFrames) {
         // or from another frame.
         const Image pic = round % 4 == 3 ? noise(pw, ph, static_cast<unsigned>(round))
                                          : damaged(cut, allowed + static_cast<int>(rng() % 2), rng);
-        for (const bool wide : {true, false}) {
-            allowWideScan(wide);
+        {
             for (int dir = 0; dir < 4; ++dir)
                 EXPECT_EQ(find(frame, kWhole, pic, sim, dir), bruteForce(frame, pic, sim, dir))
-                    << "round " << round << " sim " << sim << " dir " << dir << " wide " << wide;
+                    << "round " << round << " sim " << sim << " dir " << dir;
         }
     }
-    allowWideScan(true);
 }
 
 // A picture's plan is kept for the next search, with its pixels' places in
 // the frame worked out for one frame width: searches of the same picture in
 // frames of other widths, one after the other, still find it where it is,
 // exact or with a delta.
-TEST(PictureMatcher, OnePictureInFramesOfDifferentWidths) {
+TEST_P(PictureMatcher, OnePictureInFramesOfDifferentWidths) {
     const Image pic = crop(noise(30, 30, 3), 4, 5, 12, 9);
     const int widths[] = {40, 97, 40, 300, 97, 41};
     for (const std::uint32_t delta : {0u, 0x020202u}) {
@@ -646,7 +619,7 @@ TEST(PictureMatcher, OnePictureInFramesOfDifferentWidths) {
 }
 
 // A stop requested before or during a search ends it with nothing found.
-TEST(PictureMatcher, StopEndsTheSearchWithNothing) {
+TEST_P(PictureMatcher, StopEndsTheSearchWithNothing) {
     const Image frame = noise(300, 200, 8);
     const Image pic = crop(frame, 250, 150, 20, 20);
     const Image* pics[] = {&pic};
@@ -658,91 +631,6 @@ TEST(PictureMatcher, StopEndsTheSearchWithNothing) {
     EXPECT_FALSE(findPictureIn(frame, kWhole, pics, 0x010101, 0.9, 0, source.get_token()));
 }
 
-}  // namespace
-
-namespace {
-
-// Reference with a delta: every place of the area in scan order, a pixel
-// agreeing when each channel differs by at most the delta's.
-std::optional<Point> bruteForceWithin(const Image& frame, const Rect& area, const Image& pic,
-                                      double sim, int dir, std::uint32_t delta) {
-    const int n = pic.width * pic.height;
-    const int needed = static_cast<int>(std::ceil(sim * n - 1e-9));
-    const int yMax = area.y2 - pic.height + 1, xMax = area.x2 - pic.width + 1;
-    for (int i = 0; i <= yMax - area.y1; ++i) {
-        const int y = (dir & 1) ? yMax - i : area.y1 + i;
-        for (int j = 0; j <= xMax - area.x1; ++j) {
-            const int x = (dir & 2) ? xMax - j : area.x1 + j;
-            int same = 0;
-            for (int v = 0; v < pic.height; ++v)
-                for (int u = 0; u < pic.width; ++u) {
-                    const std::uint32_t a = frame.at(x + u, y + v), b = pic.at(u, v);
-                    bool within = true;
-                    for (int shift = 0; shift <= 16; shift += 8)
-                        within = within && std::abs(static_cast<int>((a >> shift) & 0xff) -
-                                                    static_cast<int>((b >> shift) & 0xff)) <=
-                                               static_cast<int>((delta >> shift) & 0xff);
-                    same += within;
-                }
-            if (same >= needed) return Point{x, y};
-        }
-    }
-    return std::nullopt;
-}
+VISION_TESTS_ON_EVERY_TARGET(PictureMatcher);
 
 }  // namespace
-
-// Searches with a delta colour, over frames big enough for the block search
-// and small ones compared place by place: copies planted with colours moved
-// just inside and just outside the delta, and damaged past the limit or not,
-// in every direction and at similarities from 0 to 1, against the reference.
-TEST(PictureMatcher, WithADeltaAgreesWithComparingEveryPosition) {
-    std::mt19937 rng(4242);
-    const std::uint32_t deltas[] = {0x010101u, 0x080808u, 0x202020u, 0x000010u, 0x300005u};
-    const double sims[] = {1.0, 0.95, 0.9, 0.8, 0.6, 0.5, 0.3, 0.0};
-    for (int round = 0; round < 240; ++round) {
-        const std::uint32_t delta = deltas[rng() % std::size(deltas)];
-        const double sim = sims[rng() % std::size(sims)];
-        const int fw = 20 + static_cast<int>(rng() % 100), fh = 10 + static_cast<int>(rng() % 60);
-        const int pw = 2 + static_cast<int>(rng() % 14), ph = 1 + static_cast<int>(rng() % 10);
-        if (pw > fw || ph > fh) continue;
-        // A frame of few base colours with small variations: neighbours
-        // within or just past the delta are common.
-        const int spread = 1 + static_cast<int>(rng() % 3);
-        const auto colourNear = [&](std::uint32_t base) {
-            std::uint32_t out = 0;
-            for (int shift = 0; shift <= 16; shift += 8) {
-                const int d = static_cast<int>((delta >> shift) & 0xff);
-                const int v = static_cast<int>((base >> shift) & 0xff) +
-                              static_cast<int>(rng() % static_cast<unsigned>(2 * d + 3)) - d - 1;
-                out |= static_cast<std::uint32_t>(std::clamp(v, 0, 255)) << shift;
-            }
-            return out;
-        };
-        std::vector<std::uint32_t> bases;
-        for (int i = 0; i < spread + 1; ++i) bases.push_back(rng() & 0xffffffu);
-        Image frame(fw, fh);
-        for (auto& p : frame.pixels) p = colourNear(bases[rng() % bases.size()]);
-        Image pic(pw, ph);
-        for (auto& p : pic.pixels) p = colourNear(bases[rng() % bases.size()]);
-        for (int copies = static_cast<int>(rng() % 3); copies > 0; --copies) {
-            Image copy = pic;
-            for (auto& p : copy.pixels) p = colourNear(p);
-            for (int k = static_cast<int>(rng() % 4); k > 0; --k)
-                copy.pixels[rng() % copy.pixels.size()] ^= 0x00808080u;
-            paste(frame, copy, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
-                  static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)));
-        }
-        const Rect area =
-            rng() % 3 == 0
-                ? Rect{static_cast<int>(rng() % 5), static_cast<int>(rng() % 5),
-                       fw - 1 - static_cast<int>(rng() % 5), fh - 1 - static_cast<int>(rng() % 5)}
-                : Rect{0, 0, fw - 1, fh - 1};
-        if (area.width() < pw || area.height() < ph) continue;
-        for (int dir = 0; dir < 4; ++dir)
-            EXPECT_EQ(find(frame, area, pic, sim, dir, delta),
-                      bruteForceWithin(frame, area, pic, sim, dir, delta))
-                << "round " << round << " delta " << std::hex << delta << std::dec << " sim " << sim
-                << " dir " << dir << " frame " << fw << "x" << fh << " picture " << pw << "x" << ph;
-    }
-}

@@ -7,9 +7,13 @@
 #include <string>
 
 #include "glyph_art.h"
-#include "vision/extensions.h"
+#include "on_every_target.h"
+#include "vision/targets.h"
 
 namespace {
+
+class TextFinder : public OnEveryTarget {};
+class MaskOfText : public OnEveryTarget {};
 
 constexpr std::uint32_t kWhite = 0xffffffffu;
 const ColorFormat kWhiteText = *ColorFormat::parse("ffffff-000000");
@@ -32,7 +36,7 @@ std::optional<Point> find(const Image& img, const Dictionary& d, std::string_vie
     return findTextIn(TextMask(img, area, f), d, text, sim);
 }
 
-TEST(TextFinder, GapBetweenCharactersUpToTheDictionaryMaximum) {
+TEST_P(TextFinder, GapBetweenCharactersUpToTheDictionaryMaximum) {
     const Dictionary d = sampleDictionary(3);
     for (int gap : {0, 1, 3, 4}) {
         Image img(60, 20);
@@ -45,7 +49,7 @@ TEST(TextFinder, GapBetweenCharactersUpToTheDictionaryMaximum) {
     }
 }
 
-TEST(TextFinder, DigitInsideCounterIsFoundOnlyWhereItStands) {
+TEST_P(TextFinder, DigitInsideCounterIsFoundOnlyWhereItStands) {
     const Dictionary d = sampleDictionary();
     Image img(60, 20);
     drawRun(img, 5, 5, {&kOne, &kZero, &kSlash, &kOne, &kZero}, 1);
@@ -61,7 +65,7 @@ TEST(TextFinder, DigitInsideCounterIsFoundOnlyWhereItStands) {
     EXPECT_EQ(find(img, d, "日", 1.0, kWhiteText, sunOnly), (Point{2, 5}));
 }
 
-TEST(TextFinder, GlyphBoxMustLieInsideTheArea) {
+TEST_P(TextFinder, GlyphBoxMustLieInsideTheArea) {
     const Dictionary d = sampleDictionary();
     Image img(30, 20);
     drawArt(img, 10, 5, kSun, kWhite);  // box x 10..14, y 5..11
@@ -70,7 +74,7 @@ TEST(TextFinder, GlyphBoxMustLieInsideTheArea) {
     EXPECT_FALSE(find(img, d, "日", 1.0, kWhiteText, Rect{10, 5, 14, 10}));
 }
 
-TEST(TextFinder, TwoColoursJoinedByBar) {
+TEST_P(TextFinder, TwoColoursJoinedByBar) {
     const Dictionary d = sampleDictionary();
     Image img(40, 20);
     drawArt(img, 4, 4, kSun, rgb(0, 255, 0));
@@ -81,7 +85,7 @@ TEST(TextFinder, TwoColoursJoinedByBar) {
     EXPECT_FALSE(find(img, d, "日口", 1.0, *ColorFormat::parse("fff799-000000")));
 }
 
-TEST(TextFinder, SimilarityAllowsThatShareOfTheBoxToDiffer) {
+TEST_P(TextFinder, SimilarityAllowsThatShareOfTheBoxToDiffer) {
     const Dictionary d = sampleDictionary();
     // 日 is 5 x 7 = 35 pixels: 0.9 lets 3 differ, 0.8 lets 7.
     for (int damaged : {0, 3, 4}) {
@@ -94,7 +98,7 @@ TEST(TextFinder, SimilarityAllowsThatShareOfTheBoxToDiffer) {
     }
 }
 
-TEST(TextFinder, FirstMatchInReadingOrderAndWholeTextEntries) {
+TEST_P(TextFinder, FirstMatchInReadingOrderAndWholeTextEntries) {
     Dictionary d = sampleDictionary();
     Image img(80, 40);
     drawRun(img, 50, 3, {&kSun, &kMouth}, 1);  // upper, to the right
@@ -113,7 +117,7 @@ TEST(TextFinder, FirstMatchInReadingOrderAndWholeTextEntries) {
     EXPECT_EQ(readTextIn(TextMask(img, kWhole, kWhiteText), words, 1.0), "日口\n日口");
 }
 
-TEST(TextFinder, ReadTextOverTwoLines) {
+TEST_P(TextFinder, ReadTextOverTwoLines) {
     const Dictionary d = sampleDictionary();
     Image img(60, 30);
     drawRun(img, 3, 2, {&kOne, &kZero, &kSlash, &kOne, &kZero}, 1);
@@ -126,7 +130,7 @@ TEST(TextFinder, ReadTextOverTwoLines) {
 
 // A stop requested for the search ends it with nothing found or read, at
 // either similarity (exact places only, or every place).
-TEST(TextFinder, StopEndsFindAndReadWithNothing) {
+TEST_P(TextFinder, StopEndsFindAndReadWithNothing) {
     const Dictionary d = sampleDictionary(3);
     Image img(60, 30);
     drawRun(img, 5, 2, {&kOne, &kZero, &kSlash, &kOne, &kZero}, 1);
@@ -149,7 +153,7 @@ TEST(TextFinder, StopEndsFindAndReadWithNothing) {
 // format joins: pixels at a channel's exact deviation are in, one step
 // further out, and the alpha byte is ignored. With and without the 256-bit
 // path.
-TEST(TextMask, HoldsExactlyThePixelsTheFormatAccepts) {
+TEST_P(MaskOfText, HoldsExactlyThePixelsTheFormatAccepts) {
     const char* formats[] = {
         "c8a050-000000", "c8a050-0a0005", "00ff00-000000|ffffff-101010",
         "fff799-000000|00ff00-010101|ffffff-000000|c8a050-0a0005|102030-ffffff|"
@@ -171,25 +175,21 @@ TEST(TextMask, HoldsExactlyThePixelsTheFormatAccepts) {
                         pixel = (pixel << 8) | static_cast<std::uint32_t>(std::clamp(c[k], 0, 255));
                     near.push_back(pixel | (rng() % 2 ? 0xff000000u : 0u));
                 }
-        for (const int width : {1, 3, 4, 5, 7, 8, 12, 31, 40, 63, 64, 65, 71, 100, 130})
-            for (const bool wide : {true, false}) {
-                allowWideScan(wide);
-                Image img(width + 3, 4);
-                for (auto& p : img.pixels) p = rng() % 3 ? near[rng() % near.size()] : rng();
-                const Rect area{2, 1, width + 1, 3};
-                const TextMask mask(img, area, format);
-                ASSERT_EQ(mask.width(), width);
-                for (int y = 0; y < mask.height(); ++y) {
-                    for (int x = 0; x < mask.width(); ++x)
-                        ASSERT_EQ(mask.at(x, y), format.matches(img.at(x + 2, y + 1)))
-                            << text << " width " << width << (wide ? "" : " narrow") << " at " << x
-                            << "," << y;
-                    // Nothing past the last column.
-                    ASSERT_EQ(mask.window(width - 1, y, 64) << 1, 0u)
-                        << text << " width " << width << (wide ? "" : " narrow") << " row " << y;
-                }
+        for (const int width : {1, 3, 4, 5, 7, 8, 12, 31, 40, 63, 64, 65, 71, 100, 130}) {
+            Image img(width + 3, 4);
+            for (auto& p : img.pixels) p = rng() % 3 ? near[rng() % near.size()] : rng();
+            const Rect area{2, 1, width + 1, 3};
+            const TextMask mask(img, area, format);
+            ASSERT_EQ(mask.width(), width);
+            for (int y = 0; y < mask.height(); ++y) {
+                for (int x = 0; x < mask.width(); ++x)
+                    ASSERT_EQ(mask.at(x, y), format.matches(img.at(x + 2, y + 1)))
+                        << text << " width " << width << " at " << x << "," << y;
+                // Nothing past the last column.
+                ASSERT_EQ(mask.window(width - 1, y, 64) << 1, 0u)
+                    << text << " width " << width << " row " << y;
             }
-        allowWideScan(true);
+        }
     }
 }
 
@@ -199,7 +199,7 @@ TEST(TextMask, HoldsExactlyThePixelsTheFormatAccepts) {
 // several sizes up to a whole word wide, in masks of several words, at
 // similarities where none, some or all of them may differ in a pixel; and
 // again after entries of the same dictionary were edited in place.
-TEST(TextFinder, AllEntriesAtOnceAgreeWithEachEntryAlone) {
+TEST_P(TextFinder, AllEntriesAtOnceAgreeWithEachEntryAlone) {
     std::mt19937_64 rng(11);
     std::size_t exactPlaces = 0;
     for (int round = 0; round < 40; ++round) {
@@ -280,7 +280,7 @@ TEST(TextFinder, AllEntriesAtOnceAgreeWithEachEntryAlone) {
 // down or reaching past the mask. The entries include bars across the whole
 // box, single pixels, and boxes that are not tight (an empty top row or
 // left column), as in a dictionary made by hand.
-TEST(TextFinder, ExactEntryFoundWhereTryingEveryPlaceFindsIt) {
+TEST_P(TextFinder, ExactEntryFoundWhereTryingEveryPlaceFindsIt) {
     std::mt19937_64 rng(17);
     std::size_t found = 0;
     for (int round = 0; round < 300; ++round) {
@@ -364,7 +364,7 @@ std::vector<GlyphHit> everyPlace(const TextMask& mask, const Glyph& g, double si
 // exactly where counting the differences at every place finds them, with the
 // same counts: in masks nearly empty, covered in text, and half full, at
 // similarities from 1 down to 0, with the corners tried cut down or whole.
-TEST(TextFinder, EntryWithDifferencesFoundWhereCountingEveryPlaceFindsIt) {
+TEST_P(TextFinder, EntryWithDifferencesFoundWhereCountingEveryPlaceFindsIt) {
     std::mt19937_64 rng(23);
     std::size_t found = 0;
     for (int round = 0; round < 60; ++round) {
@@ -438,7 +438,7 @@ TEST(TextFinder, EntryWithDifferencesFoundWhereCountingEveryPlaceFindsIt) {
 // the mask's width: a bar entry with blank columns to its right, next to a
 // bar in the mask's last column, for masks one word wide and more and entry
 // widths whose last place falls on every bit of a word.
-TEST(TextFinder, NoEntryPlacedPastTheRightEdge) {
+TEST_P(TextFinder, NoEntryPlacedPastTheRightEdge) {
     for (const int width : {2, 5, 12, 64}) {
         Dictionary d;
         Glyph bar;
@@ -459,5 +459,8 @@ TEST(TextFinder, NoEntryPlacedPastTheRightEdge) {
         }
     }
 }
+
+VISION_TESTS_ON_EVERY_TARGET(TextFinder);
+VISION_TESTS_ON_EVERY_TARGET(MaskOfText);
 
 }  // namespace

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "on_every_target.h"
+#include "picture_search_helpers.h"
+#include "vision/reference_matcher.h"
+
+// Picture searches with a delta colour and at any similarity, compared with
+// the reference on every target.
+
+namespace {
+
+class PictureMatcherWithDelta : public OnEveryTarget {};
+
+VISION_TESTS_ON_EVERY_TARGET(PictureMatcherWithDelta);
+
+// Searches with a delta colour, over frames big enough for the block search
+// and small ones compared place by place: copies planted with colours moved
+// just inside and just outside the delta, and damaged past the limit or not,
+// in every direction and at similarities from 0 to 1, against the reference.
+TEST_P(PictureMatcherWithDelta, WithADeltaAgreesWithComparingEveryPosition) {
+    std::mt19937 rng(4242);
+    const std::uint32_t deltas[] = {0x010101u, 0x080808u, 0x202020u, 0x000010u, 0x300005u};
+    const double sims[] = {1.0, 0.95, 0.9, 0.8, 0.6, 0.5, 0.3, 0.0};
+    for (int round = 0; round < 240; ++round) {
+        const std::uint32_t delta = deltas[rng() % std::size(deltas)];
+        const double sim = sims[rng() % std::size(sims)];
+        const int fw = 20 + static_cast<int>(rng() % 100), fh = 10 + static_cast<int>(rng() % 60);
+        const int pw = 2 + static_cast<int>(rng() % 14), ph = 1 + static_cast<int>(rng() % 10);
+        if (pw > fw || ph > fh) continue;
+        // A frame of few base colours with small variations: neighbours
+        // within or just past the delta are common.
+        const int spread = 1 + static_cast<int>(rng() % 3);
+        const auto colourNear = [&](std::uint32_t base) {
+            std::uint32_t out = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const int d = static_cast<int>((delta >> shift) & 0xff);
+                const int v = static_cast<int>((base >> shift) & 0xff) +
+                              static_cast<int>(rng() % static_cast<unsigned>(2 * d + 3)) - d - 1;
+                out |= static_cast<std::uint32_t>(std::clamp(v, 0, 255)) << shift;
+            }
+            return out;
+        };
+        std::vector<std::uint32_t> bases;
+        for (int i = 0; i < spread + 1; ++i) bases.push_back(rng() & 0xffffffu);
+        Image frame(fw, fh);
+        for (auto& p : frame.pixels) p = colourNear(bases[rng() % bases.size()]);
+        Image pic(pw, ph);
+        for (auto& p : pic.pixels) p = colourNear(bases[rng() % bases.size()]);
+        for (int copies = static_cast<int>(rng() % 3); copies > 0; --copies) {
+            Image copy = pic;
+            for (auto& p : copy.pixels) p = colourNear(p);
+            for (int k = static_cast<int>(rng() % 4); k > 0; --k)
+                copy.pixels[rng() % copy.pixels.size()] ^= 0x00808080u;
+            paste(frame, copy, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                  static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)));
+        }
+        const Rect area =
+            rng() % 3 == 0
+                ? Rect{static_cast<int>(rng() % 5), static_cast<int>(rng() % 5),
+                       fw - 1 - static_cast<int>(rng() % 5), fh - 1 - static_cast<int>(rng() % 5)}
+                : Rect{0, 0, fw - 1, fh - 1};
+        if (area.width() < pw || area.height() < ph) continue;
+        for (int dir = 0; dir < 4; ++dir)
+            EXPECT_EQ(find(frame, area, pic, sim, dir, delta),
+                      referenceFind(frame, area, pic, delta, sim, dir))
+                << "round " << round << " delta " << std::hex << delta << std::dec << " sim " << sim
+                << " dir " << dir << " frame " << fw << "x" << fh << " picture " << pw << "x" << ph;
+    }
+}
+
+// Random searches of every kind the plugin may be asked: no delta or one of
+// several, any similarity from 0 to 1 (and the exact limit of the damage
+// planted), every direction, in the whole frame or a part of it; frames of
+// two to four colours (the colour scan), of a few colours with shades
+// (the key scan) and of noise, with damaged copies planted. Compared with
+// the reference.
+TEST_P(PictureMatcherWithDelta, RandomSearchesAgreeWithTheReferenceForEveryDeltaAndSimilarity) {
+    std::mt19937 rng(2718);
+    const std::uint32_t deltas[] = {0, 0, 0x010101u, 0x080808u, 0x202020u, 0x000300u};
+    for (int round = 0; round < 160; ++round) {
+        const std::uint32_t delta = deltas[rng() % std::size(deltas)];
+        const int fw = 24 + static_cast<int>(rng() % 140), fh = 12 + static_cast<int>(rng() % 40);
+        const int pw = 2 + static_cast<int>(rng() % 12), ph = 2 + static_cast<int>(rng() % 9);
+        const int kind = static_cast<int>(rng() % 3);
+        std::vector<std::uint32_t> colours;
+        for (int i = 0; i < 2 + static_cast<int>(rng() % 3); ++i)
+            colours.push_back(rng() & 0xffffffu);
+        const auto pixel = [&] {
+            if (kind == 2) return static_cast<std::uint32_t>(rng() & 0xffffffu);
+            std::uint32_t c = colours[rng() % colours.size()];
+            if (kind == 1 && rng() % 4 == 0) c ^= rng() % 3;  // a shade off
+            return c;
+        };
+        Image frame(fw, fh);
+        for (auto& p : frame.pixels) p = pixel();
+        Image pic(pw, ph);
+        for (auto& p : pic.pixels) p = pixel();
+        const int n = pw * ph;
+        const int damage = static_cast<int>(rng() % static_cast<unsigned>(n / 3 + 1));
+        // Half the rounds at the similarity the damage just meets, the
+        // others anywhere from 0 to 1.
+        const double sim = rng() % 2 ? 1.0 - static_cast<double>(damage) / n
+                                     : static_cast<double>(rng() % 1001) / 1000.0;
+        for (int copies = 1 + static_cast<int>(rng() % 3); copies > 0; --copies) {
+            Image copy = pic;
+            const int changed = damage + static_cast<int>(rng() % 2);
+            for (int k = 0; k < changed; ++k) copy.pixels[rng() % copy.pixels.size()] = pixel();
+            paste(frame, copy, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                  static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)));
+        }
+        const Rect area = rng() % 2 ? Rect{static_cast<int>(rng() % 6), static_cast<int>(rng() % 6),
+                                           fw - 1 - static_cast<int>(rng() % 6),
+                                           fh - 1 - static_cast<int>(rng() % 6)}
+                                    : Rect{0, 0, fw - 1, fh - 1};
+        if (area.width() < pw || area.height() < ph) continue;
+        for (int dir = 0; dir < 4; ++dir)
+            EXPECT_EQ(find(frame, area, pic, sim, dir, delta),
+                      referenceFind(frame, area, pic, delta, sim, dir))
+                << "round " << round << " kind " << kind << " delta " << std::hex << delta
+                << std::dec << " sim " << sim << " dir " << dir << " frame " << fw << "x" << fh
+                << " picture " << pw << "x" << ph;
+    }
+}
+
+}  // namespace
