@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "app/frozen_page_view.h"
 #include "app/magnifier_view.h"
@@ -409,6 +410,14 @@ QWidget* ScreenCheckWindow::buildLibraryPage() {
     health_->setObjectName("体检结果");
     health_->setHeaderLabels({"名称", "说明", "结果", "相似度", "画面", "建议"});
     health_->setRootIsDecorated(false);
+    // What a player reads first, without scrolling: the result, the
+    // proposal, then what the entry is; its code name last.
+    QHeaderView* header = health_->header();
+    const int order[] = {HState, HProposal, HDescription, HScore, HShot, HEntry};
+    for (int visual = 0; visual < static_cast<int>(std::size(order)); ++visual)
+        header->moveSection(header->visualIndex(order[visual]), visual);
+    header->resizeSection(HState, 90);
+    header->resizeSection(HProposal, 100);
     column->addWidget(health_, 2);
     auto* acceptRow = new QHBoxLayout;
     healthStatus_ = new QLabel(page);

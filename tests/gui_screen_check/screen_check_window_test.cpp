@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1065,6 +1066,14 @@ TEST_F(ScreenCheckWindowTest, TheHealthCheckProposesAMoveThatMendsTheEntry) {
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.front()->text(2), "没找到");
     EXPECT_TRUE(rows.front()->text(5).startsWith("移动 (")) << rows.front()->text(5).toStdString();
+    // The result and the proposal show without scrolling.
+    for (const int column : {2, 5}) {
+        const QRect cell = health->visualItemRect(rows.front());
+        const int left = health->header()->sectionViewportPosition(column);
+        EXPECT_TRUE(cell.isValid());
+        EXPECT_LE(left + health->header()->sectionSize(column), health->viewport()->width())
+            << "column " << column << " starts at " << left;
+    }
     const auto closeRows =
         health->findItems(QString::fromUtf8(close.name.data()), Qt::MatchExactly);
     ASSERT_EQ(closeRows.size(), 1);
