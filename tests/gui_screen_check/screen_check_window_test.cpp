@@ -949,6 +949,31 @@ TEST_F(ScreenCheckWindowTest, ClosingWithLayoutEditsNotSavedAsksFirst) {
     EXPECT_FALSE(window);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), saved);
+    file.close();
+
+    // The program's own end asks too: the main window's close box and 退出,
+    // answered 取消, leave the program, 画面检查 and its edits where they were.
+    window = openOn("hud");
+    ASSERT_TRUE(window);
+    editMenu(window);
+    MainWindow& main = program->window();
+    for (const bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "close box" : "退出");
+        Answer answer("布局未保存", "取消");
+        if (closeBox)
+            main.close();
+        else
+            findItem(main, "退出")->trigger();
+        EXPECT_TRUE(answer.shown);
+        QTest::qWait(50);
+        EXPECT_TRUE(main.isVisible());
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+    }
+    {
+        Answer answer("布局未保存", "放弃");
+        window->close();
+    }
 }
 
 // Under a window manager on a 1280 x 1024 screen: the window fits with the
