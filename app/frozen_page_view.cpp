@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,7 +20,8 @@ const QColor kCutDoubt(255, 150, 0);
 
 FrozenPageView::FrozenPageView(QWidget* parent) : QWidget(parent) {
     setObjectName("画面");
-    setMouseTracking(false);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::CrossCursor);
 }
 
@@ -26,12 +29,25 @@ QSize FrozenPageView::sizeHint() const {
     return picture_.isNull() ? QSize(400, 300) : picture_.size();
 }
 
+QSize FrozenPageView::minimumSizeHint() const { return QSize(200, 150); }
+
+double FrozenPageView::scale() const {
+    if (picture_.isNull()) return 1.0;
+    return std::min({1.0, static_cast<double>(width()) / picture_.width(),
+                     static_cast<double>(height()) / picture_.height()});
+}
+
+QPoint FrozenPageView::widgetPoint(Point client) const {
+    const double s = scale();
+    return QPoint(static_cast<int>((client.x + 0.5) * s), static_cast<int>((client.y + 0.5) * s));
+}
+
 void FrozenPageView::setPicture(const Image& picture) {
     // Image pixels are 0xAARRGGBB, the layout of Format_RGB32.
     picture_ = QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
                       picture.height, picture.width * 4, QImage::Format_RGB32)
                    .copy();
-    setFixedSize(picture_.isNull() ? QSize(400, 300) : picture_.size());
+    updateGeometry();
     update();
 }
 
@@ -74,9 +90,18 @@ void FrozenPageView::setPicking(bool picking) {
     setCursor(picking ? Qt::PointingHandCursor : Qt::CrossCursor);
 }
 
-QPoint FrozenPageView::clientPoint(const QPoint& p) const {
-    return QPoint(std::clamp(p.x(), 0, std::max(0, picture_.width() - 1)),
-                  std::clamp(p.y(), 0, std::max(0, picture_.height() - 1)));
+void FrozenPageView::pickAt(QPoint at) {
+    if (!picking_ || !picture_.rect().contains(at)) return;
+    const QRgb rgb = picture_.pixel(at);
+    emit colourPicked(at, QString::asprintf("%02x%02x%02x", qRed(rgb), qGreen(rgb), qBlue(rgb)));
+}
+
+QPoint FrozenPageView::clientPoint(const QPoint& widget) const {
+    const double s = scale();
+    const int x = static_cast<int>(std::floor(widget.x() / s)),
+              y = static_cast<int>(std::floor(widget.y() / s));
+    return QPoint(std::clamp(x, 0, std::max(0, picture_.width() - 1)),
+                  std::clamp(y, 0, std::max(0, picture_.height() - 1)));
 }
 
 void FrozenPageView::paintMarks(QPainter& painter) const {
@@ -90,6 +115,27 @@ void FrozenPageView::paintMarks(QPainter& painter) const {
         const QRect box = toQRect(m.box);
         painter.drawRect(box.adjusted(0, 0, -1, -1).adjusted(-1, -1, 1, 1));
         painter.drawText(box.bottomLeft() + QPoint(0, 12), m.label);
+    }
+}
+
+void FrozenPageView::setLayoutMarks(std::optional<Rect> area, std::vector<Cross> crosses) {
+    editedArea_ = area;
+    crosses_ = std::move(crosses);
+    update();
+}
+
+void FrozenPageView::paintLayoutMarks(QPainter& painter) const {
+    const QColor colour(0, 200, 255);
+    if (editedArea_) {
+        painter.setPen(QPen(colour, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(toQRect(*editedArea_).adjusted(-2, -2, 1, 1));
+    }
+    for (const Cross& c : crosses_) {
+        painter.setPen(QPen(colour, 2));
+        painter.drawLine(c.at.x - 6, c.at.y, c.at.x + 6, c.at.y);
+        painter.drawLine(c.at.x, c.at.y - 6, c.at.x, c.at.y + 6);
+        painter.drawText(QPoint(c.at.x + 8, c.at.y - 4), c.label);
     }
 }
 
@@ -107,8 +153,10 @@ void FrozenPageView::paintSelection(QPainter& painter) const {
 
 void FrozenPageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.scale(scale(), scale());
     if (!picture_.isNull()) painter.drawImage(0, 0, picture_);
     paintMarks(painter);
+    paintLayoutMarks(painter);
     paintSelection(painter);
 }
 
@@ -116,17 +164,17 @@ void FrozenPageView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || picture_.isNull()) return;
     const QPoint at = clientPoint(event->position().toPoint());
     if (picking_) {
-        const QRgb rgb = picture_.pixel(at);
-        emit colourPicked(at,
-                          QString::asprintf("%02x%02x%02x", qRed(rgb), qGreen(rgb), qBlue(rgb)));
+        pickAt(at);
         return;
     }
     dragStart_ = at;
 }
 
 void FrozenPageView::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragStart_) return;
+    if (picture_.isNull()) return;
     const QPoint at = clientPoint(event->position().toPoint());
+    emit pointerAt(at);
+    if (!dragStart_) return;
     selection_ = Rect{std::min(dragStart_->x(), at.x()), std::min(dragStart_->y(), at.y()),
                       std::max(dragStart_->x(), at.x()), std::max(dragStart_->y(), at.y())};
     update();

@@ -283,6 +283,9 @@ void MainWindow::putAwayOtherWindows() {
     otherWindows_.clear();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == this || w == restoreWindow_ || !w->isVisible() || w->isModal()) continue;
+        // The tray icon is a small top-level window of its own on X11: it
+        // stays, so that it can bring the window back.
+        if (w->inherits("QSystemTrayIconSys")) continue;
         const Qt::WindowType type = w->windowType();
         if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) continue;
         otherWindows_.push_back({w, w->geometry()});
@@ -308,6 +311,10 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (mayClose_ && !mayClose_()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit closed();
 }

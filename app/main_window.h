@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
     bool isPutAway() const { return restoreWindow_ != nullptr; }
     RestoreWindow* restoreWindow() const { return restoreWindow_; }
 
+    // Asked before the close box closes the window: false keeps it open (the
+    // program's other windows may hold work the user has not saved).
+    void setMayClose(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
+
 signals:
     void settingsRequested();
     void scheduleRequested();
@@ -130,4 +135,5 @@ private:
     QRect shownGeometry_;
     // The windows put away with this one, and where they were.
     std::vector<std::pair<QPointer<QWidget>, QRect>> otherWindows_;
+    std::function<bool()> mayClose_;
 };

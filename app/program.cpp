@@ -213,6 +213,7 @@ void Program::connectMenus() {
             [this] { control_->stopByUser(journal_reason::kMenu); });
     connect(w, &MainWindow::exitRequested, this, &Program::exitThroughMenu);
     connect(w, &MainWindow::closed, this, [this] { closeDuringRun(); });
+    w->setMayClose([this] { return otherWindowsMayClose(); });
     // The engine is built in: "registering" it is checking that its data is
     // there. The result is not used, as at start.
     connect(w, &MainWindow::registerRequested, this, [] { (void)pluginFolderPresent(); });
@@ -601,7 +602,13 @@ void Program::quit(int code) {
     QCoreApplication::exit(code);
 }
 
+bool Program::otherWindowsMayClose() {
+    // 画面检查 asks about layout edits not saved; 取消 keeps the program.
+    return !screenCheck_ || screenCheck_->close();
+}
+
 void Program::exitThroughMenu() {
+    if (!otherWindowsMayClose()) return;
     control_->stopAssistant(journal_reason::kExit);
     quit(0);
 }

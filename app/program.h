@@ -68,6 +68,8 @@ public:
     void quit(int code);
     // The menu item "退出": stop the assistant, then end with code 0.
     void exitThroughMenu();
+    // Closes 画面检查 first; false when the user keeps it (unsaved edits).
+    bool otherWindowsMayClose();
     // The close box and the termination signals: a running mode is stopped
     // (journaled as an exit), then the program ends with code 1.
     void closeDuringRun();

@@ -147,7 +147,7 @@ void SettingsWindow::loadSettings() {
     // Every name the runner knows gets its stored tick; the default names are
     // always on the list.
     for (const QString& name : known) {
-        const bool ticked = read(kQuestTicks, name, options::kFalse) == fromView(options::kTrue);
+        const bool ticked = options::isTicked(settings, toStd(name));
         if (QListWidgetItem* row = firstRowWithText(name)) {
             if (ticked) row->setCheckState(Qt::Checked);
         } else if (defaults.contains(name)) {
@@ -307,8 +307,7 @@ QStringList SettingsWindow::addableQuests() const {
 
 bool SettingsWindow::addQuest(const QString& name) {
     if (!addableQuests().contains(name)) return false;
-    const bool ticked = fromStd(game_.settings.readSetting(
-                            kQuestTicks, toStd(name), options::kFalse)) == fromView(options::kTrue);
+    const bool ticked = options::isTicked(game_.settings, toStd(name));
     insertRow(questList_->count(), name, ticked);
     selectFirstRowWithText(name);
     return true;

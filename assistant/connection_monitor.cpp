@@ -11,7 +11,7 @@
 #include "core/pacer.h"
 #include "core/shell.h"
 #include "core/stop.h"
-#include "settings/settings_file.h"
+#include "settings/option_keys.h"
 
 namespace {
 using namespace searches::monitor;
@@ -39,8 +39,7 @@ void ConnectionMonitor(Game& game) {
     if (game.control == nullptr)
         throw std::logic_error("the connection monitor needs an assistant control");
     while (true) {
-        if (game.settings.readSetting("配置", "自动领取在线奖励", "假") == "真" &&
-            shows(game, onlineReward)) {
+        if (options::isOn(game.settings, "自动领取在线奖励") && shows(game, onlineReward)) {
             clickAt(game, places::monitor::onlineReward);
             note(game, journal_kind::kReward, "领取在线奖励");
         }

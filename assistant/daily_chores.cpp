@@ -8,7 +8,7 @@
 #include "catalogue/chores_searches.h"
 #include "catalogue/common_searches.h"
 #include "core/pacer.h"
-#include "settings/settings_file.h"
+#include "settings/option_keys.h"
 
 namespace {
 using namespace searches::chores;
@@ -16,9 +16,7 @@ using namespace searches::chores;
 constexpr int kWindowTries = 10;
 constexpr int kRetryMs = 500;
 
-bool jobOn(Game& game, std::string_view key) {
-    return game.settings.readSetting("配置", key, "假") == "真";
-}
+bool jobOn(Game& game, std::string_view key) { return options::isOn(game.settings, key); }
 
 // Clicks the "领取" button when it shows, then waits.
 void claimIfShown(Game& game, const Search& button, const ClickPlace& click, int waitMs) {

@@ -4,6 +4,7 @@
 
 #include "automation/game.h"
 #include "automation/plugin_files.h"
+#include "settings/option_keys.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -45,14 +46,13 @@ std::vector<std::string_view> routinesOfMode(const Game& game, MenuState mode) {
     std::vector<std::string_view> routines{"common", "chores", "monitor"};
     if (mode == MenuState::DiggerStarted) {
         add(routines, "digger");
-        if (game.settings.readSetting("配置", "自动到仓库取宝图", "假") == "真")
-            add(routines, "warehouse");
+        if (options::isOn(game.settings, "自动到仓库取宝图")) add(routines, "warehouse");
         return routines;
     }
     for (int position = 1; position <= kLastPosition; ++position) {
         const std::string name =
             game.settings.readSetting("任务列表", "任务" + std::to_string(position), "");
-        if (name.empty() || game.settings.readSetting("任务", name, "假") != "真") continue;
+        if (name.empty() || !options::isTicked(game.settings, name)) continue;
         for (const QuestRoutines& q : questRoutines())
             if (q.quest == name)
                 for (std::string_view r : q.routines) add(routines, r);

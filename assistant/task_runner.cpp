@@ -7,6 +7,7 @@
 #include "automation/game.h"
 #include "core/shell.h"
 #include "core/stop.h"
+#include "settings/option_keys.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -17,7 +18,7 @@ bool anyQuestTicked(Game& game) {
     for (int position = kFirstPosition; position <= kLastPosition; ++position) {
         const std::string name =
             game.settings.readSetting("任务列表", "任务" + std::to_string(position), "");
-        if (!name.empty() && game.settings.readSetting("任务", name, "假") == "真") return true;
+        if (!name.empty() && options::isTicked(game.settings, name)) return true;
     }
     return false;
 }
@@ -44,7 +45,7 @@ void walkQuestList(Game& game, const std::vector<QuestEntry>& table) {
         const std::string name =
             game.settings.readSetting("任务列表", "任务" + std::to_string(position), "");
         if (name.empty()) continue;
-        if (game.settings.readSetting("任务", name, "假") != "真") continue;
+        if (!options::isTicked(game.settings, name)) continue;
         throwIfStopped();
         game.shell.statusLine(name + "→开始");
         dispatchQuest(game, name, table);

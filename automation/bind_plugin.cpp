@@ -2,9 +2,12 @@
 #include "automation/screen_plugin.h"
 #include "settings/option_keys.h"
 
+std::string_view dictionaryFileOf(const SettingsFile& settings) {
+    return options::read(settings, "操作系统") == "Win7" ? "/Plugin/win.txt" : "/Plugin/xp.txt";
+}
+
 std::string selectedDictionary(const Game& game) {
-    const bool win7 = options::read(game.settings, "操作系统") == "Win7";
-    return game.path(win7 ? "/Plugin/win.txt" : "/Plugin/xp.txt");
+    return game.path(dictionaryFileOf(game.settings));
 }
 
 void bindPlugin(Game& game) {

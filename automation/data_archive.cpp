@@ -16,6 +16,7 @@
 #include "automation/screen_library.h"
 #include "core/file_io.h"
 #include "core/plugin_history.h"
+#include "core/zip_writer.h"
 #include "vision/bmp.h"
 #include "vision/dictionary.h"
 #include "vision/path_case.h"
@@ -147,36 +148,6 @@ public:
 private:
     locale_t utf8_;
     locale_t previous_ = nullptr;
-};
-
-class ZipWriter {
-public:
-    explicit ZipWriter(const std::string& path) : archive_(archive_write_new()) {
-        ok_ = archive_ != nullptr && archive_write_set_format_zip(archive_) == ARCHIVE_OK &&
-              archive_write_set_options(archive_, "hdrcharset=UTF-8") == ARCHIVE_OK &&
-              archive_write_open_filename(archive_, path.c_str()) == ARCHIVE_OK;
-    }
-    ~ZipWriter() {
-        if (archive_ != nullptr) archive_write_free(archive_);
-    }
-    void add(const std::string& name, const std::string& bytes) {
-        if (!ok_) return;
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, name.c_str());
-        archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_mtime(entry, std::time(nullptr), 0);
-        ok_ = archive_write_header(archive_, entry) == ARCHIVE_OK &&
-              (bytes.empty() || archive_write_data(archive_, bytes.data(), bytes.size()) ==
-                                    static_cast<la_ssize_t>(bytes.size()));
-        archive_entry_free(entry);
-    }
-    bool close() { return archive_write_close(archive_) == ARCHIVE_OK && ok_; }
-
-private:
-    archive* archive_;
-    bool ok_ = false;
 };
 
 class ZipReader {

@@ -75,3 +75,6 @@ void bindPlugin(Game& game);
 // The dictionary the settings select: Plugin/win.txt when "操作系统" is
 // "Win7" (the default), else Plugin/xp.txt.
 std::string selectedDictionary(const Game& game);
+// The same choice as a path below the run folder ("/Plugin/win.txt"), for
+// the tools that read a run folder's settings without a game.
+std::string_view dictionaryFileOf(const SettingsFile& settings);

@@ -103,34 +103,67 @@ HealthState stateOf(const SearchResult& r, const ShotHealth& h, double similarit
     return HealthState::Missed;
 }
 
-// Looks for a missed fixed-area entry's target in the area grown by the
-// reach; where it is, the area moved so the target sits where the area's
-// middle was, checked by the routines' own search.
-std::optional<Repair> proposeRepair(ScreenCheck& check, const Search& entry) {
-    if (entry.relative || (entry.kind != SearchKind::Text && entry.kind != SearchKind::Picture))
-        return std::nullopt;
+EdgeOffsets offsetsOf(const RelativeArea& r) {
+    return {r.left.offset, r.top.offset, r.right.offset, r.bottom.offset};
+}
+
+// Looks for a missed entry's target in its area grown by the reach (for a
+// relative entry, the area its edges gave on this shot); where it is, the
+// area moved so the target sits where the area's middle was, checked by the
+// routines' own search: with the moved fixed area, or with the relative
+// edges' offsets shifted alike.
+std::optional<Repair> proposeRepair(ScreenCheck& check, const Search& entry, const Rect& area) {
+    if (entry.kind != SearchKind::Text && entry.kind != SearchKind::Picture) return std::nullopt;
     const Image frame = check.frame();
     Search wide = entry;
-    wide.area = Rect{entry.area.x1 - kRepairReach, entry.area.y1 - kRepairReach,
-                     entry.area.x2 + kRepairReach, entry.area.y2 + kRepairReach}
+    wide.relative = std::nullopt;
+    wide.area = Rect{area.x1 - kRepairReach, area.y1 - kRepairReach, area.x2 + kRepairReach,
+                     area.y2 + kRepairReach}
                     .clippedTo(frame.width, frame.height);
     const EntryOutcome there = check.runAsGiven(wide);
     if (!there.result.found) return std::nullopt;
     const Rect box = check.boxOf(there);
-    const Point offset{(box.x1 + box.x2 - entry.area.x1 - entry.area.x2) / 2,
-                       (box.y1 + box.y2 - entry.area.y1 - entry.area.y2) / 2};
+    const Point offset{(box.x1 + box.x2 - area.x1 - area.x2) / 2,
+                       (box.y1 + box.y2 - area.y1 - area.y2) / 2};
     Search shifted = entry;
-    shifted.area = moved(entry.area, offset);
-    if (!check.runAsGiven(shifted).result.found) return std::nullopt;
-    Repair repair{std::string(entry.name), entry.area, shifted.area, offset, {}};
-    // The fixed clicks inside the old area are on what moved.
+    if (shifted.relative) {
+        RelativeArea& r = *shifted.relative;
+        r.left.offset += offset.x;
+        r.right.offset += offset.x;
+        r.top.offset += offset.y;
+        r.bottom.offset += offset.y;
+    } else {
+        shifted.area = moved(entry.area, offset);
+    }
+    const EntryOutcome again = check.runAsGiven(shifted);
+    if (!again.result.found) return std::nullopt;
+    Repair repair{std::string(entry.name), area, moved(area, offset), offset, {}, {}, {}};
+    if (entry.relative) {
+        repair.edgesFrom = offsetsOf(*entry.relative);
+        repair.edgesTo = offsetsOf(*shifted.relative);
+    }
+    // The fixed clicks inside the old area are on what moved. Clicks added
+    // to the entry's own find follow it without a change.
     for (const ClickPlace& place : check.layout().places())
-        if (place.kind == PlaceKind::Point && entry.area.contains(place.at) &&
+        if (place.kind == PlaceKind::Point && area.contains(place.at) &&
             shareScreen(place.screens, entry.screens))
             repair.places.push_back({std::string(place.name),
                                      place.at,
                                      {place.at.x + offset.x, place.at.y + offset.y}});
     return repair;
+}
+
+// The edges a relative repair changes, as the layout names them, with their
+// new offsets.
+std::vector<std::pair<std::string_view, int>> changedEdges(const Repair& r) {
+    std::vector<std::pair<std::string_view, int>> out;
+    if (!r.edgesFrom || !r.edgesTo) return out;
+    const EdgeOffsets &a = *r.edgesFrom, &b = *r.edgesTo;
+    if (a.left != b.left) out.emplace_back("left", b.left);
+    if (a.top != b.top) out.emplace_back("top", b.top);
+    if (a.right != b.right) out.emplace_back("right", b.right);
+    if (a.bottom != b.bottom) out.emplace_back("bottom", b.bottom);
+    return out;
 }
 
 std::string twoPlaces(double v) {
@@ -230,8 +263,11 @@ HealthReport runHealthCheck(const std::string& runDir, const std::string& dictio
                          std::nullopt, o.search->similarity, false,      std::nullopt};
             if (o.result.ran) scorer.score(*o.search, o.result, frame, h);
             h.state = stateOf(o.result, h, o.search->similarity);
-            if (!o.result.found && o.result.ran && recognised)
-                h.repair = proposeRepair(check, *o.search);
+            // A relative entry that ran had its bases found on the shot: they
+            // anchor the look even when it alone marks the screen.
+            if (!o.result.found && o.result.ran && (recognised || o.search->relative))
+                h.repair = proposeRepair(check, *o.search,
+                                         o.search->relative ? o.result.area : o.search->area);
             report.entries[i].shots.push_back(std::move(h));
         }
     }
@@ -248,10 +284,16 @@ std::optional<std::string> acceptRepair(const std::string& runDir, const Repair&
         for (int v : values) out.push_back(std::to_string(v));
         return out;
     };
-    const Rect& a = repair.to;
-    if (std::string e = changes.set(repair.entry, "area", words({a.x1, a.y1, a.x2, a.y2}));
-        !e.empty())
-        return repair.entry + "：" + e;
+    if (repair.edgesTo) {
+        for (const auto& [edge, offset] : changedEdges(repair))
+            if (std::string e = changes.set(repair.entry, edge, words({offset})); !e.empty())
+                return repair.entry + "：" + e;
+    } else {
+        const Rect& a = repair.to;
+        if (std::string e = changes.set(repair.entry, "area", words({a.x1, a.y1, a.x2, a.y2}));
+            !e.empty())
+            return repair.entry + "：" + e;
+    }
     for (const MovedPlace& p : repair.places)
         if (std::string e = changes.set(p.name, "point", words({p.to.x, p.to.y})); !e.empty())
             return p.name + "：" + e;
@@ -290,7 +332,14 @@ std::string healthTable(const HealthReport& report) {
             if (s.state == HealthState::NotRun) out << "  what its area hangs on was not found";
             if (s.repair) {
                 const Repair& r = *s.repair;
-                out << "  moved by (" << r.offset.x << "," << r.offset.y << "): area " << r.to;
+                out << "  moved by (" << r.offset.x << "," << r.offset.y << "): ";
+                if (r.edgesTo)
+                    for (bool first = true; const auto& [edge, offset] : changedEdges(r)) {
+                        out << (first ? "" : " ") << edge << ' ' << offset;
+                        first = false;
+                    }
+                else
+                    out << "area " << r.to;
                 for (const MovedPlace& p : r.places) out << ", " << p.name << " " << p.to;
             }
             out << '\n';

@@ -43,14 +43,27 @@ struct MovedPlace {
     Point to;
 };
 
+// The offsets of a relative area's edges.
+struct EdgeOffsets {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const EdgeOffsets&) const = default;
+};
+
 // The change the check proposes for an entry whose target it found in the
-// wider area around its own.
+// wider area around its own. For an entry whose area hangs on earlier finds,
+// from and to are the areas its edges gave on the shot, and the change is
+// that of its edges' offsets.
 struct Repair {
     std::string entry;
     Rect from;
     Rect to;
     Point offset;
     std::vector<MovedPlace> places;
+    std::optional<EdgeOffsets> edgesFrom;
+    std::optional<EdgeOffsets> edgesTo;
 };
 
 struct ShotHealth {
@@ -89,10 +102,10 @@ struct HealthReport {
 HealthReport runHealthCheck(const std::string& runDir, const std::string& dictionary,
                             const std::vector<LibraryShot>& shots);
 
-// Writes the repair into the layout's change file (its area, and the points
-// of its click places), through the Plugin folder's history so that 撤销
-// takes it back. An error text when it could not be written; the file is
-// then unchanged.
+// Writes the repair into the layout's change file (its area, or the offsets
+// of the edges it moved, and the points of its click places), through the Plugin folder's history
+// so that 撤销 takes it back. An error text when it could not be written; the file is then
+// unchanged.
 std::optional<std::string> acceptRepair(const std::string& runDir, const Repair& repair);
 
 // The state in a few Chinese words: 找到, 刚好找到, 差一点没找到, 没找到, 未运行.

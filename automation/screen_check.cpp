@@ -44,6 +44,12 @@ void ScreenCheck::reloadLayout() {
     outcomes_.clear();
 }
 
+void ScreenCheck::useLayout(LoadedLayout loaded) {
+    layout_ = std::move(loaded.layout);
+    layoutProblems_ = std::move(loaded.problems);
+    outcomes_.clear();
+}
+
 ScreenCheck::~ScreenCheck() = default;
 
 void ScreenCheck::setDictionary(const std::string& path) {

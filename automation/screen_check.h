@@ -9,6 +9,7 @@
 #include "automation/search_result.h"
 #include "automation/still_frame_source.h"
 #include "catalogue/layout.h"
+#include "catalogue/layout_changes.h"
 #include "catalogue/search.h"
 #include "core/plugin_history.h"
 #include "vision/color_format.h"
@@ -49,6 +50,9 @@ public:
     // change file, read at construction and by reloadLayout (after a save).
     // The problems name the faulty changes, whose entries keep their defaults.
     void reloadLayout();
+    // Runs with a layout made from changes not saved yet (the window's
+    // edits), until the next reloadLayout.
+    void useLayout(LoadedLayout loaded);
     const Layout& layout() const { return *layout_; }
     const std::vector<std::string>& layoutProblems() const { return layoutProblems_; }
 

@@ -1,7 +1,5 @@
 #include "core/report_archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "core/journal_line.h"
 #include "core/text_codec.h"
+#include "core/zip_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -48,42 +47,6 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
-class ZipWriter {
-public:
-    explicit ZipWriter(const std::string& path) : archive_(archive_write_new()) {
-        // Names are UTF-8 and marked so, whatever the locale of the process:
-        // the player's unzip shows "布局修改.json", not its bytes.
-        ok_ = archive_ != nullptr && archive_write_set_format_zip(archive_) == ARCHIVE_OK &&
-              archive_write_set_options(archive_, "hdrcharset=UTF-8") == ARCHIVE_OK &&
-              archive_write_open_filename(archive_, path.c_str()) == ARCHIVE_OK;
-    }
-    ~ZipWriter() {
-        if (archive_ != nullptr) archive_write_free(archive_);
-    }
-    bool ok() const { return ok_; }
-
-    void add(const std::string& name, const std::string& bytes) {
-        if (!ok_) return;
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, name.c_str());
-        archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_mtime(entry, std::time(nullptr), 0);
-        ok_ = archive_write_header(archive_, entry) == ARCHIVE_OK &&
-              (bytes.empty() || archive_write_data(archive_, bytes.data(), bytes.size()) ==
-                                    static_cast<la_ssize_t>(bytes.size()));
-        archive_entry_free(entry);
-    }
-    bool close() {
-        if (archive_write_close(archive_) != ARCHIVE_OK) ok_ = false;
-        return ok_;
-    }
-
-private:
-    archive* archive_;
-    bool ok_ = false;
-};
 }  // namespace
 
 std::vector<std::string> journalDays(const std::string& runDir) {

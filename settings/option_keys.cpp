@@ -37,7 +37,7 @@ constexpr Key kKeys[] = {
     {"自动学习升级技能", Kind::Flag, kTrue, kWindowOnly, 16, 17, true},
     {"任务栏显示图标", Kind::Flag, kTrue, kFalse, 17, 18},
     {"自动到仓库取宝图", Kind::Flag, kEmpty, kFalse, 18, 19},
-    {"自动宠物砸蛋", Kind::Flag, kTrue, kWindowOnly, 19, 20},
+    {"自动宠物砸蛋", Kind::Flag, kTrue, kFalse, 19, 20},
 };
 
 std::vector<const Key*> sortedBy(int Key::*place) {
@@ -73,6 +73,10 @@ std::string read(const SettingsFile& settings, std::string_view name) {
 
 bool isOn(const SettingsFile& settings, std::string_view name) {
     return read(settings, name) == kTrue;
+}
+
+bool isTicked(const SettingsFile& settings, std::string_view quest) {
+    return settings.readSetting(kQuestTicks, quest, kFalse) == kTrue;
 }
 
 }  // namespace options

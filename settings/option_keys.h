@@ -18,6 +18,8 @@ namespace options {
 inline constexpr std::string_view kSection = "配置";
 inline constexpr std::string_view kTrue = "真";
 inline constexpr std::string_view kFalse = "假";
+// The section that holds each quest's tick, under the quest's name.
+inline constexpr std::string_view kQuestTicks = "任务";
 
 enum class Kind {
     Flag,    // "真" or "假"; exactly "真" is true
@@ -59,5 +61,8 @@ std::vector<const Key*> inWriteOrder();
 std::string read(const SettingsFile& settings, std::string_view name);
 // Whether a flag is on: exactly "真", read with the reader's default.
 bool isOn(const SettingsFile& settings, std::string_view name);
+// Whether the quest of that name is ticked in section "任务": exactly "真";
+// a missing item is not ticked.
+bool isTicked(const SettingsFile& settings, std::string_view quest);
 
 }  // namespace options

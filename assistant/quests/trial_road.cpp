@@ -12,7 +12,7 @@
 #include "catalogue/common_searches.h"
 #include "catalogue/quest_searches.h"
 #include "core/pacer.h"
-#include "settings/settings_file.h"
+#include "settings/option_keys.h"
 
 namespace {
 using namespace searches::trial;
@@ -80,7 +80,7 @@ int trialStageFromSetting(std::string_view text) {
 }
 
 void runTrialRoad(Game& game) {
-    const int stage = trialStageFromSetting(game.settings.readSetting("配置", "试炼之路关数", ""));
+    const int stage = trialStageFromSetting(options::read(game.settings, "试炼之路关数"));
     const bool chooses = stage >= kFirstStage && stage <= kLastStage;
     while (true) {
         closePopups(game);

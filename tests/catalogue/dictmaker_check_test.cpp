@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "commands.h"
 #include "core/geometry.h"
+#include "settings/settings_file.h"
 #include "vision/bmp.h"
 #include "vision/image.h"
 
@@ -123,10 +126,37 @@ TEST_F(DictmakerCheck, FilesThatCannotBeReadAreNamed) {
     EXPECT_EQ(out_.str().find("cannot read"), std::string::npos) << out_.str();
 }
 
+// The dictionary is chosen as the program chooses it: win.txt for exactly
+// Win7 or no key, xp.txt for anything else. With both removed, the message
+// names the one it looked for.
+TEST_F(DictmakerCheck, TheOperatingSystemSettingChoosesTheDictionary) {
+    fs::remove(dir_ / "Plugin" / "win.txt");
+    fs::remove(dir_ / "Plugin" / "xp.txt");
+    const std::optional<std::string> values[] = {std::nullopt, "Win7", "XP", "win7", ""};
+    for (const std::optional<std::string>& value : values) {
+        SCOPED_TRACE(value.value_or("(no key)"));
+        fs::remove(dir_ / "Config.ini");
+        if (value)
+            SettingsFile((dir_ / "Config.ini").string()).writeSetting("配置", "操作系统", *value);
+        EXPECT_EQ(check({"welfare.bmp"}), 2);
+        const char* wanted = value.value_or("Win7") == "Win7" ? "/Plugin/win.txt: no dictionary"
+                                                              : "/Plugin/xp.txt: no dictionary";
+        EXPECT_NE(err_.str().find(wanted), std::string::npos) << err_.str();
+    }
+}
+
 TEST_F(DictmakerCheck, WithoutAPluginFolderItSaysWhereToRunIt) {
     fs::remove_all(dir_ / "Plugin");
     EXPECT_EQ(check({"welfare.bmp"}), 2);
     EXPECT_NE(err_.str().find("run check in the folder that holds Plugin/"), std::string::npos);
+    // The same for a library of shots.
+    fs::create_directories(dir_ / "library");
+    fs::copy_file(dir_ / "welfare.bmp", dir_ / "library" / "welfare 1.bmp");
+    EXPECT_EQ(check({"--library", "library"}), 2);
+    EXPECT_NE(err_.str().find(
+                  "Plugin/win.txt: no dictionary; run check in the folder that holds Plugin/"),
+              std::string::npos)
+        << err_.str();
 }
 
 }  // namespace

@@ -121,6 +121,32 @@ TEST_F(DictmakerLayout, AChangeKeepsEveryOtherEntryAlsoThoseNoLongerKnown) {
     EXPECT_NE(file.find(R"("chores.peace-menu": {"point":[63,122]})"), std::string::npos) << file;
 }
 
+// Every write of the change file is a save of the Plugin history: undo takes
+// the writes back one by one, newest first, byte for byte, down to no file.
+TEST_F(DictmakerLayout, EveryWriteOfTheChangeFileIsUndoneInTurn) {
+    const fs::path file = dir_ / "Plugin" / "layout.json";
+    std::vector<std::string> versions;  // the file after each write
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"layout", "set", "chores.peace-menu", "point", "63", "122"},
+          {"layout", "set", "chores.peace-label", "area", "48", "119", "78", "134"},
+          {"layout", "reset", "chores.peace-menu"}}) {
+        ASSERT_EQ(run(args), 0) << err_.str();
+        versions.push_back(changeFile());
+    }
+    ASSERT_NE(versions[0], versions[1]);
+    ASSERT_NE(versions[1], versions[2]);
+    EXPECT_EQ(run({"history"}), 0);
+    EXPECT_NE(out_.str().find("layout.json"), std::string::npos) << out_.str();
+    for (int i = 1; i >= 0; --i) {
+        ASSERT_EQ(run({"undo"}), 0) << err_.str();
+        EXPECT_EQ(changeFile(), versions[static_cast<std::size_t>(i)])
+            << "after undoing write " << i + 1;
+    }
+    ASSERT_EQ(run({"undo"}), 0) << err_.str();
+    EXPECT_FALSE(fs::exists(file)) << "the first write made the file";
+    EXPECT_EQ(run({"undo"}), 1) << "nothing left to undo";
+}
+
 TEST_F(DictmakerLayout, ABrokenChangeFileIsNeitherUsedNorOverwritten) {
     const std::string broken = R"({"chores.peace-menu": {"point": [63, 122]},)";
     std::ofstream(dir_ / "Plugin" / "layout.json") << broken;

@@ -89,6 +89,39 @@ class GameUpdate(unittest.TestCase):
                 shutil.rmtree(mended, ignore_errors=True)
                 shutil.copytree(os.path.join(run_dir, "Plugin"), mended)
 
+    def test_the_health_check_names_what_broke_and_its_proposals_mend_the_moved(self):
+        # The shots of the updated game as a screen library: 体检 with the
+        # shipped data misses exactly what the update broke; accepting its
+        # proposals mends the entries that only moved: the label, by its
+        # fixed area, and the expander, by the offsets of the edges that hang
+        # on its header; not the new colour or the new art.
+        with tempfile.TemporaryDirectory() as work:
+            run_dir = os.path.join(work, "run")
+            shutil.copytree(os.path.join(ROOT, "Plugin"), os.path.join(run_dir, "Plugin"))
+            library = os.path.join(work, "画面库")
+            os.makedirs(library)
+            plugin_data.take_shots(PAGESHOT, library, list(BROKEN), "&update=1")
+            for f in os.listdir(library):
+                if not f.endswith(".bmp"):
+                    os.remove(os.path.join(library, f))
+
+            status, lines, out = plugin_checks.run_library(DICTMAKER, run_dir, library)
+            missed = {(shot[:-4], entry) for state, entry, shot, _ in lines if state in ("NOT FOUND", "NEAR MISS")}
+            expected = {(screen, entry) for screen, entries in BROKEN.items() for entry in entries}
+            self.assertEqual(status, 1, out[-400:])
+            self.assertEqual(missed, expected, out[-800:])
+            proposed = {entry for state, entry, _, rest in lines if "moved by" in rest}
+
+            status, lines, out = plugin_checks.run_library(DICTMAKER, run_dir, library, accept=True)
+            still = {entry for state, entry, _, _ in lines if state in ("NOT FOUND", "NEAR MISS")}
+            mended = {entry for _, entry in expected} - still
+            self.assertEqual(mended, {"chores.peace-label", "quest-walk.expander"}, out[-800:])
+            self.assertEqual(still, {"monitor.online-reward", "common.close-button"}, out[-800:])
+            self.assertLessEqual(mended, proposed)
+            print("体检 on the updated game: %d of %d broken entries mended by accepting its proposals (%s); "
+                  "left: %s" % (len(mended), len(expected), ", ".join(sorted(mended)), ", ".join(sorted(still))),
+                  flush=True)
+
 
 if __name__ == "__main__":
     PAGESHOT, DICTMAKER = sys.argv[1], sys.argv[2]

@@ -183,6 +183,9 @@ TEST_F(ProgramProcess, ClosingTheMainWindowDuringARunJournalsTheStop) {
     config.writeSetting("配置", "卡住看门狗分钟", "0");
     config.writeSetting("任务列表", "任务1", "师门任务");
     config.writeSetting("任务", "师门任务", "真");
+    // The game guard would take the blank page for a lost game.
+    config.writeSetting("配置", "游戏画面丢失秒数", "0");
+    ASSERT_TRUE(copyShippedPlugin(dir.path()));
     start({"--url", QUrl::fromLocalFile(page.fileName()).toString(), "--start", "idle",
            "--time-scale", "0.01", "--answer-message-boxes"});
     QString early;

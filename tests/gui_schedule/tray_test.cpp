@@ -123,6 +123,8 @@ TEST(TrayIcon, ItsMenuDrivesTheProgramUnderARealTray) {
     TrayHost host;
     ASSERT_TRUE(host.started()) << "trayer did not take the tray";
     TempRunDir dir;
+    // A start checks the mode's data first.
+    ASSERT_TRUE(copyShippedPlugin(QString::fromStdString(dir.path())));
     Program program(optionsFor(dir));
     MainWindow& window = program.window();
     window.show();
@@ -187,6 +189,8 @@ TEST(TrayIcon, ItsMenuDrivesTheProgramUnderARealTray) {
 TEST(TrayIcon, WithoutATrayTheProgramStartsAsAlways) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "a tray host is running";
     TempRunDir dir;
+    // A start checks the mode's data first.
+    ASSERT_TRUE(copyShippedPlugin(QString::fromStdString(dir.path())));
     Program program(optionsFor(dir));
     MainWindow& window = program.window();
     window.show();

@@ -4,18 +4,23 @@
 // the user's own start and in the journal for a start nobody watches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assistant/assistant_control.h"
 #include "assistant/mode_data_check.h"
+#include "automation/game.h"
 #include "automation/plugin_files.h"
 #include "core/journal_line.h"
+#include "tests/support/sim_journal.h"
 #include "tools/sim/simulation.h"
 
 namespace fs = std::filesystem;
@@ -172,14 +177,29 @@ TEST(StartCheck, EachQuestNeedsTheFilesItsGoldenTraceReads) {
     }
 }
 
-std::vector<JournalLine> journalLines(Simulation& sim) {
-    sim.journal()->flush();
-    std::vector<JournalLine> out;
-    std::ifstream in(sim.journal()->todayPath());
-    std::string text;
-    while (std::getline(in, text))
-        if (auto line = JournalLine::parse(text)) out.push_back(*line);
-    return out;
+// The check asks for the data of what the mode will run, read as the mode
+// reads it: warehouse trips and a ticked quest for exactly 真 only, both off
+// for a missing key. The warehouse answer agrees with the plugin binding's.
+TEST(StartCheck, OnlyExactlyZhenAddsTheWarehouseAndATickedQuest) {
+    const std::optional<std::string> values[] = {std::nullopt, "真", "假", "true", "", "1", "真真"};
+    for (const std::optional<std::string>& value : values) {
+        SCOPED_TRACE(value.value_or("(no key)"));
+        std::string config = R"({"config": {"任务列表": {"任务1": "试炼之路"})";
+        if (value) {
+            config += R"(, "配置": {"自动到仓库取宝图": ")" + *value +
+                      R"("}, "任务": {"试炼之路": ")" + *value + R"("})";
+        }
+        Simulation sim(Scene::fromJson(config + "}}"));
+        const bool on = value == "真";
+        const auto has = [](const std::vector<std::string_view>& routines, std::string_view r) {
+            return std::find(routines.begin(), routines.end(), r) != routines.end();
+        };
+        EXPECT_EQ(has(routinesOfMode(sim.game(), MenuState::DiggerStarted), "warehouse"), on);
+        EXPECT_EQ(has(routinesOfMode(sim.game(), MenuState::AssistantStarted), "trial"), on);
+        sim.game().state.useWarehouseMaps = !on;
+        bindPlugin(sim.game());
+        EXPECT_EQ(sim.game().state.useWarehouseMaps, on);
+    }
 }
 
 // The user's start is told in one box and starts nothing; the monitor's

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         Defaults{"buy_pet_food", "自动购买宠物口粮", Kind::Flag, "真", kOnlyTheWindow, true},
         Defaults{"train_veins", "自动修炼静脉", Kind::Flag, "真", kOnlyTheWindow, true},
         Defaults{"learn_skills", "自动学习升级技能", Kind::Flag, "真", kOnlyTheWindow, true},
-        Defaults{"pet_egg", "自动宠物砸蛋", Kind::Flag, "真", kOnlyTheWindow, false}),
+        Defaults{"pet_egg", "自动宠物砸蛋", Kind::Flag, "真", "假", false}),
     [](const testing::TestParamInfo<Defaults>& info) { return std::string(info.param.id); });
 
 TEST(OptionKeys, ChoicesAreTheDropDownsItems) {

@@ -13,6 +13,7 @@
 #include "assistant/assistant_control.h"
 #include "automation/game_screens.h"
 #include "core/journal_line.h"
+#include "tests/support/sim_journal.h"
 #include "tools/sim/simulation.h"
 
 namespace {
@@ -23,29 +24,6 @@ constexpr std::int64_t kMinute = 60 * kSecond;
 // The fight mode label of the world: a game screen ("hud").
 constexpr const char* kPeaceLabel =
     R"({"id": "peace", "text": "和平", "color": "ffffff", "at": [47, 119]})";
-
-std::vector<JournalLine> journalLines(Simulation& sim) {
-    sim.journal()->flush();
-    std::vector<JournalLine> out;
-    std::ifstream in(sim.journal()->todayPath());
-    std::string text;
-    while (std::getline(in, text))
-        if (auto line = JournalLine::parse(text)) out.push_back(*line);
-    return out;
-}
-
-std::vector<JournalLine> ofKind(const std::vector<JournalLine>& lines, const std::string& kind) {
-    std::vector<JournalLine> out;
-    for (const auto& l : lines)
-        if (l.kind == kind) out.push_back(l);
-    return out;
-}
-
-std::string dump(const std::vector<JournalLine>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l.format() + "\n";
-    return out;
-}
 
 std::string at(std::int64_t virtualMs) {
     return JournalLine::localTime(Simulation::kEpochMs + virtualMs);

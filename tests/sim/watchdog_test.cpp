@@ -12,6 +12,7 @@
 #include "automation/game_screens.h"
 #include "core/journal_line.h"
 #include "digging/dig_loop.h"
+#include "tests/support/sim_journal.h"
 #include "tools/sim/simulation.h"
 
 namespace {
@@ -25,30 +26,6 @@ std::string stuckScene(const std::string& extraSettings = "") {
     return R"({"config": {"任务列表": {"任务1": "师门任务"}, "任务": {"师门任务": "真"},
                "配置": {)" +
            extraSettings + R"("使用和平模式挂机": "假"}}})";
-}
-
-std::vector<JournalLine> journalLines(Simulation& sim) {
-    sim.journal()->flush();
-    std::vector<JournalLine> out;
-    std::ifstream in(sim.journal()->todayPath());
-    std::string text;
-    while (std::getline(in, text)) {
-        if (auto line = JournalLine::parse(text)) out.push_back(*line);
-    }
-    return out;
-}
-
-std::vector<JournalLine> ofKind(const std::vector<JournalLine>& lines, const std::string& kind) {
-    std::vector<JournalLine> out;
-    for (const auto& l : lines)
-        if (l.kind == kind) out.push_back(l);
-    return out;
-}
-
-std::string dump(const std::vector<JournalLine>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l.format() + "\n";
-    return out;
 }
 
 int countSteps(Simulation& sim, Step step) { return static_cast<int>(sim.trace().of(step).size()); }
@@ -134,6 +111,21 @@ TEST(StuckWatchdog, OnlyTellsWhenSetSoAndTellsAgainAfterAnotherPeriod) {
     EXPECT_EQ(dog[1].time, JournalLine::localTime(Simulation::kEpochMs + since + 10 * kMinute));
     EXPECT_EQ(countSteps(run.sim, Step::GoToAddress), 0);
     EXPECT_EQ(ofKind(lines, "start").size(), 1u);
+}
+
+// Only exactly 真 (or no key) reloads: any other text only tells.
+TEST(StuckWatchdog, AnyOtherTextThanZhenOnlyTells) {
+    for (const char* value : {"false", "", "1", "真真"}) {
+        SCOPED_TRACE(value);
+        StuckRun run(std::string(R"("卡住看门狗分钟": "5", "卡住时重新载入": ")") + value + "\", ");
+        run.sim.runFor(2 * kMinute);
+        run.sim.runUntil(run.stuckSince() + 6 * kMinute);
+        const auto lines = journalLines(run.sim);
+        const auto dog = ofKind(lines, "watchdog");
+        ASSERT_EQ(dog.size(), 1u) << dump(lines);
+        EXPECT_EQ(dog[0].reason, "tell");
+        EXPECT_EQ(countSteps(run.sim, Step::GoToAddress), 0);
+    }
 }
 
 TEST(StuckWatchdog, ZeroTurnsItOff) {

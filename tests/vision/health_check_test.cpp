@@ -11,6 +11,7 @@
 #include "automation/screen_library.h"
 #include "catalogue/chores_searches.h"
 #include "catalogue/common_searches.h"
+#include "catalogue/quest_walk_searches.h"
 #include "catalogue/screen_names.h"
 #include "core/plugin_history.h"
 #include "vision/bmp.h"
@@ -45,7 +46,7 @@ protected:
         runDir = fs::temp_directory_path() / ("health_check_" + std::to_string(::getpid()));
         fs::remove_all(runDir);
         fs::create_directories(runDir / "Plugin");
-        for (const char* name : {"屏.bmp", "win.txt"})
+        for (const char* name : {"屏.bmp", "任务+.bmp", "win.txt"})
             fs::copy_file(kPlugin / name, runDir / "Plugin" / name);
         dict = (runDir / "Plugin" / "win.txt").string();
         button = *readBmpFile((kPlugin / "屏.bmp").string());
@@ -67,10 +68,32 @@ protected:
         return frame;
     }
 
-    HealthReport check(const Image& frame) {
+    // The quest window with its groups collapsed: the "师门任务" header, when
+    // given, with its top-left at the point, and the expander's picture, when
+    // given, at its own point.
+    Image questWindow(std::optional<Point> header, std::optional<Point> expander) const {
+        Image frame(1015, 714);
+        std::mt19937 rng(11);
+        for (auto& p : frame.pixels)
+            p = rgb(static_cast<int>(rng() % 60), 40, static_cast<int>(rng() % 90));
+        const Dictionary shipped = Dictionary::load(dict);
+        int x = header ? header->x : 0;
+        for (const char* c : {"师", "门", "任", "务"}) {
+            if (!header) break;
+            const Glyph& g = glyphOf(shipped, c);
+            paint(frame, g, x, header->y, rgb(0xff, 0xf7, 0x99));
+            x += g.width + 1;
+        }
+        if (expander)
+            paste(frame, *readBmpFile((runDir / "Plugin" / "任务+.bmp").string()), expander->x,
+                  expander->y);
+        return frame;
+    }
+
+    HealthReport check(const Image& frame, const char* screen = "hud") {
         const ScreenLibrary library = ScreenLibrary::ofRunDir(runDir.string());
         for (const LibraryShot& s : library.list()) library.remove(s.file);
-        const auto saved = library.save(frame, "hud", 1'800'000'000);
+        const auto saved = library.save(frame, screen, 1'800'000'000);
         EXPECT_TRUE(std::holds_alternative<LibraryShot>(saved));
         return runHealthCheck(runDir.string(), dict, library.list());
     }
@@ -159,6 +182,87 @@ TEST_F(HealthCheckTest, NoRepairIsProposedForATargetFarFromItsPlace) {
     const ShotHealth& miss = of(report, searches::chores::peaceLabel);
     EXPECT_EQ(miss.state, HealthState::Missed);
     EXPECT_FALSE(miss.repair);
+}
+
+TEST_F(HealthCheckTest, ARelativeEntryMovedFromItsBaseGetsItsEdgesShifted) {
+    // The expander hangs on the header: 20 to 3 pixels left of it. Drawn 8
+    // pixels further left, its own area misses it; the check finds it near
+    // and proposes the edges' offsets shifted, which accepted make it pass
+    // on this shot (which only the expander marks as collapsed) and which
+    // one undo takes back.
+    const Search& expander = searches::walk::expander;
+    const Point header{200, 300};
+    const Image moved = questWindow(header, Point{header.x - 28, header.y - 2});
+    const HealthReport before = check(moved, "quests-collapsed");
+    const ShotHealth& miss = of(before, expander);
+    ASSERT_EQ(miss.state, HealthState::Missed);
+    ASSERT_TRUE(miss.repair);
+    const Repair& r = *miss.repair;
+    ASSERT_TRUE(r.edgesFrom && r.edgesTo);
+    EXPECT_EQ(*r.edgesFrom, (EdgeOffsets{-20, -4, -3, 13}));
+    EXPECT_LT(r.offset.x, -5);
+    EXPECT_EQ(*r.edgesTo,
+              (EdgeOffsets{-20 + r.offset.x, -4 + r.offset.y, -3 + r.offset.x, 13 + r.offset.y}));
+    // The areas are those the edges give from where the header was found.
+    EXPECT_EQ(r.from, (Rect{header.x - 20, header.y - 4, header.x - 3, header.y + 13}));
+    EXPECT_TRUE(r.to.contains({header.x - 28, header.y - 2}));
+    EXPECT_TRUE(r.to.contains({header.x - 18, header.y + 8}));
+    EXPECT_TRUE(r.places.empty()) << "its click is added to its own find, which moves with it";
+    const std::string table = healthTable(before);
+    EXPECT_NE(table.find("quest-walk.expander  " + miss.shotFile + "  similarity"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("moved by (" + std::to_string(r.offset.x) + "," +
+                         std::to_string(r.offset.y) + "): left " + std::to_string(r.edgesTo->left)),
+              std::string::npos)
+        << table;
+
+    ASSERT_EQ(acceptRepair(runDir.string(), r), std::nullopt);
+    const LoadedLayout layout = readLayoutFile(runDir.string());
+    EXPECT_TRUE(layout.problems.empty());
+    const Search& changed = layout.layout->search(expander);
+    ASSERT_TRUE(changed.relative);
+    EXPECT_EQ(changed.relative->left.offset, r.edgesTo->left);
+    EXPECT_EQ(changed.relative->right.offset, r.edgesTo->right);
+    EXPECT_EQ(changed.relative->top.offset, r.edgesTo->top);
+    EXPECT_EQ(changed.relative->bottom.offset, r.edgesTo->bottom);
+    EXPECT_EQ(changed.relative->left.base, "quest-walk.header");
+    EXPECT_EQ(of(check(moved, "quests-collapsed"), expander).state, HealthState::Found);
+    // The header moved elsewhere: the shifted edges follow it.
+    const Point lower{header.x + 30, header.y + 60};
+    EXPECT_EQ(of(check(questWindow(lower, Point{lower.x - 28, lower.y - 2}), "quests-collapsed"),
+                 expander)
+                  .state,
+              HealthState::Found);
+
+    PluginHistory history((runDir / "Plugin").string());
+    ASSERT_FALSE(history.steps().empty());
+    ASSERT_EQ(history.undo(), std::nullopt);
+    EXPECT_FALSE(fs::exists(runDir / "Plugin" / "layout.json"));
+    EXPECT_EQ(of(check(moved, "quests-collapsed"), expander).state, HealthState::Missed);
+}
+
+TEST_F(HealthCheckTest, ARelativeEntryGetsNoRepairWithoutItsBaseOrItsTargetNear) {
+    const Search& expander = searches::walk::expander;
+    struct Case {
+        const char* what;
+        Image frame;
+        HealthState state;
+    };
+    const Case cases[] = {
+        {"no header: nothing to hang on", questWindow(std::nullopt, Point{172, 298}),
+         HealthState::NotRun},
+        {"the expander beyond the reach", questWindow(Point{300, 300}, Point{300 - 20 - 60, 298}),
+         HealthState::Missed},
+        {"no expander", questWindow(Point{200, 300}, std::nullopt), HealthState::Missed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HealthReport report = check(c.frame, "quests-collapsed");
+        const ShotHealth& h = of(report, expander);
+        EXPECT_EQ(h.state, c.state) << healthStateText(h.state);
+        EXPECT_FALSE(h.repair);
+    }
 }
 
 TEST(MatchScore, APictureScoresItsShareOfMatchingPixelsAtItsBestPlace) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
 
+#include "automation/game.h"
 #include "automation/health_check.h"
 #include "automation/plugin_files.h"
 #include "automation/screen_check.h"
@@ -21,11 +23,16 @@ namespace {
 
 constexpr int kAllFound = 0, kMissing = 1, kBadInput = 2;
 
-// The dictionary the program would load from this run folder.
-std::string dictionaryOf(const std::string& runDir) {
+// The dictionary the program would load from this run folder; nullopt, said
+// on err, when there is none.
+std::optional<std::string> dictionaryOf(const std::string& runDir, std::ostream& err) {
     const SettingsFile settings(runDir + "/Config.ini");
-    const bool win7 = settings.readSetting("配置", "操作系统", "Win7") == "Win7";
-    return resolvePathIgnoringCase(runDir + (win7 ? "/Plugin/win.txt" : "/Plugin/xp.txt"));
+    std::string dictionary =
+        resolvePathIgnoringCase(runDir + std::string(dictionaryFileOf(settings)));
+    if (std::filesystem::is_regular_file(dictionary)) return dictionary;
+    err << "dictmaker: " << dictionary
+        << ": no dictionary; run check in the folder that holds Plugin/\n";
+    return std::nullopt;
 }
 
 bool screenIsKnown(std::string_view screen) {
@@ -113,12 +120,9 @@ int checkLibrary(const std::string& folder, bool accept, std::ostream& out, std:
         return kBadInput;
     }
     const std::string runDir = std::filesystem::current_path().string();
-    const std::string dictionary = dictionaryOf(runDir);
-    if (!std::filesystem::is_regular_file(dictionary)) {
-        err << "dictmaker: " << dictionary
-            << ": no dictionary; run check in the folder that holds Plugin/\n";
-        return kBadInput;
-    }
+    const std::optional<std::string> chosen = dictionaryOf(runDir, err);
+    if (!chosen) return kBadInput;
+    const std::string& dictionary = *chosen;
     HealthReport report = runHealthCheck(runDir, dictionary, shots);
     out << healthTable(report);
     if (accept) {
@@ -163,12 +167,9 @@ int checkShot(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return kBadInput;
     }
     const std::string runDir = std::filesystem::current_path().string();
-    const std::string dictionary = dictionaryOf(runDir);
-    if (!std::filesystem::is_regular_file(dictionary)) {
-        err << "dictmaker: " << dictionary
-            << ": no dictionary; run check in the folder that holds Plugin/\n";
-        return kBadInput;
-    }
+    const std::optional<std::string> chosen = dictionaryOf(runDir, err);
+    if (!chosen) return kBadInput;
+    const std::string& dictionary = *chosen;
 
     ScreenCheck check(runDir);
     for (const std::string& problem : check.layoutProblems())
