@@ -128,3 +128,73 @@ TEST_P(PictureMatcherWithDelta, RandomSearchesAgreeWithTheReferenceForEveryDelta
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures of two to four colours with a delta, some of them within the
+// delta of each other, so that one frame pixel can agree with pixels of
+// several colours; over frames wider than 256 places, with rows of one
+// colour (a colour the picture has, one near it, one far from all) between
+// rows of the picture's colours and shades of them. Every direction and
+// similarities down to 0.5, against the reference.
+TEST_P(PictureMatcherWithDelta, FewColourPicturesWithADeltaAgreeWithTheReference) {
+    struct Case {
+        std::uint32_t delta;
+        std::vector<std::uint32_t> colours;
+    };
+    const Case cases[] = {
+        {0x080808u, {0x101010u, 0x181818u}},                        // 8 apart: both within
+        {0x080808u, {0x101010u, 0x191919u, 0x808080u}},             // 9 apart: one within
+        {0x202020u, {0x404040u, 0x505050u, 0x606060u, 0xe0e0e0u}},  // a chain of near ones
+        {0x000010u, {0x203040u, 0x203050u, 0xff0000u}},             // blue only
+    };
+    const double sims[] = {0.99, 0.9, 0.75, 0.5};
+    std::mt19937 rng(1357);
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        const Case& t = cases[c];
+        const auto shade = [&](std::uint32_t colour) {
+            std::uint32_t out = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const int d = static_cast<int>((t.delta >> shift) & 0xff);
+                const int v = static_cast<int>((colour >> shift) & 0xff) +
+                              static_cast<int>(rng() % static_cast<unsigned>(2 * d + 3)) - d - 1;
+                out |= static_cast<std::uint32_t>(std::clamp(v, 0, 255)) << shift;
+            }
+            return out;
+        };
+        for (int round = 0; round < 12; ++round) {
+            const int fw = 260 + static_cast<int>(rng() % 120),
+                      fh = 20 + static_cast<int>(rng() % 20);
+            const int pw = 3 + static_cast<int>(rng() % 14), ph = 2 + static_cast<int>(rng() % 8);
+            Image pic(pw, ph);
+            for (auto& p : pic.pixels) p = t.colours[rng() % t.colours.size()];
+            for (std::size_t k = 0; k < t.colours.size(); ++k) pic.pixels[k] = t.colours[k];
+            Image frame(fw, fh);
+            const std::uint32_t uniform[] = {t.colours[0], shade(t.colours[0]), 0x00ff00ffu};
+            for (int y = 0; y < fh; ++y)
+                for (int x = 0; x < fw; ++x)
+                    frame.pixels[static_cast<std::size_t>(y) * fw + x] =
+                        y % 5 == 4 ? uniform[static_cast<std::size_t>(y / 5) % 3]
+                                   : shade(t.colours[rng() % t.colours.size()]);
+            for (int copies = 1 + static_cast<int>(rng() % 3); copies > 0; --copies) {
+                Image copy = pic;
+                for (auto& p : copy.pixels)
+                    if (rng() % 2) p = shade(p);
+                for (int k = static_cast<int>(rng() % static_cast<unsigned>(pw * ph / 4 + 1));
+                     k > 0; --k)
+                    copy.pixels[rng() % copy.pixels.size()] ^= 0x00808080u;
+                paste(frame, copy, static_cast<int>(rng() % static_cast<unsigned>(fw - pw + 1)),
+                      static_cast<int>(rng() % static_cast<unsigned>(fh - ph + 1)));
+            }
+            const Rect area{0, 0, fw - 1, fh - 1};
+            for (const double sim : sims)
+                for (int dir = 0; dir < 4; ++dir)
+                    EXPECT_EQ(find(frame, area, pic, sim, dir, t.delta),
+                              referenceFind(frame, area, pic, t.delta, sim, dir))
+                        << "case " << c << " round " << round << " sim " << sim << " dir " << dir
+                        << " frame " << fw << "x" << fh << " picture " << pw << "x" << ph;
+        }
+    }
+}
+
+}  // namespace
