@@ -136,7 +136,8 @@ namespace {
 // several colours; over frames wider than 256 places, with rows of one
 // colour (a colour the picture has, one near it, one far from all) between
 // rows of the picture's colours and shades of them. Every direction and
-// similarities down to 0.5, against the reference.
+// similarities from 1.0 (no pixel may differ) down to 0.5, against the
+// reference.
 TEST_P(PictureMatcherWithDelta, FewColourPicturesWithADeltaAgreeWithTheReference) {
     struct Case {
         std::uint32_t delta;
@@ -148,7 +149,7 @@ TEST_P(PictureMatcherWithDelta, FewColourPicturesWithADeltaAgreeWithTheReference
         {0x202020u, {0x404040u, 0x505050u, 0x606060u, 0xe0e0e0u}},  // a chain of near ones
         {0x000010u, {0x203040u, 0x203050u, 0xff0000u}},             // blue only
     };
-    const double sims[] = {0.99, 0.9, 0.75, 0.5};
+    const double sims[] = {1.0, 0.99, 0.9, 0.75, 0.5};
     std::mt19937 rng(1357);
     for (std::size_t c = 0; c < std::size(cases); ++c) {
         const Case& t = cases[c];
