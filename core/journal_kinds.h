@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 // The kinds of journal lines and the texts the run figures count.
 namespace journal_kind {
 inline constexpr const char* kStatus = "status";
@@ -40,4 +42,10 @@ inline constexpr const char* kRefused = "refused";
 inline constexpr const char* kSchedule = "schedule";
 // What follows the end of the idle assistant's list (the digger's start).
 inline constexpr const char* kListDone = "list done";
+
+// Whether a mode's start or stop belongs to a recovery (the connection
+// monitor's, the stuck watchdog's or the game guard's), not to the user.
+inline bool isRecovery(std::string_view reason) {
+    return reason == kRecovery || reason == kWatchdog || reason == kGuard;
+}
 }  // namespace journal_reason

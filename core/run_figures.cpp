@@ -10,12 +10,6 @@ namespace {
 constexpr std::string_view kQuestEnd = "→结束";
 }
 
-namespace {
-bool byRecovery(const JournalLine& line) {
-    return line.reason == journal_reason::kRecovery || line.reason == journal_reason::kWatchdog;
-}
-}  // namespace
-
 void RunFigures::add(const JournalLine& line, std::int64_t nowMs) {
     count(line);
     const std::string day = line.time.substr(0, 10);
@@ -24,7 +18,8 @@ void RunFigures::add(const JournalLine& line, std::int64_t nowMs) {
     if (line.kind == journal_kind::kStart && !runningSinceMs_) {
         // A recovery of the mode stopped last, on the same day, goes on
         // with its time.
-        const bool goesOn = byRecovery(line) && line.text == stoppedMode_ && day == stoppedDay_;
+        const bool goesOn = journal_reason::isRecovery(line.reason) && line.text == stoppedMode_ &&
+                            day == stoppedDay_;
         if (!goesOn) runBeforeMs_ = 0;
         runningSinceMs_ = nowMs;
     }
@@ -62,10 +57,7 @@ void RunFigures::count(const JournalLine& line) {
     if (line.kind == journal_kind::kStatus && line.text.ends_with(kQuestEnd)) ++quests_;
     if (line.kind == journal_kind::kDig) ++maps_;
     if (line.kind == journal_kind::kReward) ++rewards_;
-    if (line.kind == journal_kind::kStart &&
-        (line.reason == journal_reason::kRecovery || line.reason == journal_reason::kWatchdog ||
-         line.reason == journal_reason::kGuard))
-        ++recoveries_;
+    if (line.kind == journal_kind::kStart && journal_reason::isRecovery(line.reason)) ++recoveries_;
 }
 
 std::string RunFigures::text(std::int64_t nowMs) const {

@@ -22,9 +22,7 @@ void RunLook::note(const JournalLine& line) {
         problem_ = line.text.empty() ? line.kind : line.text;
         return;
     }
-    const bool byRecovery = line.reason == journal_reason::kRecovery ||
-                            line.reason == journal_reason::kWatchdog ||
-                            line.reason == journal_reason::kGuard;
+    const bool byRecovery = journal_reason::isRecovery(line.reason);
     const bool startOrStop = line.kind == journal_kind::kStart || line.kind == journal_kind::kStop;
     // The recoveries' own stops and starts belong to the problem; a list
     // walked to its end does not clear it either.

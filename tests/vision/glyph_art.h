@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ inline void drawArt(Image& img, int x, int y, const Art& art, std::uint32_t colo
     for (std::size_t j = 0; j < art.size(); ++j)
         for (std::size_t i = 0; i < art[j].size(); ++i)
             if (art[j][i] == '#') img.at(x + static_cast<int>(i), y + static_cast<int>(j)) = color;
+}
+
+// Paints a glyph's text pixels in the colour with its box's top-left at (x, y).
+inline void paintGlyph(Image& frame, const Glyph& g, int x, int y, std::uint32_t colour) {
+    for (int j = 0; j < g.height; ++j)
+        for (int i = 0; i < g.width; ++i)
+            if (g.pixel(i, j)) frame.at(x + i, y + j) = colour;
+}
+
+// The dictionary's glyph of a text; throws when it has none.
+inline const Glyph& glyphOf(const Dictionary& d, const std::string& text) {
+    for (const Glyph& g : d.glyphs)
+        if (g.text == text) return g;
+    throw std::runtime_error("no glyph " + text);
 }
 
 // Digits, a slash and two wider characters, 7 rows high like a small font.

@@ -14,6 +14,7 @@
 #include "catalogue/quest_walk_searches.h"
 #include "catalogue/screen_names.h"
 #include "core/plugin_history.h"
+#include "glyph_art.h"
 #include "vision/bmp.h"
 #include "vision/dictionary.h"
 #include "vision/match_score.h"
@@ -27,18 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kPlugin = fs::path(PROJECT_SOURCE_DIR) / "Plugin";
-
-void paint(Image& frame, const Glyph& g, int x, int y, std::uint32_t colour) {
-    for (int j = 0; j < g.height; ++j)
-        for (int i = 0; i < g.width; ++i)
-            if (g.pixel(i, j)) frame.at(x + i, y + j) = colour;
-}
-
-const Glyph& glyphOf(const Dictionary& d, const std::string& text) {
-    for (const Glyph& g : d.glyphs)
-        if (g.text == text) return g;
-    throw std::runtime_error("no glyph " + text);
-}
 
 class HealthCheckTest : public ::testing::Test {
 protected:
@@ -63,8 +52,8 @@ protected:
         paste(frame, button, 968, 207);
         const Dictionary shipped = Dictionary::load(dict);
         const Glyph &he = glyphOf(shipped, "和"), &ping = glyphOf(shipped, "平");
-        paint(frame, he, label.x, label.y, colour);
-        paint(frame, ping, label.x + he.width + 1, label.y, colour);
+        paintGlyph(frame, he, label.x, label.y, colour);
+        paintGlyph(frame, ping, label.x + he.width + 1, label.y, colour);
         return frame;
     }
 
@@ -81,7 +70,7 @@ protected:
         for (const char* c : {"师", "门", "任", "务"}) {
             if (!header) break;
             const Glyph& g = glyphOf(shipped, c);
-            paint(frame, g, x, header->y, rgb(0xff, 0xf7, 0x99));
+            paintGlyph(frame, g, x, header->y, rgb(0xff, 0xf7, 0x99));
             x += g.width + 1;
         }
         if (expander)

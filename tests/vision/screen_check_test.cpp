@@ -10,6 +10,7 @@
 
 #include "catalogue/chores_searches.h"
 #include "catalogue/common_searches.h"
+#include "glyph_art.h"
 #include "vision/bmp.h"
 #include "vision/dictionary.h"
 
@@ -22,19 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kPlugin = fs::path(PROJECT_SOURCE_DIR) / "Plugin";
-
-// Paints a glyph's text pixels in the colour with its box's top-left at (x, y).
-void paint(Image& frame, const Glyph& g, int x, int y, std::uint32_t colour) {
-    for (int j = 0; j < g.height; ++j)
-        for (int i = 0; i < g.width; ++i)
-            if (g.pixel(i, j)) frame.at(x + i, y + j) = colour;
-}
-
-const Glyph& glyphOf(const Dictionary& d, const std::string& text) {
-    for (const Glyph& g : d.glyphs)
-        if (g.text == text) return g;
-    throw std::runtime_error("no glyph " + text);
-}
 
 class ScreenCheckTest : public ::testing::Test {
 protected:
@@ -55,8 +43,8 @@ protected:
         paste(frame, *readBmpFile((kPlugin / "屏.bmp").string()), 968, 207);
         const Dictionary shipped = Dictionary::load(dict);
         const Glyph &he = glyphOf(shipped, "和"), &ping = glyphOf(shipped, "平");
-        paint(frame, he, 48, 119, rgb(255, 255, 255));
-        paint(frame, ping, 48 + he.width + 1, 119, rgb(255, 255, 255));
+        paintGlyph(frame, he, 48, 119, rgb(255, 255, 255));
+        paintGlyph(frame, ping, 48 + he.width + 1, 119, rgb(255, 255, 255));
     }
     void TearDown() override { fs::remove_all(runDir); }
 
