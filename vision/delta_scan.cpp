@@ -99,8 +99,15 @@ std::optional<std::uint64_t> DeltaScan::run(const Request& r) {
     for (int y = r.yMin; y <= yLast; ++y) {
         const std::uint32_t* row =
             frame.pixels.data() + static_cast<std::ptrdiff_t>(y) * frame.width;
-        for (int x = r.xMin; x <= xLast; ++x)
-            ++inFrame[static_cast<std::size_t>(grid.cellOf(row[x]))];
+        // Counted run by run: most of a frame is panels of one colour.
+        for (int x = r.xMin; x <= xLast;) {
+            const std::uint32_t colour = row[x] & kRgbMask;
+            const int from = x;
+            while (++x <= xLast && (row[x] & kRgbMask) == colour) {
+            }
+            inFrame[static_cast<std::size_t>(grid.cellOf(colour))] +=
+                static_cast<std::uint32_t>(x - from);
+        }
     }
     std::vector<Pixel> pixels;
     pixels.reserve(static_cast<std::size_t>(n));
@@ -154,19 +161,43 @@ std::optional<std::uint64_t> DeltaScan::run(const Request& r) {
         if (namings > r.everyPlaceCost * places) return r.searchEveryPlace();
     }
 
-    // The leaders in the cells around their own, as lists per cell.
+    // The leaders in the cells around their own, as lists per cell; each
+    // entry holds what the frame scan needs of its leader, so that a frame
+    // pixel's list is read straight through: the channel ranges of colours
+    // within the delta of the leader's, and its place in the picture.
+    struct Entry {
+        std::uint8_t low[3], high[3];
+        int block;
+        int dx, dy;
+    };
+    const auto entryOf = [&](int b) {
+        const Pixel& p = order[static_cast<std::size_t>(b)];
+        Entry e{};
+        for (int c = 0; c < 3; ++c) {
+            const int v = static_cast<int>((p.colour >> (8 * c)) & 0xff);
+            const int d = static_cast<int>((r.delta >> (8 * c)) & 0xff);
+            e.low[c] = static_cast<std::uint8_t>(std::max(v - d, 0));
+            e.high[c] = static_cast<std::uint8_t>(std::min(v + d, 255));
+        }
+        e.block = b;
+        e.dx = p.dx;
+        e.dy = p.dy;
+        return e;
+    };
     std::vector<std::uint32_t> start(static_cast<std::size_t>(grid.count()) + 1, 0);
     for (int b = 0; b < blocks; ++b)
         grid.forNeighbours(order[static_cast<std::size_t>(b)].colour,
                            [&](int cell) { ++start[static_cast<std::size_t>(cell) + 1]; });
     for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-    std::vector<int> leaders(start.back());
+    std::vector<Entry> leaders(start.back());
     {
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        for (int b = 0; b < blocks; ++b)
+        for (int b = 0; b < blocks; ++b) {
+            const Entry e = entryOf(b);
             grid.forNeighbours(order[static_cast<std::size_t>(b)].colour, [&](int cell) {
-                leaders[fill[static_cast<std::size_t>(cell)]++] = b;
+                leaders[fill[static_cast<std::size_t>(cell)]++] = e;
             });
+        }
     }
 
     const bool bottomUp = r.direction & 1;
@@ -200,18 +231,31 @@ std::optional<std::uint64_t> DeltaScan::run(const Request& r) {
             if (r.stopped && r.stopped()) return std::nullopt;
         }
         const std::uint32_t* row = px + static_cast<std::ptrdiff_t>(y) * frame.width;
+        // A colour whose cell holds no leader, passed over with one compare
+        // along a panel of it.
+        std::uint32_t leaderless = ~0u;
         for (int x = r.xMin; x <= xLast; ++x) {
             const std::uint32_t colour = row[x] & kRgbMask;
+            if (colour == leaderless) continue;
             const int cell = grid.cellOf(colour);
             const std::uint32_t from = start[static_cast<std::size_t>(cell)];
             const std::uint32_t to = start[static_cast<std::size_t>(cell) + 1];
+            if (from == to) {
+                leaderless = colour;
+                continue;
+            }
+            const int blue = static_cast<int>(colour & 0xff);
+            const int green = static_cast<int>((colour >> 8) & 0xff);
+            const int red = static_cast<int>(colour >> 16);
             for (std::uint32_t k = from; k < to; ++k) {
-                const int b = leaders[k];
-                const Pixel& leader = order[static_cast<std::size_t>(b)];
+                const Entry& leader = leaders[k];
+                if ((blue < leader.low[0]) | (blue > leader.high[0]) | (green < leader.low[1]) |
+                    (green > leader.high[1]) | (red < leader.low[2]) | (red > leader.high[2]))
+                    continue;
                 const int placeX = x - leader.dx, placeY = y - leader.dy;
                 if (placeX < r.xMin || placeX > r.xMax || placeY < r.yMin || placeY > r.yMax)
                     continue;
-                if (!withinDelta(colour, leader.colour, r.delta)) continue;
+                const int b = leader.block;
                 const std::size_t i = static_cast<std::size_t>(placeY - r.yMin) *
                                           static_cast<std::size_t>(placeColumns) +
                                       static_cast<std::size_t>(placeX - r.xMin);
