@@ -99,15 +99,8 @@ std::optional<std::uint64_t> DeltaScan::run(const Request& r) {
     for (int y = r.yMin; y <= yLast; ++y) {
         const std::uint32_t* row =
             frame.pixels.data() + static_cast<std::ptrdiff_t>(y) * frame.width;
-        // Counted run by run: most of a frame is panels of one colour.
-        for (int x = r.xMin; x <= xLast;) {
-            const std::uint32_t colour = row[x] & kRgbMask;
-            const int from = x;
-            while (++x <= xLast && (row[x] & kRgbMask) == colour) {
-            }
-            inFrame[static_cast<std::size_t>(grid.cellOf(colour))] +=
-                static_cast<std::uint32_t>(x - from);
-        }
+        for (int x = r.xMin; x <= xLast; ++x)
+            ++inFrame[static_cast<std::size_t>(grid.cellOf(row[x]))];
     }
     std::vector<Pixel> pixels;
     pixels.reserve(static_cast<std::size_t>(n));
@@ -224,6 +217,7 @@ std::optional<std::uint64_t> DeltaScan::run(const Request& r) {
     const int firstRow = bottomUp ? r.yMax + pic.height - 1 : r.yMin;
     const int lastRow = bottomUp ? r.yMin : r.yMax + pic.height - 1;
     const int step = bottomUp ? -1 : 1;
+    std::vector<int> nearLeaders(static_cast<std::size_t>(xLast - r.xMin + 1));
     int rows = 0;
     for (int y = firstRow;; y += step) {
         if (++rows >= kRowsPerStopCheck) {
@@ -231,19 +225,29 @@ std::optional<std::uint64_t> DeltaScan::run(const Request& r) {
             if (r.stopped && r.stopped()) return std::nullopt;
         }
         const std::uint32_t* row = px + static_cast<std::ptrdiff_t>(y) * frame.width;
-        // A colour whose cell holds no leader, passed over with one compare
+        // The row's pixels whose cell holds leaders, picked out first in a
+        // loop of its own: small enough to keep its counters in registers.
+        // A colour whose cell holds none is passed over with one compare
         // along a panel of it.
-        std::uint32_t leaderless = ~0u;
-        for (int x = r.xMin; x <= xLast; ++x) {
+        int picked = 0;
+        {
+            std::uint32_t leaderless = ~0u;
+            for (int x = r.xMin; x <= xLast; ++x) {
+                const std::uint32_t colour = row[x] & kRgbMask;
+                if (colour == leaderless) continue;
+                const auto cell = static_cast<std::size_t>(grid.cellOf(colour));
+                if (start[cell] == start[cell + 1])
+                    leaderless = colour;
+                else
+                    nearLeaders[static_cast<std::size_t>(picked++)] = x;
+            }
+        }
+        for (int i = 0; i < picked; ++i) {
+            const int x = nearLeaders[static_cast<std::size_t>(i)];
             const std::uint32_t colour = row[x] & kRgbMask;
-            if (colour == leaderless) continue;
             const int cell = grid.cellOf(colour);
             const std::uint32_t from = start[static_cast<std::size_t>(cell)];
             const std::uint32_t to = start[static_cast<std::size_t>(cell) + 1];
-            if (from == to) {
-                leaderless = colour;
-                continue;
-            }
             const int blue = static_cast<int>(colour & 0xff);
             const int green = static_cast<int>((colour >> 8) & 0xff);
             const int red = static_cast<int>(colour >> 16);

@@ -29,7 +29,7 @@ ColourProgram::ColourProgram(const PicturePlan& plan) {
             ++counts[static_cast<std::size_t>(it - colours.begin())];
             continue;
         }
-        if (colours.size() == 4) {
+        if (colours.size() == kMostColours) {
             colours.clear();
             return;
         }

@@ -22,10 +22,15 @@ struct FramePixels {
     void assign(std::span<const PicturePlan::Pixel> pixels, int frameWidth);
 };
 
-// A picture of two to four colours as PlaneScan reads it: its colours, how
-// many pixels have each, and every pixel by colour, rarest colour first and
-// in the plan's compare order within a colour. Empty for other pictures.
+// A picture of two to kMostColours colours as PlaneScan reads it: its
+// colours, how many pixels have each, and every pixel by colour, rarest
+// colour first and in the plan's compare order within a colour. Empty for
+// other pictures. Searches without a delta take it for up to four colours
+// (kMostExact); with a delta, where every other search compares pixel by
+// pixel, for up to kMostColours.
 struct ColourProgram {
+    static constexpr std::size_t kMostExact = 4;
+    static constexpr std::size_t kMostColours = 32;
     struct Pixel {
         int colour, dy, dx;
     };

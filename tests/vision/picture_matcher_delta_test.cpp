@@ -133,7 +133,9 @@ namespace {
 
 // Pictures of two to four colours with a delta, some of them within the
 // delta of each other, so that one frame pixel can agree with pixels of
-// several colours; over frames wider than 256 places, with rows of one
+// several colours, and pictures of many colours shaded in steps within the
+// delta, as buttons are (up to the most the colour scan takes, and one
+// more); over frames wider than 256 places, with rows of one
 // colour (a colour the picture has, one near it, one far from all) between
 // rows of the picture's colours and shades of them. Every direction and
 // similarities from 1.0 (no pixel may differ) down to 0.5, against the
@@ -143,11 +145,24 @@ TEST_P(PictureMatcherWithDelta, FewColourPicturesWithADeltaAgreeWithTheReference
         std::uint32_t delta;
         std::vector<std::uint32_t> colours;
     };
+    // `count` colours from `first` on, each `step` on from the one before.
+    const auto ramp = [](std::uint32_t first, std::uint32_t step, int count) {
+        std::vector<std::uint32_t> colours;
+        for (int i = 0; i < count; ++i) colours.push_back(first + step * static_cast<unsigned>(i));
+        return colours;
+    };
+    // A shaded button: its rows' shades, its border and its label's white.
+    std::vector<std::uint32_t> button = ramp(0x783c14u, 0x030200u, 20);
+    button.push_back(0xc8aa5au);
+    button.push_back(0xffffffu);
     const Case cases[] = {
         {0x080808u, {0x101010u, 0x181818u}},                        // 8 apart: both within
         {0x080808u, {0x101010u, 0x191919u, 0x808080u}},             // 9 apart: one within
         {0x202020u, {0x404040u, 0x505050u, 0x606060u, 0xe0e0e0u}},  // a chain of near ones
         {0x000010u, {0x203040u, 0x203050u, 0xff0000u}},             // blue only
+        {0x080808u, button},
+        {0x202020u, ramp(0x102030u, 0x050301u, 32)},  // as many as the colour scan takes
+        {0x080808u, ramp(0x102030u, 0x030401u, 33)},  // one more
     };
     const double sims[] = {1.0, 0.99, 0.9, 0.75, 0.5};
     std::mt19937 rng(1357);
@@ -166,7 +181,10 @@ TEST_P(PictureMatcherWithDelta, FewColourPicturesWithADeltaAgreeWithTheReference
         for (int round = 0; round < 12; ++round) {
             const int fw = 260 + static_cast<int>(rng() % 120),
                       fh = 20 + static_cast<int>(rng() % 20);
-            const int pw = 3 + static_cast<int>(rng() % 14), ph = 2 + static_cast<int>(rng() % 8);
+            const int pw = 3 + static_cast<int>(rng() % 14);
+            // Tall enough to hold each colour once.
+            const int ph = std::max(2 + static_cast<int>(rng() % 8),
+                                    (static_cast<int>(t.colours.size()) + pw - 1) / pw);
             Image pic(pw, ph);
             for (auto& p : pic.pixels) p = t.colours[rng() % t.colours.size()];
             for (std::size_t k = 0; k < t.colours.size(); ++k) pic.pixels[k] = t.colours[k];
