@@ -14,15 +14,6 @@ constexpr int kMinCellWidth = 4;
 // The most blocks a place needs to agree before it is compared whole.
 constexpr int kMaxHits = 3;
 
-bool withinDelta(std::uint32_t a, std::uint32_t b, std::uint32_t delta) {
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int d =
-            std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
-        if (d > static_cast<int>((delta >> shift) & 0xff)) return false;
-    }
-    return true;
-}
-
 struct Pixel {
     int dx, dy;
     std::uint32_t colour;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -21,6 +22,17 @@
 // name places whose whole block is then compared, and only places whose
 // block agrees are compared whole, in scan order, as soon as every frame row
 // that can name them has been read.
+// Whether colours a and b (0x00RRGGBB; alpha is not looked at) differ by
+// at most the delta's channel in each channel.
+inline bool withinDelta(std::uint32_t a, std::uint32_t b, std::uint32_t delta) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d =
+            std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
+        if (d > static_cast<int>((delta >> shift) & 0xff)) return false;
+    }
+    return true;
+}
+
 class DeltaScan {
 public:
     struct Request {
